@@ -1,0 +1,115 @@
+#include "scratch_directory.h"
+
+#include "win32_handles.h"
+
+#include <atomic>
+#include <vector>
+
+ScratchDirectory::ScratchDirectory()
+{
+    static std::atomic<unsigned> counter{0};
+    char temp[MAX_PATH];
+    char current[MAX_PATH];
+    if (!GetTempPathA(MAX_PATH, temp) || !GetCurrentDirectoryA(MAX_PATH, current))
+        return;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = std::string(temp) + "lumbrel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            if (!SetCurrentDirectoryA(candidate.c_str())) {
+                RemoveDirectoryA(candidate.c_str());
+                return;
+            }
+            path_ = candidate;
+            previousDirectory_ = current;
+            return;
+        }
+    }
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    if (path_.empty())
+        return;
+    SetCurrentDirectoryA(previousDirectory_.c_str());
+    RemoveTree(path_);
+}
+
+bool WriteBytesToFile(const std::string& path, std::string_view bytes)
+{
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return false;
+    DWORD written = 0;
+    if (!bytes.empty() && (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+                           written != bytes.size()))
+        return false;
+    return file.Reset();
+}
+
+bool ReadBytesFromFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return false;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, got);
+    }
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeDirectory(const std::string& path)
+{
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+std::string ListDirectory(const std::string& folder)
+{
+    std::string names;
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle listing(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (!listing.Valid())
+        return names;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (!names.empty())
+            names += ' ';
+        names += name;
+    } while (FindNextFileA(listing.Get(), &entry));
+    return names;
+}
+
+void RemoveTree(const std::string& path)
+{
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle listing(FindFirstFileA((path + "\\*").c_str(), &entry));
+    if (listing.Valid()) {
+        do {
+            std::string name = entry.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = path + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(child);
+            else
+                DeleteFileA(child.c_str());
+        } while (FindNextFileA(listing.Get(), &entry));
+        listing.Reset();
+    }
+    RemoveDirectoryA(path.c_str());
+}

@@ -1,0 +1,114 @@
+#include "trigger_file_writer.h"
+
+#include "win32_handles.h"
+
+#include <string>
+
+namespace {
+
+bool WriteAllBytes(HANDLE file, const void* data, DWORD size)
+{
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+// The folder part of path ("." when it has none), where the new content is
+// written first so that putting it in place is a rename on one volume.
+std::string FolderOf(std::string_view path)
+{
+    std::size_t cut = path.find_last_of("\\/:");
+    if (cut == std::string_view::npos)
+        return ".";
+    if (path[cut] == ':')
+        return std::string(path.substr(0, cut + 1)) + ".";
+    if (cut == 0)
+        return std::string(path.substr(0, 1));  // "\name": the root of the drive
+    return std::string(path.substr(0, cut));
+}
+
+// A name such as NUL.trig or COM1.trig can open a device rather than a file:
+// writing "there" would report success and store nothing.
+bool NamesSomethingOtherThanADiskFile(const char* path)
+{
+    UniqueHandle probe(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!probe.Valid())
+        return false;  // nothing there yet (or not reachable): the rename decides
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(probe.Get()) != FILE_TYPE_DISK)
+        return true;
+    if (!GetFileInformationByHandle(probe.Get(), &info))
+        return true;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Read-only files may not be replaced; Windows refuses the rename for them,
+// and this keeps the same answer on file systems that would allow it.
+bool IsReadOnlyFile(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+struct TemporaryFile {
+    char path[MAX_PATH] = {};
+    bool exists = false;
+    ~TemporaryFile()
+    {
+        if (exists)
+            DeleteFileA(path);
+    }
+};
+
+}  // namespace
+
+WriteTriggerResult WriteTriggerFileUsing(WriteBytesFunction writeBytes, const char* path,
+                                         const TriggerHeader& header, std::string_view body)
+{
+    std::size_t bodyLength = body.find('\0');
+    if (bodyLength == std::string_view::npos)
+        bodyLength = body.size();
+    if (bodyLength > MAXDWORD)
+        return WriteTriggerResult::WriteFailed;
+
+    if (NamesSomethingOtherThanADiskFile(path) || IsReadOnlyFile(path))
+        return WriteTriggerResult::CouldNotCreate;
+
+    TemporaryFile temporary;
+    std::string folder;
+    try {
+        folder = FolderOf(path);
+    } catch (const std::exception&) {
+        return WriteTriggerResult::CouldNotCreate;
+    }
+    if (GetTempFileNameA(folder.c_str(), "trg", 0, temporary.path) == 0)
+        return WriteTriggerResult::CouldNotCreate;
+    temporary.exists = true;
+
+    {
+        UniqueHandle file(CreateFileA(temporary.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.Valid())
+            return WriteTriggerResult::CouldNotCreate;
+        if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+            return WriteTriggerResult::CouldNotCreate;
+        if (!writeBytes(file.Get(), &header, sizeof header))
+            return WriteTriggerResult::WriteFailed;
+        if (!writeBytes(file.Get(), body.data(), static_cast<DWORD>(bodyLength)))
+            return WriteTriggerResult::WriteFailed;
+        if (!file.Reset())
+            return WriteTriggerResult::WriteFailed;
+    }
+
+    // One step from the old trigger to the new one: either the rename
+    // happens and the target holds every new byte, or the target is untouched.
+    if (!MoveFileExA(temporary.path, path, MOVEFILE_REPLACE_EXISTING))
+        return WriteTriggerResult::CouldNotCreate;
+    temporary.exists = false;
+    return WriteTriggerResult::Success;
+}
+
+WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body)
+{
+    return WriteTriggerFileUsing(WriteAllBytes, path, header, body);
+}
