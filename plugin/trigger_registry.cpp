@@ -2,6 +2,7 @@
 
 #include "host_api.h"
 #include "trigger_folder.h"
+#include "trigger_index.h"
 #include "trigger_texts.h"
 #include "win32_handles.h"
 
@@ -90,10 +91,12 @@ void LoadTrigger(const char* path)
     Append(triggerList, record.release());
 }
 
-void LoadAllTriggers()
-{
-    triggerList = TriggerList{};
+namespace {
 
+// Every entry matching the pattern, in the order the listing yields them,
+// until the first next-entry request that fails.
+void LoadEveryTriggerFile()
+{
     WIN32_FIND_DATAA entry;
     UniqueFindHandle listing(FindFirstFileA(TRIGGER_PATTERN, &entry));
     if (!listing.Valid())
@@ -110,8 +113,19 @@ void LoadAllTriggers()
     } while (FindNextFileA(listing.Get(), &entry));
 }
 
+}  // namespace
+
+void LoadAllTriggers()
+{
+    ReleaseTriggerIndex();
+    triggerList = TriggerList{};
+    LoadEveryTriggerFile();
+    BuildTriggerIndex(triggerList);
+}
+
 void ReleaseAllTriggers()
 {
+    ReleaseTriggerIndex();
     TriggerRecord* record = triggerList.head;
     triggerList = TriggerList{};
     while (record) {

@@ -1,4 +1,5 @@
 #include "host_api.h"
+#include "trigger_index.h"
 #include "trigger_registry.h"
 #include "trigger_texts.h"
 
@@ -7,14 +8,6 @@
 #include <limits>
 
 namespace {
-
-const TriggerRecord* FindTrigger(int32_t commandId)
-{
-    for (const TriggerRecord* record = triggerList.head; record; record = record->next)
-        if (record->commandId == commandId)
-            return record;
-    return nullptr;
-}
 
 // The nick the host gives for clientId, into a buffer of the host's size.
 // The text is taken only up to the last byte before the buffer's end, so a
@@ -31,7 +24,7 @@ bool AskNick(int32_t clientId, char (&nick)[HOST_NICK_BUFFER_SIZE], std::string_
 
 void __stdcall OnTriggerCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, uint8_t privateFlag)
 {
-    const TriggerRecord* record = FindTrigger(commandId);
+    const TriggerRecord* record = FindTrigger(triggerList, commandId);
     if (!record)
         return;
 

@@ -2,6 +2,8 @@
 // skipped, the undo after a refusal, and the release at unload.
 #include "plugin_fixture.h"
 
+#include "address_space_hog.h"
+
 #include <algorithm>
 
 namespace {
@@ -185,6 +187,25 @@ TEST_F(PluginTest, ReleaseTakesBackEveryRegistrationInLoadOrder)
     // seen a wrong id or a text it holds changed before its unregister.
     EXPECT_EQ(Describe(host.Calls()), ExpectedRelease(loadCalls));
     EXPECT_TRUE(host.Held().empty());
+}
+
+// A trigger that cannot be held in memory is skipped like an unreadable
+// one, without a registration; the others still load.
+TEST_F(PluginTest, TriggerTooBigForTheMemoryLeftIsSkipped)
+{
+    ASSERT_TRUE(MakeTriggerFolder());
+    ASSERT_TRUE(WriteTrigger("Plugins\\Lumbrels\\big.trig", "big", "about", "Big", std::string(8 << 20, 'b')));
+    ASSERT_TRUE(WriteTrigger("Plugins\\Lumbrels\\small.trig", "small", "about", "", "text"));
+    {
+        AddressSpaceHog hog(1 << 20);
+        ASSERT_GT(hog.BytesTaken(), 0u);
+        ASSERT_STREQ(host.Init(), "Brannock 0.1 by Odrin");
+    }
+    EXPECT_EQ(Describe(host.Calls()), "RegisterCommand [small] = 0\n" + HelpLine("small", "about") + " = 1");
+
+    host.ClearCalls();
+    host.Unload();
+    EXPECT_EQ(Describe(host.Calls()), "UnregisterCommand 0\nUnregisterHelpString 1");
 }
 
 TEST_F(PluginTest, UnloadWithoutTriggersMakesNoCall)

@@ -2,6 +2,8 @@
 // and every case in which nothing is sent.
 #include "plugin_fixture.h"
 
+#include "address_space_hog.h"
+
 namespace {
 
 constexpr int32_t CALLER = 7;
@@ -161,6 +163,73 @@ TEST_F(PluginReply, EveryTriggerOfAListIsFound)
         ASSERT_EQ(sent.size(), 1u) << word;
         EXPECT_EQ(sent[0].text, "<Bot> " + Numbered("body ", i) + "|") << word;
     }
+}
+
+// Ids are the host's business: any order, any value but -1. Should the host
+// hand out one id twice, the trigger loaded first answers.
+TEST_F(PluginReply, CommandIdsOfAnyValueAndOrderAreFound)
+{
+    TestHostConfig config;
+    config.nicks = {{0, "Bot"}};
+    config.commandIds = {{1, 900}, {2, 5}, {3, -7}, {4, 2147483647}, {5, -2147483647 - 1}, {6, 5}};
+    host.Configure(config);
+    StartWith({{"a.trig", "a", "about", "", "reply a"},
+               {"b.trig", "b", "about", "", "reply b"},
+               {"c.trig", "c", "about", "", "reply c"},
+               {"d.trig", "d", "about", "", "reply d"},
+               {"e.trig", "e", "about", "", "reply e"},
+               {"f.trig", "f", "about", "", "reply f"}});
+    std::vector<HostCall> commands = host.CallsOf(HostCallKind::RegisterCommand);
+    ASSERT_EQ(commands.size(), 6u);
+
+    for (int32_t id : {900, -7, 2147483647, -2147483647 - 1, 5}) {
+        // The first trigger, in load order, that was given this id.
+        std::string word;
+        for (const HostCall& command : commands)
+            if (command.result == id) {
+                word = command.text;
+                break;
+            }
+        ASSERT_FALSE(word.empty()) << id;
+        host.ClearCalls();
+        ASSERT_TRUE(host.Issue(id, CALLER, 0));
+        EXPECT_EQ(Describe(host.CallsOf(HostCallKind::SendTo)), "SendTo 7 [<Bot> reply " + word + "|] 14")
+            << "command id " << id;
+    }
+    host.ClearCalls();
+    ASSERT_TRUE(host.IssueThroughFirstHandler(6, CALLER, 0));
+    EXPECT_EQ(Describe(host.Calls()), "") << "id 6 was never handed out";
+}
+
+// With no room for the reply the handler returns quietly, without letting
+// the allocation failure reach the host; with room again it answers.
+TEST_F(PluginReply, NoMemoryForTheReplySendsNothing)
+{
+    TestHostConfig config;
+    config.nicks = {{0, "Bot"}, {CALLER, "alice"}};
+    host.Configure(config);
+    const std::string body(8 << 20, 'b');
+    StartWith({{"big.trig", "big", "about", "", body}});
+    int32_t id = host.CommandIdOf("big");
+    ASSERT_NE(id, NO_REGISTRATION);
+    host.ClearCalls();
+
+    {
+        AddressSpaceHog hog(1 << 20);
+        ASSERT_GT(hog.BytesTaken(), 0u);
+        ASSERT_TRUE(host.Issue(id, CALLER, 0));
+        ASSERT_TRUE(host.Issue(id, CALLER, 1));
+    }
+    EXPECT_EQ(Describe(host.Calls()),
+              "ClientNickFromId 0 = [Bot]\n"
+              "ClientNickFromId 0 = [Bot]\n"
+              "ClientNickFromId 7 = [alice]");
+
+    host.ClearCalls();
+    ASSERT_TRUE(host.Issue(id, CALLER, 0));
+    std::vector<HostCall> sent = host.CallsOf(HostCallKind::SendTo);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].text == "<Bot> " + body + "|") << "the reply after memory came back";
 }
 
 }  // namespace

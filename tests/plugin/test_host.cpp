@@ -204,10 +204,10 @@ bool TestHost::Issue(int32_t commandId, int32_t clientId, uint8_t privateFlag, i
     TriggerCommandHandler handler = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto held = held_.find(commandId);
-        if (held == held_.end() || held->second.kind != HostCallKind::RegisterCommand)
-            return false;
-        handler = held->second.handler;
+        auto [first, last] = held_.equal_range(commandId);
+        for (auto held = first; held != last && !handler; ++held)
+            if (held->second.kind == HostCallKind::RegisterCommand)
+                handler = held->second.handler;
     }
     if (!handler)
         return false;
@@ -316,7 +316,10 @@ int32_t TestHost::Register(HostCallKind kind, const char* text, const char* lang
         call.result = NO_REGISTRATION;
     } else {
         call.result = nextId_++;
-        held_[call.result] = HeldRegistration{kind, call.result, text, call.text, handler};
+        auto given = config_.commandIds.find(count);
+        if (kind == HostCallKind::RegisterCommand && given != config_.commandIds.end())
+            call.result = given->second;
+        held_.emplace(call.result, HeldRegistration{kind, call.result, text, call.text, handler});
         if (kind == HostCallKind::RegisterCommand && !firstHandler_)
             firstHandler_ = handler;
     }
@@ -340,8 +343,11 @@ void TestHost::Unregister(HostCallKind kind, int32_t id)
     call.number = id;
     if (config_.checkHeldTexts)
         call.heldTextsIntact = HeldTextsIntactLocked();
-    auto held = held_.find(id);
-    call.knownRegistration = held != held_.end() && held->second.kind == RegistrationOf(kind);
+    auto [first, last] = held_.equal_range(id);
+    auto held = first;
+    while (held != last && held->second.kind != RegistrationOf(kind))
+        ++held;
+    call.knownRegistration = held != last;
     if (call.knownRegistration)
         held_.erase(held);
     calls_.push_back(std::move(call));

@@ -59,6 +59,9 @@ struct TestHostConfig {
     std::set<int> refusedCommands;
     std::set<int> refusedHelpStrings;
     std::set<int> refusedUserCommands;
+    // The id to hand out for the n-th RegisterCommand (counted from 1)
+    // instead of the next free one: ids in any order, or one id twice.
+    std::map<int, int32_t> commandIds;
     // The nick of each client id; ids not listed have none. At most 43 bytes
     // of each are written, then a NUL.
     std::map<int32_t, std::string> nicks;
@@ -142,7 +145,7 @@ private:
     std::vector<HostCall> calls_;
     std::vector<std::string> lookups_;
     std::vector<std::string> uncalled_;
-    std::map<int32_t, HeldRegistration> held_;
+    std::multimap<int32_t, HeldRegistration> held_;  // an id may be handed out twice
     std::map<HostCallKind, int> registrationCounts_;
     int32_t nextId_ = 0;  // ids from 0 up, unique across kinds
     TriggerCommandHandler firstHandler_ = nullptr;
