@@ -126,19 +126,31 @@ std::string SornakPath()
 
 bool StartEditor(const std::string& currentDirectory, Editor& editor)
 {
+    // The job ends the editor with the test program, also when the test is
+    // killed (a time-out) before the editor's destructor could run.
+    editor.job = UniqueHandle(CreateJobObjectA(nullptr, nullptr));
+    if (!editor.job.Valid())
+        return false;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(editor.job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+        return false;
+
     std::string commandLine = "\"";
     commandLine += SornakPath();
     commandLine += '"';
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                         currentDirectory.c_str(), &startup, &started))
         return false;
     editor.process = UniqueHandle(started.hProcess);
     UniqueHandle thread(started.hThread);
     editor.processId = started.dwProcessId;
     editor.threadId = started.dwThreadId;
+    if (!AssignProcessToJobObject(editor.job.Get(), editor.process.Get()) || ResumeThread(thread.Get()) == DWORD(-1))
+        return false;
 
     // The form is the editor's one top-level dialog without an owner.
     return WaitUntil([&] {

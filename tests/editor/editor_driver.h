@@ -16,6 +16,7 @@ inline constexpr DWORD WAIT_LIMIT_MS = 20000;
 // A running editor and its form. The process is ended, if it still runs,
 // when this is dropped.
 struct Editor {
+    UniqueHandle job;
     UniqueHandle process;
     DWORD processId = 0;
     DWORD threadId = 0;
