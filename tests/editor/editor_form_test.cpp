@@ -351,4 +351,64 @@ TEST_F(SornakResources, HasOneDialogAndNoIcon)
     EXPECT_NE(FindResourceA(program, MAKEINTRESOURCEA(IDD_EDITOR_FORM), RT_DIALOG), nullptr);
 }
 
+// The program file's PE headers, read as bytes.
+struct ProgramImage {
+    std::string bytes;
+    const IMAGE_NT_HEADERS32* headers = nullptr;
+
+    bool Load(const std::string& path)
+    {
+        if (!ReadBytesFromFile(path, bytes) || bytes.size() < sizeof(IMAGE_DOS_HEADER))
+            return false;
+        auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+        if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0 ||
+            bytes.size() < static_cast<std::size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32))
+            return false;
+        headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes.data() + dos->e_lfanew);
+        return headers->Signature == IMAGE_NT_SIGNATURE;
+    }
+
+    // The text at a relative virtual address, or null outside every section.
+    const char* At(DWORD rva) const
+    {
+        const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
+        for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
+            DWORD size = std::max(section->Misc.VirtualSize, section->SizeOfRawData);
+            if (rva >= section->VirtualAddress && rva < section->VirtualAddress + size) {
+                std::size_t offset = rva - section->VirtualAddress + section->PointerToRawData;
+                return offset < bytes.size() ? bytes.data() + offset : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> ImportedLibraries() const
+    {
+        std::vector<std::string> names;
+        const IMAGE_DATA_DIRECTORY& directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        auto entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(At(directory.VirtualAddress));
+        for (; entry && entry->Name != 0; ++entry) {
+            const char* name = At(entry->Name);
+            names.push_back(name ? Lowercase(name) : "(name outside the file)");
+        }
+        return names;
+    }
+};
+
+TEST(SornakProgram, IsAWindowsProgramThatNeedsOnlySystemLibraries)
+{
+    ProgramImage image;
+    ASSERT_TRUE(image.Load(SornakPath())) << SornakPath();
+    EXPECT_EQ(image.headers->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_EQ(image.headers->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << "no console window";
+
+    // Linked statically: no compiler runtime (libgcc, libstdc++, winpthread).
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                             "comctl32.dll", "comdlg32.dll", "msvcrt.dll"};
+    std::vector<std::string> imports = image.ImportedLibraries();
+    EXPECT_FALSE(imports.empty());
+    for (const std::string& name : imports)
+        EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << "imports " << name;
+}
+
 }  // namespace
