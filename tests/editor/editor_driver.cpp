@@ -22,13 +22,9 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = WAIT_LIMI
     }
 }
 
-// SendMessage that gives up instead of hanging the test on a stuck editor.
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &result))
-        return 0;
-    return static_cast<LRESULT>(result);
+    return SendToWindow(window, message, wParam, lParam).value_or(0);
 }
 
 std::string ClassOf(HWND window)
@@ -105,6 +101,14 @@ MessageBoxContent ReadMessageBox(HWND box, HWND form)
 }
 
 }  // namespace
+
+std::optional<LRESULT> SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &result))
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
 
 Editor::~Editor()
 {
@@ -232,8 +236,7 @@ void PostKey(HWND window, WORD virtualKey, bool altDown)
 
 bool SelectInField(HWND form, int id, int start, int end)
 {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(GetDlgItem(form, id), EM_SETSEL, start, end, SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &result) != 0;
+    return SendToWindow(GetDlgItem(form, id), EM_SETSEL, start, end).has_value();
 }
 
 std::string WaitForFieldText(HWND form, int id, const std::string& expected)

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ std::string SornakPath();
 bool StartEditor(const std::string& currentDirectory, Editor& editor);
 // Waits for the process to end; false on time-out.
 bool WaitForEditorExit(Editor& editor, DWORD& exitCode);
+
+// SendMessage to a window of the editor that gives up instead of hanging the
+// test on a stuck editor: no value on time-out.
+std::optional<LRESULT> SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The form's four fields as the user sees them.
 struct FormTexts {

@@ -185,8 +185,8 @@ TEST_F(EditorForm, HasAFixedFrameWithCaptionAndCloseBoxAtTheTopLeft)
     EXPECT_EQ(RectText({0, 0, client.right, client.bottom}), RectText(units.ToPixels(0, 0, 485, 227)))
         << "485 x 227 dialog units of MS Shell Dlg 8";
 
-    EXPECT_EQ(SendMessageA(form, WM_GETICON, ICON_BIG, 0), 0) << "no icon";
-    EXPECT_EQ(SendMessageA(form, WM_GETICON, ICON_SMALL, 0), 0) << "no icon";
+    EXPECT_EQ(SendToWindow(form, WM_GETICON, ICON_BIG, 0), LRESULT{0}) << "no icon";
+    EXPECT_EQ(SendToWindow(form, WM_GETICON, ICON_SMALL, 0), LRESULT{0}) << "no icon";
 }
 
 TEST_F(EditorForm, ControlsMatchTheLayoutInOrder)
@@ -256,7 +256,7 @@ TEST_F(EditorForm, OpensWithTheFocusInTheNameField)
 TEST_F(EditorForm, LineFieldsTake255CharactersAndTheTextFieldKeepsThePlatformLimit)
 {
     for (int id : {IDC_TRIGGER_NAME, IDC_DESCRIPTION, IDC_USER_COMMAND_TITLE})
-        EXPECT_EQ(SendMessageA(GetDlgItem(editor.form, id), EM_GETLIMITTEXT, 0, 0), 255) << "field " << id;
+        EXPECT_EQ(SendToWindow(GetDlgItem(editor.form, id), EM_GETLIMITTEXT, 0, 0), LRESULT{255}) << "field " << id;
 
     // The default limit of a multi-line edit field, from one made here.
     HWND sample = CreateWindowExA(0, "Edit", "", WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
@@ -265,7 +265,7 @@ TEST_F(EditorForm, LineFieldsTake255CharactersAndTheTextFieldKeepsThePlatformLim
     ASSERT_NE(sample, nullptr);
     LRESULT platformLimit = SendMessageA(sample, EM_GETLIMITTEXT, 0, 0);
     DestroyWindow(sample);
-    EXPECT_EQ(SendMessageA(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0), platformLimit);
+    EXPECT_EQ(SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0), platformLimit);
 }
 
 std::string Lowercase(std::string text)

@@ -34,8 +34,8 @@ TEST_F(EditorLoad, TheOpenDialogOffersTriggerFilesAndCancelChangesNothing)
 
     EXPECT_EQ(WindowText(openDialog), "Open") << "no title of our own";
     HWND types = GetDlgItem(openDialog, OPEN_DIALOG_FILE_TYPES);
-    EXPECT_EQ(SendMessageA(types, CB_GETCOUNT, 0, 0), 1) << "one filter";
-    EXPECT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendToWindow(types, CB_GETCOUNT, 0, 0), LRESULT{1}) << "one filter";
+    EXPECT_EQ(SendToWindow(types, CB_GETCURSEL, 0, 0), LRESULT{0});
     EXPECT_EQ(WindowText(types), "Trigger Files");
     EXPECT_EQ(WindowText(GetDlgItem(openDialog, OPEN_DIALOG_FILE_NAME)), "") << "the name buffer starts empty";
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(openDialog, OPEN_DIALOG_READ_ONLY))) << "the read-only box is shown";
@@ -95,7 +95,8 @@ TEST_F(EditorLoad, LoadThenSaveGivesBackTheSameBytes)
 {
     // 8-bit text goes into the fields and back unchanged; a body longer than
     // the text field's limit is loaded and saved whole.
-    LRESULT limit = SendMessageA(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0);
+    LRESULT limit = SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0).value_or(0);
+    ASSERT_GT(limit, 0);
     std::string body;
     while (body.size() < static_cast<std::size_t>(limit) * 2)
         body += "Caf\xE9 au lait \xA3" "5 | $ \t\r\n";

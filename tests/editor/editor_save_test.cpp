@@ -115,7 +115,7 @@ TEST_F(EditorSave, TheTextIsNeverCutAtTheFieldsLimit)
     // Setting a text is not bound by the field's limit (a loaded file may be
     // longer), and a text that fills the limit exactly must keep its last
     // character too.
-    LRESULT limit = SendMessageA(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0);
+    LRESULT limit = SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0).value_or(0);
     ASSERT_GT(limit, 0);
     for (std::size_t length : {static_cast<std::size_t>(limit), static_cast<std::size_t>(limit) + 1,
                                static_cast<std::size_t>(limit) * 3 + 7}) {
