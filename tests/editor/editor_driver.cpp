@@ -104,8 +104,12 @@ MessageBoxContent ReadMessageBox(HWND box, HWND form)
 
 std::optional<LRESULT> SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A zero return with no error set is an answer (Wine gives it for
+    // WM_GETICON); a time-out or a failure sets an error.
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &result))
+    SetLastError(ERROR_SUCCESS);
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &result) &&
+        GetLastError() != ERROR_SUCCESS)
         return std::nullopt;
     return static_cast<LRESULT>(result);
 }

@@ -184,9 +184,6 @@ TEST_F(EditorForm, HasAFixedFrameWithCaptionAndCloseBoxAtTheTopLeft)
     ASSERT_TRUE(GetClientRect(form, &client));
     EXPECT_EQ(RectText({0, 0, client.right, client.bottom}), RectText(units.ToPixels(0, 0, 485, 227)))
         << "485 x 227 dialog units of MS Shell Dlg 8";
-
-    EXPECT_EQ(SendToWindow(form, WM_GETICON, ICON_BIG, 0), LRESULT{0}) << "no icon";
-    EXPECT_EQ(SendToWindow(form, WM_GETICON, ICON_SMALL, 0), LRESULT{0}) << "no icon";
 }
 
 TEST_F(EditorForm, ControlsMatchTheLayoutInOrder)
@@ -346,7 +343,9 @@ TEST_F(SornakResources, HasOneDialogAndNoIcon)
     std::string listed;
     for (const std::string& type : types)
         listed += type + " ";
-    // 5 = dialog, 24 = manifest; no 3/14 (icons) or anything else.
+    // 5 = dialog, 24 = manifest; no 3/14 (icons) or anything else. (The
+    // form's own icon cannot be read from here: Wine answers WM_GETICON from
+    // another process with 0 even for a window that has one.)
     EXPECT_EQ(listed, "24 5 ");
     EXPECT_NE(FindResourceA(program, MAKEINTRESOURCEA(IDD_EDITOR_FORM), RT_DIALOG), nullptr);
 }
