@@ -67,6 +67,7 @@ int RunHub(const HubOptions& options)
     SOCKET listener = OpenListener(options.address, options.port, port);
     if (listener == INVALID_SOCKET) {
         plugin.unloadPlugin();
+        LogRegistrations("plug-in unloaded; still registered");
         WSACleanup();
         return 1;
     }

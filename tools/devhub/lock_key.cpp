@@ -5,7 +5,9 @@
 std::string MakeLock(uint32_t randomValue)
 {
     std::string lock = "EXTENDEDPROTOCOL";
-    uint32_t state = randomValue | 1;
+    uint32_t state = randomValue ^ 0x9E3779B9u;
+    if (state == 0)
+        state = 1;  // the one state xorshift never leaves
     for (int i = 0; i < 16; ++i) {
         // xorshift: cheap, and plenty for a text that only has to differ.
         state ^= state << 13;
