@@ -14,7 +14,8 @@ HANDLE stoppedEvent = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD event)
 {
-    stopRequested = true;
+    if (!stopRequested.exchange(true))
+        HubLog(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? "Ctrl+C" : "console closing");
     // For a closing console Windows ends the process when this returns:
     // give the main thread time to unload the plug-in first.
     if (event == CTRL_CLOSE_EVENT && stoppedEvent != nullptr)
