@@ -2,10 +2,11 @@
 // file module the deliverables use, so scripts get exactly the bytes the
 // editor would save.
 #include "trigger_file.h"
-#include "win32_handles.h"
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -62,19 +63,11 @@ bool ParseArguments(int count, char** arguments, ToolArguments& parsed, std::str
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
         return false;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr))
-            return false;
-        if (got == 0)
-            return true;
-        bytes.append(buffer, got);
-    }
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
 }
 
 // Field texts longer than a field holds would be cut without a word: refuse them.
