@@ -20,15 +20,15 @@ Client* FindClient(int32_t id)
 Client* FindClientByNick(std::string_view nick)
 {
     for (auto& client : Hub().clients)
-        if (!client->gone && !client->closing && client->stage >= LoginStage::Validated &&
-            SameNick(client->nick, nick))
+        if (!client->gone && client->stage >= LoginStage::Validated && SameNick(client->nick, nick))
             return client.get();
     return nullptr;
 }
 
 void QueueToClient(Client& client, std::string_view bytes)
 {
-    if (client.gone)
+    // A client on its way out gets nothing more than it was sent before.
+    if (client.gone || client.closing)
         return;
     if (client.outbox.size() + bytes.size() > Hub().maxQueuedOutput) {
         HubLog("dropping client %d (%s): it does not read what is sent to it", client.id, client.nick.c_str());

@@ -53,13 +53,14 @@ struct HubState {
 
 HubState& Hub();
 
-// The connected client of that id or nick (any stage past the nick check
-// for the nick), or null. Closed clients are not found.
+// The client of that id, or null when it is gone or on its way out.
 Client* FindClient(int32_t id);
+// The client past the nick check that holds this nick (until its
+// connection is closed), or null.
 Client* FindClientByNick(std::string_view nick);
 
-// Queues bytes for the client; a client whose queue grows past the bound
-// (it does not read) is dropped.
+// Queues bytes for the client, unless it is on its way out; a client whose
+// queue grows past the bound (it does not read) is dropped.
 void QueueToClient(Client& client, std::string_view bytes);
 // Queues bytes for every client that has reached the stage.
 void QueueToAll(std::string_view bytes, LoginStage atLeast);

@@ -166,6 +166,7 @@ void HandleClientMessage(Client& client, std::string_view message)
 
 void RefuseClient(Client& client, std::string_view explanation, std::string_view reply)
 {
+    // Queued before closing is set: these are the last bytes it gets.
     QueueToClient(client, "<" + Hub().botNick + "> " + EscapeChatText(explanation) + "|");
     QueueToClient(client, reply);
     client.closing = true;
