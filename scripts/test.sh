@@ -5,9 +5,9 @@
 set -u
 source "$(dirname "$0")/lib/common.sh"
 
-# The end-to-end test drives a real DC client from python3; it makes a
+# The end-to-end tests drive real DC clients from python3; one makes a
 # CP1252 locale for the client from the locales package's sources.
-ensure_packages eiskaltdcpp-daemon python3 locales || exit 1
+ensure_packages eiskaltdcpp-daemon eiskaltdcpp-qt python3 locales || exit 1
 configure_and_build -DLUMBREL_TESTS=ON || { echo "build failed" >&2; exit 1; }
 
 trap stop_runtime EXIT

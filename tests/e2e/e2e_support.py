@@ -46,14 +46,17 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wait_for(what, probe, timeout, interval=0.2):
-    """probe() until it returns something true; that value, or Failure after timeout seconds."""
+def wait_for(what, probe, timeout, interval=0.2, fail=True):
+    """probe() until it returns something true; that value, or after timeout
+    seconds Failure (or None when told not to fail)."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
         if value:
             return value
         if time.monotonic() > deadline:
+            if not fail:
+                return None
             raise Failure("timed out after %gs waiting for %s" % (timeout, what))
         time.sleep(interval)
 
