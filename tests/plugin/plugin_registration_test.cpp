@@ -289,12 +289,17 @@ TEST_P(RefusedRegistration, UndoesThatTriggerOnlyInReverseOrder)
     EXPECT_TRUE(host.Held().empty());
 }
 
-std::string RefusalName(const ::testing::TestParamInfo<Refusal>& info)
+std::string RefusalName(const Refusal& refusal)
 {
-    const char* kind = info.param.kind == Refused::Command    ? "Command"
-                       : info.param.kind == Refused::HelpLine ? "HelpLine"
-                                                               : "MenuEntry";
-    return std::string(kind) + std::to_string(info.param.nth);
+    const char* kind = refusal.kind == Refused::Command    ? "Command"
+                       : refusal.kind == Refused::HelpLine ? "HelpLine"
+                                                           : "MenuEntry";
+    return std::string(kind) + std::to_string(refusal.nth);
+}
+
+void PrintTo(const Refusal& refusal, std::ostream* out)
+{
+    *out << RefusalName(refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKindAndPosition, RefusedRegistration,
@@ -303,6 +308,6 @@ INSTANTIATE_TEST_SUITE_P(EachKindAndPosition, RefusedRegistration,
                                            Refusal{Refused::HelpLine, 2}, Refusal{Refused::HelpLine, 3},
                                            Refusal{Refused::MenuEntry, 1}, Refusal{Refused::MenuEntry, 2},
                                            Refusal{Refused::MenuEntry, 3}),
-                         RefusalName);
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return RefusalName(info.param); });
 
 }  // namespace

@@ -18,12 +18,10 @@ std::string Numbered(const char* prefix, int number)
 class PluginReply : public PluginTest {
 protected:
     // The speaker (client id 0) and the caller, unless a test says otherwise.
-    void Start(std::map<int32_t, std::string> nicks = {{0, "Lumbrel"}, {CALLER, "alice"}},
-               uint32_t nickAnswerHighBits = 0)
+    void Start(std::map<int32_t, std::string> nicks = {{0, "Lumbrel"}, {CALLER, "alice"}})
     {
         TestHostConfig config;
         config.nicks = std::move(nicks);
-        config.nickAnswerHighBits = nickAnswerHighBits;
         host.Configure(config);
         StartWith({{"rules.trig", "rules", "about", "Rules", "Be nice."}});
         rules = host.CommandIdOf("rules");
@@ -112,24 +110,23 @@ TEST_F(PluginReply, NoNickForTheSpeakerSendsNothingInEitherForm)
 TEST_F(PluginReply, NoNickForTheCallerMattersOnlyInThePrivateForm)
 {
     Start({{0, "Lumbrel"}});
-    ASSERT_TRUE(host.Issue(rules, CALLER, 1));
-    EXPECT_EQ(Describe(host.Calls()), "ClientNickFromId 0 = [Lumbrel]\nClientNickFromId 7 = none");
+    // The host's answer is one byte: bits set above it say nothing.
+    for (uint32_t highBits : {0u, 0xabcdef00u}) {
+        TestHostConfig config;
+        config.nicks = {{0, "Lumbrel"}};
+        config.nickAnswerHighBits = highBits;
+        host.Configure(config);
 
-    host.ClearCalls();
-    ASSERT_TRUE(host.Issue(rules, CALLER, 0));
-    EXPECT_EQ(Describe(host.Calls()), "ClientNickFromId 0 = [Lumbrel]\nSendTo 7 [<Lumbrel> Be nice.|] 19");
-}
+        host.ClearCalls();
+        ASSERT_TRUE(host.Issue(rules, CALLER, 1));
+        EXPECT_EQ(Describe(host.Calls()), "ClientNickFromId 0 = [Lumbrel]\nClientNickFromId 7 = none")
+            << "high bits " << highBits;
 
-// The host's answer is one byte: bits above it say nothing.
-TEST_F(PluginReply, OnlyTheLowByteOfTheNickAnswerCounts)
-{
-    Start({{0, "Lumbrel"}}, 0xabcdef00u);
-    ASSERT_TRUE(host.Issue(rules, CALLER, 1));
-    EXPECT_EQ(Describe(host.Calls()), "ClientNickFromId 0 = [Lumbrel]\nClientNickFromId 7 = none");
-
-    host.ClearCalls();
-    ASSERT_TRUE(host.Issue(rules, CALLER, 0));
-    EXPECT_EQ(Describe(host.Calls()), "ClientNickFromId 0 = [Lumbrel]\nSendTo 7 [<Lumbrel> Be nice.|] 19");
+        host.ClearCalls();
+        ASSERT_TRUE(host.Issue(rules, CALLER, 0));
+        EXPECT_EQ(Describe(host.Calls()), "ClientNickFromId 0 = [Lumbrel]\nSendTo 7 [<Lumbrel> Be nice.|] 19")
+            << "high bits " << highBits;
+    }
 }
 
 TEST_F(PluginReply, LongestNicksAreUsedWhole)

@@ -91,7 +91,8 @@ public:
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
-    // Replaces the configuration; meant for before Init.
+    // Replaces the configuration, also between calls; the counts of
+    // registrations made so far (for the refusals) are kept.
     void Configure(TestHostConfig config);
 
     // Loads Lumbrel.dll from the test program's folder and finds its two
