@@ -16,19 +16,20 @@ namespace {
 // A refused client that does not take its last messages is cut off after this.
 constexpr DWORD CLOSING_GRACE_MS = 5000;
 
-void AcceptClient(SOCKET listener)
+// Takes one waiting connection; false when none is waiting.
+bool AcceptClient(SOCKET listener)
 {
     sockaddr_in peer{};
     int peerSize = sizeof peer;
     SOCKET socket = accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize);
     if (socket == INVALID_SOCKET)
-        return;
+        return false;
     HubState& hub = Hub();
     // The listener and each client take one slot of a select() set.
     if (hub.clients.size() + 1 >= FD_SETSIZE) {
         HubLog("refused a connection: %u clients are the most this hub serves", static_cast<unsigned>(FD_SETSIZE - 1));
         closesocket(socket);
-        return;
+        return true;
     }
     u_long nonBlocking = 1;
     ioctlsocket(socket, FIONBIO, &nonBlocking);
@@ -41,6 +42,7 @@ void AcceptClient(SOCKET listener)
     HubLog("connection %d from %s", client->id, client->address.c_str());
     GreetClient(*client);
     hub.clients.push_back(std::move(client));
+    return true;
 }
 
 void ReadFromClient(Client& client)
@@ -163,7 +165,8 @@ void ServeClients(SOCKET listener)
             continue;
         }
         if (FD_ISSET(listener, &readable))
-            AcceptClient(listener);
+            while (AcceptClient(listener)) {
+            }
         for (std::size_t i = 0; i < hub.clients.size(); ++i) {
             Client& client = *hub.clients[i];
             if (!client.gone && !client.closing && FD_ISSET(client.socket, &readable))
