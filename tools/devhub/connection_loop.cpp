@@ -2,6 +2,7 @@
 
 #include "hub_log.h"
 #include "hub_state.h"
+#include "hub_stats.h"
 #include "nmdc_session.h"
 #include "nmdc_text.h"
 #include "stop_request.h"
@@ -173,6 +174,8 @@ void ServeClients(SOCKET listener)
                 ReadFromClient(client);
         }
         FinishRound();
+        if (TakeStatsRequest())
+            LogHubStats();
     }
 }
 

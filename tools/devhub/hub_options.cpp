@@ -14,7 +14,8 @@ const char* const HUB_USAGE =
     "  --bot          the bot's nick, client id 0 (default Bot)\n"
     "  --max-message  the longest message a client may send (default 65536)\n"
     "  --withhold     a host function the lookup will not offer (to see the plug-in refuse)\n"
-    "The hub stops on Ctrl+C or at the end of its standard input.\n";
+    "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\"\n"
+    "on its standard input logs how many clients it holds and its heap memory in use.\n";
 
 namespace {
 

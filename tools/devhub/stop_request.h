@@ -1,9 +1,12 @@
-// When the hub is to stop: Ctrl+C (or the console closing), or the end of
-// its standard input.
+// What the operator asks of the hub on its console: to stop (Ctrl+C, the
+// console closing, or the end of its standard input), or, with the line
+// "stats" on standard input, to report its figures.
 #pragma once
 
 // Installs the console handler and starts watching standard input.
 void WatchForStopRequest();
 bool StopRequested();
+// True once for each "stats" line read since the last call.
+bool TakeStatsRequest();
 // Tells a waiting console handler that shutdown is complete.
 void ReportStopped();
