@@ -84,12 +84,12 @@ bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const 
     return true;
 }
 
-bool WaitForLog(HubProcess& hub, std::string_view text, DWORD timeoutMs)
+bool WaitForLog(HubProcess& hub, std::string_view text, DWORD timeoutMs, std::size_t from)
 {
     std::unique_lock lock(hub.mutex);
     return hub.grown.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return hub.log.find(text) != std::string::npos || hub.outputEnded;
-    }) && hub.log.find(text) != std::string::npos;
+        return hub.log.find(text, from) != std::string::npos || hub.outputEnded;
+    }) && hub.log.find(text, from) != std::string::npos;
 }
 
 std::string HubLogText(HubProcess& hub)
@@ -105,6 +105,15 @@ uint16_t WaitForListeningPort(HubProcess& hub, DWORD timeoutMs)
         return 0;
     std::string log = HubLogText(hub);
     return static_cast<uint16_t>(std::stoul(log.substr(log.find(mark) + mark.size())));
+}
+
+bool SendConsoleLine(HubProcess& hub, std::string_view line)
+{
+    std::string bytes(line);
+    bytes += "\r\n";
+    DWORD written = 0;
+    return WriteFile(hub.input.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
 }
 
 int WaitForHubExit(HubProcess& hub, DWORD timeoutMs)

@@ -37,12 +37,15 @@ struct HubProcess {
 // Starts devhub.exe with these arguments in that folder.
 bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const std::string& folder);
 
-// Waits until the log holds text; false after timeoutMs.
-bool WaitForLog(HubProcess& hub, std::string_view text, DWORD timeoutMs);
+// Waits until the log holds text (from position from on); false after timeoutMs.
+bool WaitForLog(HubProcess& hub, std::string_view text, DWORD timeoutMs, std::size_t from = 0);
 std::string HubLogText(HubProcess& hub);
 
 // The port of "listening on dchub://127.0.0.1:PORT", once it is logged; 0 if never.
 uint16_t WaitForListeningPort(HubProcess& hub, DWORD timeoutMs);
+
+// Types a line on the hub's console (its standard input).
+bool SendConsoleLine(HubProcess& hub, std::string_view line);
 
 // Closes the hub's input and waits for it to end; its exit code, or -1 when
 // it had to be terminated.
