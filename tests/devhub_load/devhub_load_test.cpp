@@ -50,7 +50,7 @@ constexpr unsigned long LEAST_BYTES_A_CLIENT = 100;
 constexpr int WARM_UP_CLIENTS = 20;
 
 struct HubStats {
-    bool valid = false;
+    bool valid = false;  // a stats line came, with every heap walked
     unsigned clients = 0;
     unsigned long bytes = 0;
     unsigned long blocks = 0;
@@ -61,12 +61,15 @@ HubStats AskHubStats(HubProcess& hub)
 {
     HubStats stats;
     const std::size_t from = HubLogText(hub).size();
-    if (!SendConsoleLine(hub, "stats") || !WaitForLog(hub, " heap(s) walked, 0 not)", 15000, from))
+    if (!SendConsoleLine(hub, "stats") || !WaitForLog(hub, " not)", 15000, from))
         return stats;
     const std::string log = HubLogText(hub);
+    int walked = 0;
+    int unwalked = -1;
     stats.valid = std::sscanf(log.c_str() + log.find("stats: ", from),
-                              "stats: %u client(s); heap in use: %lu bytes in %lu blocks", &stats.clients,
-                              &stats.bytes, &stats.blocks) == 3;
+                              "stats: %u client(s); heap in use: %lu bytes in %lu blocks (%d heap(s) walked, %d not)",
+                              &stats.clients, &stats.bytes, &stats.blocks, &walked, &unwalked) == 5 &&
+                  walked > 0 && unwalked == 0;
     return stats;
 }
 

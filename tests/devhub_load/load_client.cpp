@@ -59,11 +59,18 @@ bool OnlyBroadcasts(std::string_view text, bool unfinishedLast)
     return true;
 }
 
-std::string Excerpt(const std::string& received, std::size_t from)
+// What came from position from on, past the broadcasts at its front: the
+// part that shows what went wrong.
+std::string Excerpt(std::string_view received, std::size_t from)
 {
     constexpr std::size_t SHOWN = 400;
-    std::string part = received.substr(std::min(from, received.size()), SHOWN);
-    return "\"" + part + (received.size() - std::min(from, received.size()) > SHOWN ? "\"..." : "\"");
+    std::string_view rest = received.substr(std::min(from, received.size()));
+    int skipped = 0;
+    for (std::size_t end; (end = rest.find('|')) != std::string_view::npos && OnlyBroadcasts(rest.substr(0, end + 1), false);
+         ++skipped)
+        rest.remove_prefix(end + 1);
+    std::string shown = skipped == 0 ? "" : Concat({"(", std::to_string(skipped), " broadcasts, then) "});
+    return shown + "\"" + std::string(rest.substr(0, SHOWN)) + (rest.size() > SHOWN ? "\"..." : "\"");
 }
 
 bool SendInPieces(RawClient& client, std::string_view bytes, std::size_t pieceSize)
@@ -104,6 +111,13 @@ std::string ReachLoginDrop(RawClient& client, const ClientPlan& plan, uint16_t p
     if (lock.empty())
         return "no $Lock: " + Excerpt(client.received, 0);
     std::string key = KeyFromLock(lock);
+    if (plan.loginDrop == LoginDrop::WrongKey) {
+        if (!SendBytes(client, Concat({"$Key ", key, "x|$ValidateNick ", plan.nick, "|"})))
+            return "could not send";
+        if (!WaitUntilClosed(client, LOGIN_STEP_TIMEOUT_MS))
+            return "not closed after a wrong $Key: " + Excerpt(client.received, 0);
+        return client.received.find("$Hello") == std::string::npos ? "" : "a $Hello for a wrong $Key";
+    }
     std::string bytes = plan.loginDrop == LoginDrop::HalfKey
                             ? "$Key " + key.substr(0, key.size() / 2)
                             : "$Key " + key + "|$ValidateNick " + plan.nick.substr(0, plan.nick.size() / 2);
@@ -124,7 +138,7 @@ std::string CheckReplies(RawClient& client, const ClientPlan& plan, const std::v
                    "; after the replies before it came " + Excerpt(client.received, checked);
         std::size_t at = client.received.find(reply, checked);
         if (!OnlyBroadcasts(std::string_view(client.received).substr(checked, at - checked), false))
-            return "before " + which + " came " + Excerpt(client.received.substr(0, at), checked);
+            return "before " + which + " came " + Excerpt(std::string_view(client.received).substr(0, at), checked);
         checked = at + reply.size();
     }
     return "";

@@ -54,6 +54,7 @@ const char* LoginDropName(LoginDrop drop)
     case LoginDrop::HalfNick: return "drops in the middle of $ValidateNick";
     case LoginDrop::AfterHello: return "drops after $Hello";
     case LoginDrop::HalfMyInfo: return "drops in the middle of $MyINFO";
+    case LoginDrop::WrongKey: return "sends a wrong $Key";
     }
     return "?";
 }
@@ -76,7 +77,7 @@ std::vector<LoadTrigger> MakeLoadTriggers(uint32_t rngValue, std::size_t count)
     std::vector<LoadTrigger> triggers(count);
     for (std::size_t i = 0; i < count; ++i) {
         LoadTrigger& trigger = triggers[i];
-        trigger.name = "load" + std::to_string(i);
+        trigger.name = LoadTriggerName(i);
         if (Roll(random, 4) == 0)
             trigger.title = "Load " + std::to_string(i);
         trigger.body = "reply of !" + trigger.name + ": " + Filler(random, BodyLength(random));
@@ -97,19 +98,20 @@ std::vector<ClientPlan> MakeWavePlan(uint32_t rngValue, int wave, int clients, i
     for (int c = 0; c < clients; ++c) {
         std::mt19937 random = PartGenerator(rngValue, wavePart + static_cast<uint32_t>(c) + 1);
         ClientPlan& plan = plans[static_cast<std::size_t>(c)];
-        plan.number = c;
         plan.nick = Concat({"w", std::to_string(wave), "c", std::to_string(c)});
         // Its own run of triggers in the wave's order.
         const std::size_t* own = order.data() + static_cast<std::size_t>(c * commandsPerClient);
+        // Of a hundred clients 70 issue all their commands, 15 drop in the
+        // middle of a message and 15 during their login.
         const int kind = Roll(random, 100);
         int whole = commandsPerClient;
         if (kind >= 85) {
-            plan.loginDrop = static_cast<LoginDrop>(1 + Roll(random, 5));
+            plan.loginDrop = static_cast<LoginDrop>(1 + Roll(random, 6));
             plan.dropsDuringCommands = Roll(random, 2) == 0;
             whole = 0;
         } else if (kind >= 70) {
             whole = Roll(random, commandsPerClient);
-            std::string line = CommandLine(plan.nick, "load" + std::to_string(own[whole]), Roll(random, 2) == 0);
+            std::string line = CommandLine(plan.nick, LoadTriggerName(own[whole]), Roll(random, 2) == 0);
             plan.unfinished = line.substr(0, 1 + static_cast<std::size_t>(Roll(random, static_cast<int>(line.size()) - 1)));
             plan.readsReplies = Roll(random, 2) == 0;
         }
@@ -117,11 +119,16 @@ std::vector<ClientPlan> MakeWavePlan(uint32_t rngValue, int wave, int clients, i
             plan.commands.push_back({own[k], Roll(random, 2) == 0});
         if (Roll(random, 2) == 0)
             plan.pieceSize = 1 + static_cast<std::size_t>(Roll(random, 40));
-        plan.departure = static_cast<Departure>(plan.loginDrop == LoginDrop::None && plan.unfinished.empty()
-                                                    ? Roll(random, 3)
-                                                    : 1 + Roll(random, 2));
+        // One that drops closes or resets; one that stays to the end may also quit.
+        const bool dropping = plan.loginDrop != LoginDrop::None || !plan.unfinished.empty();
+        plan.departure = static_cast<Departure>(dropping ? 1 + Roll(random, 2) : Roll(random, 3));
     }
     return plans;
+}
+
+std::string LoadTriggerName(std::size_t number)
+{
+    return "load" + std::to_string(number);
 }
 
 std::string CommandLine(std::string_view nick, std::string_view triggerName, bool privately)

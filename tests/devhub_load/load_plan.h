@@ -16,7 +16,7 @@ struct LoadTrigger {
     std::string body;   // begins with the name, so no two are alike
 };
 
-// Where a client that drops during its login stops.
+// Where a client that drops during its login stops, or how it is refused.
 enum class LoginDrop {
     None,          // logs in
     AfterConnect,  // before it has read the lock
@@ -24,8 +24,11 @@ enum class LoginDrop {
     HalfNick,      // "$ValidateNick" without its end
     AfterHello,    // nick taken, no $MyINFO
     HalfMyInfo,    // "$MyINFO" without its end
+    WrongKey,      // the hub refuses it and closes the connection
 };
 
+// How a client ends its connection. Under Wine a hub that is waiting in
+// select() mostly sees a reset as an ordinary close.
 enum class Departure { Quit, Close, Reset };
 
 struct LoadCommand {
@@ -34,7 +37,6 @@ struct LoadCommand {
 };
 
 struct ClientPlan {
-    int number = 0;
     std::string nick;
     LoginDrop loginDrop = LoginDrop::None;
     bool dropsDuringCommands = false;  // a login dropper that starts once the others issue commands
@@ -54,6 +56,9 @@ std::vector<LoadTrigger> MakeLoadTriggers(uint32_t rngValue, std::size_t count);
 // look right there. Needs clients * commandsPerClient <= triggerCount.
 std::vector<ClientPlan> MakeWavePlan(uint32_t rngValue, int wave, int clients, int commandsPerClient,
                                      std::size_t triggerCount);
+
+// "load" and the trigger's number: its command word and its file's name.
+std::string LoadTriggerName(std::size_t number);
 
 // The line a client sends for a command, and the reply the plug-in sends back.
 std::string CommandLine(std::string_view nick, std::string_view triggerName, bool privately);
