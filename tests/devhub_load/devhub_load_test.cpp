@@ -6,7 +6,7 @@
 #include "hub_process.h"
 #include "load_client.h"
 #include "load_plan.h"
-#include "load_run.h"
+#include "reliability_run.h"
 #include "scratch_directory.h"
 #include "trigger_file.h"
 
@@ -24,17 +24,17 @@ struct LoadSize {
     int waves;
 };
 
-// CI's quick run takes seconds on two cores; the long run is the size of a
-// busy hub, ten times over.
+// CI's quick run takes seconds on two cores; the long run has the clients
+// of a busy hub come and go ten times.
 LoadSize SizeOfRun()
 {
-    return LongRun() ? LoadSize{300, 8, 10} : LoadSize{200, 5, 1};
+    return {Scaled(200, 300), Scaled(5, 8), Scaled(1, 10)};
 }
 
 // What the hub may keep after a wave: two arrays of 4-byte slots, its own
-// client list and Winsock's list of sockets, grow by doubling to at most
-// twice the most clients at once and are not given back; 16 bytes a client
-// covers both, and 1 KiB anything grown once. Nothing else may stay: the
+// client list and Winsock's list of open sockets, grow by doubling to at
+// most twice the most clients at once and are not given back; 16 bytes a
+// client covers both, and 1 KiB anything grown once. Nothing else may stay: the
 // hub holds at least one heap block for every client (its record), so a
 // leak on any path shows in the count of blocks, which must come back to
 // within a few.
@@ -48,6 +48,15 @@ constexpr unsigned long BLOCK_ALLOWANCE = 2;
 constexpr unsigned long LEAST_BYTES_A_CLIENT = 100;
 
 constexpr int WARM_UP_CLIENTS = 20;
+
+// The end of the hub's log, where a failure shows; the whole log of a run
+// is thousands of lines.
+std::string LogTail(HubProcess& hub)
+{
+    constexpr std::size_t SHOWN = 4000;
+    const std::string log = HubLogText(hub);
+    return log.size() > SHOWN ? "...\n" + log.substr(log.size() - SHOWN) : log;
+}
 
 struct HubStats {
     bool valid = false;  // a stats line came, with every heap walked
@@ -164,9 +173,9 @@ TEST(DevHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBack)
     HubProcess hub;
     ASSERT_TRUE(StartHub(hub, {"--plugin", WindowsPath(LUMBREL_DLL), "--port", "0"}, scratch.Path()));
     const uint16_t port = WaitForListeningPort(hub, 60000);
-    ASSERT_NE(port, 0) << HubLogText(hub);
+    ASSERT_NE(port, 0) << LogTail(hub);
     ASSERT_NE(HubLogText(hub).find("registered: " + std::to_string(triggerCount) + " command(s)"), std::string::npos)
-        << HubLogText(hub).substr(0, 2000);
+        << LogTail(hub);
 
     // First use of every path (each kind of drop included) grows what is
     // grown once; the start level is taken after it.
@@ -175,7 +184,7 @@ TEST(DevHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBack)
         ExpectNoFailures(RunWave(hub, port, plans, triggers), plans, triggers, "warm-up", rngValue);
     }
     const HubStats start = StatsOnceEmpty(hub);
-    ASSERT_TRUE(start.valid && start.clients == 0) << HubLogText(hub).substr(HubLogText(hub).size() - 2000);
+    ASSERT_TRUE(start.valid && start.clients == 0) << LogTail(hub);
 
     for (int wave = 1; wave <= size.waves; ++wave) {
         const auto plans = MakeWavePlan(rngValue, wave, size.clients, size.commandsPerClient, triggerCount);
@@ -183,13 +192,13 @@ TEST(DevHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBack)
         const std::string name = "wave " + std::to_string(wave);
         ExpectNoFailures(result, plans, triggers, name, rngValue);
         ASSERT_EQ(WaitForSingleObject(hub.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
-            << name << ": the hub ended; " << ReplayNote(rngValue) << "\n" << HubLogText(hub);
+            << name << ": the hub ended; " << ReplayNote(rngValue) << "\n" << LogTail(hub);
 
         const auto late = LateClientPlan(wave);
         ExpectNoFailures(RunWave(hub, port, late, triggers), late, triggers, name + ", afterwards", rngValue);
 
         const HubStats after = StatsOnceEmpty(hub);
-        ASSERT_TRUE(after.valid) << name << ": no stats line";
+        ASSERT_TRUE(after.valid) << name << ": no stats line\n" << LogTail(hub);
         EXPECT_EQ(after.clients, 0u) << name << ": clients still held";
         const unsigned long peak = std::max(result.allLoggedIn.bytes, result.allAnswered.bytes);
         EXPECT_GT(peak, start.bytes + LEAST_BYTES_A_CLIENT * static_cast<unsigned long>(size.clients))
@@ -206,10 +215,10 @@ TEST(DevHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBack)
         std::fflush(stdout);
     }
 
-    EXPECT_EQ(StopHub(hub, 30000), 0) << HubLogText(hub);
+    EXPECT_EQ(StopHub(hub, 30000), 0) << LogTail(hub);
     const std::string log = HubLogText(hub);
     EXPECT_NE(log.find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
-        << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+        << LogTail(hub);
     for (const char* fault : {"select failed", "refused a connection", "dropping client", "SendTo("})
         EXPECT_EQ(log.find(fault), std::string::npos) << "logged \"" << fault << "\"; " << ReplayNote(rngValue);
 }

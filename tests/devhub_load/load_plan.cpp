@@ -1,6 +1,6 @@
 #include "load_plan.h"
 
-#include "load_run.h"
+#include "reliability_run.h"
 
 #include <algorithm>
 #include <numeric>

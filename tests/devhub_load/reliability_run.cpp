@@ -1,4 +1,4 @@
-#include "load_run.h"
+#include "reliability_run.h"
 
 #include <windows.h>
 
@@ -16,11 +16,16 @@ std::string Environment(const char* name)
     return std::string(value, length);
 }
 
-} // namespace
+}  // namespace
 
 bool LongRun()
 {
     return Environment("RELIABILITY_SIZE") == "long";
+}
+
+int Scaled(int quick, int long_)
+{
+    return LongRun() ? long_ : quick;
 }
 
 uint32_t RandomStartValue(const char* test)
@@ -42,8 +47,8 @@ uint32_t RandomStartValue(const char* test)
 
 std::string ReplayNote(uint32_t value)
 {
-    return "random start value " + std::to_string(value) + " (replay with RELIABILITY_RNG=" + std::to_string(value) +
-           (LongRun() ? " RELIABILITY_SIZE=long)" : ")");
+    return "random start value " + std::to_string(value) + " (replay with RELIABILITY_RNG=" +
+           std::to_string(value) + (LongRun() ? " RELIABILITY_SIZE=long)" : ")");
 }
 
 std::mt19937 PartGenerator(uint32_t value, uint32_t part)
