@@ -1,11 +1,11 @@
 #include "stop_request.h"
 
+#include "console_lines.h"
 #include "hub_log.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <cstddef>
 #include <string_view>
 #include <thread>
 
@@ -26,38 +26,16 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     return TRUE;
 }
 
-// The operator's lines; only "stats" means anything.
-void TakeInputLine(std::string_view line)
-{
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    if (line == "stats")
-        statsRequested = true;
-}
-
 void WatchStandardInput()
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     char buffer[256];
     DWORD got = 0;
-    // A fixed buffer: a line longer than it is no command and is skipped.
-    char line[64];
-    std::size_t length = 0;
-    bool overlong = false;
+    ConsoleLines lines;
     while (input != nullptr && input != INVALID_HANDLE_VALUE && ReadFile(input, buffer, sizeof buffer, &got, nullptr) &&
            got > 0) {
-        for (DWORD i = 0; i < got; ++i) {
-            if (buffer[i] == '\n') {
-                if (!overlong)
-                    TakeInputLine(std::string_view(line, length));
-                length = 0;
-                overlong = false;
-            } else if (length < sizeof line) {
-                line[length++] = buffer[i];
-            } else {
-                overlong = true;
-            }
-        }
+        if (TakeConsoleBytes(lines, std::string_view(buffer, got)) > 0)
+            statsRequested = true;
     }
     if (!stopRequested.exchange(true))
         HubLog("end of standard input");

@@ -6,7 +6,7 @@
 // Installs the console handler and starts watching standard input.
 void WatchForStopRequest();
 bool StopRequested();
-// True once for each "stats" line read since the last call.
+// True when a "stats" line has been read since the last call.
 bool TakeStatsRequest();
 // Tells a waiting console handler that shutdown is complete.
 void ReportStopped();
