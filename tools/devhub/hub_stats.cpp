@@ -21,11 +21,12 @@ HeapFigures MeasureHeaps()
             continue;
         }
         PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry))
+        while (HeapWalk(heaps[i], &entry)) {
             if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
                 figures.bytes += entry.cbData;
                 ++figures.blocks;
             }
+        }
         // The walk ends with ERROR_NO_MORE_ITEMS; anything else cut it short.
         if (GetLastError() != ERROR_NO_MORE_ITEMS)
             ++figures.unwalked;
