@@ -109,10 +109,11 @@ bool ExactEightBitName(const wchar_t* name, char (&eightBit)[EIGHT_BIT_NAME_SIZE
 
 // Every entry matching the pattern, in the order the listing yields them,
 // until the first next-entry request that fails. The listing is taken in
-// UTF-16: the 8-bit one spells a name the code page cannot write as near as
-// it can ("a.trig" for a name with an a-macron), and that spelling may open another
-// file. Each entry is opened by its own name when the code page writes it
-// exactly, else by its short name; an entry with neither is skipped.
+// UTF-16: the 8-bit one spells a name the code page cannot write as near
+// as it can ("a.trig" for a name with an a-macron), and that spelling may
+// open another file. Each entry is opened by its own name when the code
+// page writes it exactly, else by its short name; one with neither is
+// skipped.
 void LoadEveryTriggerFile()
 {
     WIN32_FIND_DATAW entry;
