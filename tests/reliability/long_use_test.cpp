@@ -1,6 +1,7 @@
 // A hub that loads and unloads the plug-in again and again: a thousand
-// LoadLibrary, InitPlugin, UnloadPlugin and FreeLibrary cycles in one
-// process leave its memory and handles where they were.
+// (ten thousand in the long run) LoadLibrary, InitPlugin, UnloadPlugin and
+// FreeLibrary cycles in one process leave its memory and handles where
+// they were.
 #include "process_usage.h"
 #include "reliability_run.h"
 
@@ -131,7 +132,7 @@ bool LoadAndFree()
     return failure.empty();
 }
 
-TEST(LongUse, AThousandLoadCyclesKeepMemoryAndHandlesLevel)
+TEST(LongUse, LoadCyclesKeepMemoryAndHandlesLevel)
 {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Created());
