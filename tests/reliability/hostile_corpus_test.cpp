@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <map>
-#include <memory>
 
 namespace {
 
