@@ -7,6 +7,7 @@
 #include "win32_handles.h"
 
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <memory>
 #include <new>
@@ -93,24 +94,48 @@ void LoadTrigger(const char* path)
 
 namespace {
 
+// A name of at most this many bytes in the 8-bit code page (two per
+// character of a 259-character name in a double-byte code page).
+constexpr int EIGHT_BIT_NAME_SIZE = 2 * MAX_PATH;
+
+// The name in the 8-bit code page, only when that spelling is exact: it
+// reads back as the same name, so it opens this file and no other.
+bool ExactEightBitName(const wchar_t* name, char (&eightBit)[EIGHT_BIT_NAME_SIZE])
+{
+    wchar_t back[MAX_PATH];
+    return WideCharToMultiByte(CP_ACP, 0, name, -1, eightBit, EIGHT_BIT_NAME_SIZE, nullptr, nullptr) != 0 &&
+           MultiByteToWideChar(CP_ACP, 0, eightBit, -1, back, MAX_PATH) != 0 && std::wcscmp(back, name) == 0;
+}
+
 // Every entry matching the pattern, in the order the listing yields them,
-// until the first next-entry request that fails.
+// until the first next-entry request that fails. The listing is taken in
+// UTF-16: the 8-bit one spells a name the code page cannot write as near
+// as it can ("a.trig" for a name with an a-macron), and that spelling may
+// open another file. Each entry is opened by its own name when the code
+// page writes it exactly, else by its short name; one with neither is
+// skipped.
 void LoadEveryTriggerFile()
 {
-    WIN32_FIND_DATAA entry;
-    UniqueFindHandle listing(FindFirstFileA(TRIGGER_PATTERN, &entry));
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle listing(FindFirstFileW(TRIGGER_PATTERN_WIDE, &entry));
     if (!listing.Valid())
         return;
     // Folder and entry name fit in a fixed buffer: building a path never fails.
     constexpr std::size_t folderLength = sizeof TRIGGER_FOLDER - 1;
-    char path[folderLength + sizeof entry.cFileName];
+    char path[folderLength + EIGHT_BIT_NAME_SIZE];
     std::memcpy(path, TRIGGER_FOLDER, folderLength);
     do {
-        std::size_t nameLength = strnlen(entry.cFileName, sizeof entry.cFileName - 1);
-        std::memcpy(path + folderLength, entry.cFileName, nameLength);
+        char name[EIGHT_BIT_NAME_SIZE];
+        entry.cFileName[MAX_PATH - 1] = L'\0';
+        entry.cAlternateFileName[13] = L'\0';
+        if (!ExactEightBitName(entry.cFileName, name) &&
+            (entry.cAlternateFileName[0] == L'\0' || !ExactEightBitName(entry.cAlternateFileName, name)))
+            continue;
+        std::size_t nameLength = strnlen(name, sizeof name - 1);
+        std::memcpy(path + folderLength, name, nameLength);
         path[folderLength + nameLength] = '\0';
         LoadTrigger(path);
-    } while (FindNextFileA(listing.Get(), &entry));
+    } while (FindNextFileW(listing.Get(), &entry));
 }
 
 }  // namespace

@@ -12,11 +12,18 @@ bool WriteAllBytes(HANDLE file, const void* data, DWORD size)
     return WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
+// Where the folder part of path ends: at its last separator, npos when
+// it has none.
+std::size_t LastSeparator(std::string_view path)
+{
+    return path.find_last_of("\\/:");
+}
+
 // The folder part of path ("." when it has none), where the new content is
 // written first so that putting it in place is a rename on one volume.
 std::string FolderOf(std::string_view path)
 {
-    std::size_t cut = path.find_last_of("\\/:");
+    std::size_t cut = LastSeparator(path);
     if (cut == std::string_view::npos)
         return ".";
     if (path[cut] == ':')
@@ -40,6 +47,22 @@ bool NamesSomethingOtherThanADiskFile(const char* path)
     if (!GetFileInformationByHandle(probe.Get(), &info))
         return true;
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Windows file systems take at most 255 characters in one name, and refuse
+// a longer one. Wine instead stores it cut to 255 bytes (no longer ending
+// in ".trig") and reports success; so such a name is refused here, before
+// anything is written, alike everywhere.
+constexpr int LONGEST_FILE_NAME = 255;
+
+bool NameTooLongForAFile(std::string_view path)
+{
+    std::size_t cut = LastSeparator(path);
+    std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    if (name.size() <= LONGEST_FILE_NAME)
+        return false;  // one byte is at least one character
+    int characters = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    return characters > LONGEST_FILE_NAME;
 }
 
 // Read-only files may not be replaced; Windows refuses the rename for them,
@@ -71,7 +94,7 @@ WriteTriggerResult WriteTriggerFileUsing(WriteBytesFunction writeBytes, const ch
     if (bodyLength > MAXDWORD)
         return WriteTriggerResult::WriteFailed;
 
-    if (NamesSomethingOtherThanADiskFile(path) || IsReadOnlyFile(path))
+    if (NameTooLongForAFile(path) || NamesSomethingOtherThanADiskFile(path) || IsReadOnlyFile(path))
         return WriteTriggerResult::CouldNotCreate;
 
     TemporaryFile temporary;

@@ -3,6 +3,7 @@
 #include "trigger_file.h"
 
 #include "scratch_directory.h"
+#include "trigger_reading_model.h"
 #include "win32_handles.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,6 @@ std::string PatternBody(std::size_t size)
     std::string body(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
         body[i] = static_cast<char>(1 + (i * 7 + i / 251) % 255);
-    return body;
-}
-
-// The reading rule stated independently: the body is taken in pieces of
-// 4095 bytes, each piece counting only up to its first NUL.
-std::string ExpectedBody(std::string_view stored)
-{
-    std::string body;
-    for (std::size_t at = 0; at < stored.size(); at += 4095) {
-        std::string_view piece = stored.substr(at, 4095);
-        body += piece.substr(0, piece.find('\0'));
-    }
     return body;
 }
 

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The long reliability run: ten rounds of hostile trigger folders, thousands
+# of random sets of host refusals, eight threads calling the handler 400000
+# times each, ten thousand load cycles (their memory and handle figures are
+# printed), and sixty editor round trips. CI runs the same tests at a quick
+# size. Run as root on Debian 12:
+#   bash scripts/reliability.sh                     fresh random start values
+#   RELIABILITY_RNG=<n> bash scripts/reliability.sh replay a printed value
+#   bash scripts/reliability.sh --gtest_filter='LongUse.*'   one group only
+set -u
+source "$(dirname "$0")/lib/common.sh"
+
+ensure_packages || exit 1
+configure_and_build || { echo "build failed" >&2; exit 1; }
+
+trap stop_runtime EXIT
+start_runtime || exit 1
+
+export RELIABILITY_SIZE=long
+cd "$BUILD_DIR/tests/reliability" || exit 1
+status=0
+for program in reliability_tests editor_reliability_tests; do
+    say "long reliability run: $program"
+    timeout 3600 wine "$program.exe" "$@" || status=1
+done
+exit $status
