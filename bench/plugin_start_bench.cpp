@@ -1,0 +1,186 @@
+#include "heap_usage.h"
+#include "plugin_bench.h"
+#include "trigger_file.h"
+#include "trigger_folder.h"
+#include "win32_handles.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The floor of a start: list the folder as the plug-in does and open, size,
+// read (the head, then 4095-byte chunks) and close every file. Returns the
+// number of files read.
+std::size_t ReadTriggerFolderBare()
+{
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle listing(FindFirstFileA(TRIGGER_PATTERN, &entry));
+    if (!listing.Valid())
+        return 0;
+    constexpr std::size_t folderLength = sizeof TRIGGER_FOLDER - 1;
+    char path[folderLength + sizeof entry.cFileName];
+    std::memcpy(path, TRIGGER_FOLDER, folderLength);
+    char head[768];
+    char chunk[4096];
+    std::size_t files = 0;
+    do {
+        std::size_t nameLength = strnlen(entry.cFileName, sizeof entry.cFileName - 1);
+        std::memcpy(path + folderLength, entry.cFileName, nameLength);
+        path[folderLength + nameLength] = '\0';
+        UniqueHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.Valid())
+            continue;
+        DWORD sizeHigh = 0;
+        GetFileSize(file.Get(), &sizeHigh);
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), head, sizeof head, &got, nullptr) || got != sizeof head)
+            continue;
+        while (ReadFile(file.Get(), chunk, 4095, &got, nullptr) && got > 0) {
+        }
+        ++files;
+    } while (FindNextFileA(listing.Get(), &entry));
+    return files;
+}
+
+// What the plug-in frees at unload, as bare blocks: per trigger its head,
+// body and composed texts.
+struct HeldBlocks {
+    std::vector<char*> blocks;
+    std::vector<bool> titled;
+};
+
+void AllocateHeldBlocks(const TriggerSet& set, HeldBlocks& held)
+{
+    held.blocks.clear();
+    held.titled.clear();
+    for (const BenchTrigger& trigger : set.triggers) {
+        held.blocks.push_back(new char[TRIGGER_HEADER_SIZE + 3 * sizeof(int32_t)]);
+        held.blocks.push_back(new char[trigger.body.size() + 1]);
+        held.blocks.push_back(new char[trigger.name.size() + trigger.description.size() + 7]);
+        held.blocks.push_back(trigger.title.empty() ? nullptr : new char[trigger.title.size() + 64]);
+        held.titled.push_back(!trigger.title.empty());
+    }
+}
+
+// The floor of an unload: the same unregister calls and frees.
+void ReleaseHeldBlocksBare(HeldBlocks& held)
+{
+    for (std::size_t i = 0; i < held.titled.size(); ++i) {
+        BenchUnregister(0);
+        BenchUnregister(0);
+        if (held.titled[i])
+            BenchUnregister(0);
+        for (std::size_t block = 4 * i; block < 4 * i + 4; ++block)
+            delete[] held.blocks[block];
+    }
+    held.blocks.clear();
+}
+
+bool Start(const LoadedPlugin& plugin, const TriggerSet& set, double* seconds)
+{
+    ResetBenchHost(set.triggers.size());
+    double start = Now();
+    const char* name = plugin.init(BenchHostLookup);
+    double end = Now();
+    if (seconds)
+        *seconds = end - start;
+    if (!name || benchHost.commandIds.size() != set.triggers.size() ||
+        benchHost.helpStrings != set.triggers.size() || benchHost.userCommands != set.titled) {
+        std::fprintf(stderr, "InitPlugin registered %zu commands, %zu help lines, %zu user commands of %zu files\n",
+                     benchHost.commandIds.size(), benchHost.helpStrings, benchHost.userCommands,
+                     set.triggers.size());
+        return false;
+    }
+    return true;
+}
+
+bool Stop(const LoadedPlugin& plugin, const TriggerSet& set, double* seconds)
+{
+    double start = Now();
+    plugin.unload();
+    double end = Now();
+    if (seconds)
+        *seconds = end - start;
+    std::size_t expected = 2 * set.triggers.size() + set.titled;
+    if (benchHost.unregistered != expected) {
+        std::fprintf(stderr, "UnloadPlugin made %zu unregister calls, not %zu\n", benchHost.unregistered, expected);
+        return false;
+    }
+    return true;
+}
+
+bool FloorStart(const TriggerSet& set, double& seconds)
+{
+    double start = Now();
+    std::size_t files = ReadTriggerFolderBare();
+    seconds = Now() - start;
+    if (files != set.triggers.size()) {
+        std::fprintf(stderr, "the bare loop read %zu of %zu files\n", files, set.triggers.size());
+        return false;
+    }
+    return true;
+}
+
+double FloorStop(const TriggerSet& set)
+{
+    HeldBlocks held;
+    AllocateHeldBlocks(set, held);
+    double start = Now();
+    ReleaseHeldBlocksBare(held);
+    return Now() - start;
+}
+
+}  // namespace
+
+bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int repetitions,
+                      std::vector<BenchRow>& rows)
+{
+    std::string count = std::to_string(set.triggers.size());
+    BenchRow start{"plug-in start, N=" + count, Unit::Seconds, {}, {}, 1.15};
+    BenchRow stop{"plug-in unload, N=" + count, Unit::Seconds, {}, {}, 0};
+    BenchRow memory{"memory kept, N=" + count, Unit::Bytes, {}, {}, 1.25};
+
+    // Warm-up: both read every file once, so that both find them cached.
+    double ignored = 0;
+    if (!FloorStart(set, ignored) || !Start(plugin, set, nullptr) || !Stop(plugin, set, nullptr))
+        return false;
+    FloorStop(set);
+
+    // Interleaved, the order changing every time, so that neither side
+    // always runs right after the other has warmed the cache.
+    for (int i = 0; i < repetitions; ++i) {
+        double ours = 0, oursStop = 0, floor = 0;
+        if (i % 2 == 0 && !FloorStart(set, floor))
+            return false;
+        if (!Start(plugin, set, &ours) || !Stop(plugin, set, &oursStop))
+            return false;
+        if (i % 2 == 1 && !FloorStart(set, floor))
+            return false;
+        start.ours.push_back(ours);
+        start.floor.push_back(floor);
+        stop.ours.push_back(oursStop);
+        stop.floor.push_back(FloorStop(set));
+    }
+
+    // The heap walks allocate nothing; the bench host's lists are reserved
+    // by Start before the first walk.
+    ResetBenchHost(set.triggers.size());
+    std::size_t before = HeapBytesInUse();
+    if (!plugin.init(BenchHostLookup))
+        return false;
+    std::size_t loaded = HeapBytesInUse();
+    plugin.unload();
+    std::size_t after = HeapBytesInUse();
+    memory.ours.push_back(static_cast<double>(loaded - before));
+    memory.floor.push_back(static_cast<double>(set.heldBytes));
+    if (after != before)
+        std::fprintf(stderr, "note: N=%s: heap in use after UnloadPlugin differs by %lld bytes from before InitPlugin\n",
+                     count.c_str(), static_cast<long long>(after) - static_cast<long long>(before));
+
+    rows.push_back(start);
+    rows.push_back(stop);
+    rows.push_back(memory);
+    return true;
+}
