@@ -41,6 +41,7 @@ configure_and_build() {
 # Started here, stopped by stop_runtime (also on exit through the trap).
 XVFB_PID=""
 WINESERVER_PID=""
+KEEPALIVE_PID=""
 
 # An X display of our own and a private Wine prefix with a running wineserver.
 start_runtime() {
@@ -72,9 +73,19 @@ start_runtime() {
     WINESERVER_PID=$!
     # A crashing test must fail, not wait in a debugger window.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Wine's desktop process ends a few seconds after the last program that
+    # used it, and the next window starts it again inside whatever test comes
+    # first, which then waits for it. One long-lived program keeps it up.
+    wine ping -n 1000000 127.0.0.1 >/dev/null 2>&1 &
+    KEEPALIVE_PID=$!
 }
 
 stop_runtime() {
+    if [ -n "$KEEPALIVE_PID" ]; then
+        kill "$KEEPALIVE_PID" 2>/dev/null
+        wait "$KEEPALIVE_PID" 2>/dev/null
+        KEEPALIVE_PID=""
+    fi
     if [ -n "${WINEPREFIX:-}" ] && [ -n "$WINESERVER_PID" ]; then
         wineserver -k 2>/dev/null
         wait "$WINESERVER_PID" 2>/dev/null

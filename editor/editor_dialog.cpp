@@ -1,0 +1,54 @@
+#include "editor_dialog.h"
+
+#include "editor_actions.h"
+#include "editor_ids.h"
+
+#include "trigger_file.h"
+
+namespace {
+
+// The three one-line fields hold what fits a header field: 255 characters.
+// Returning TRUE leaves the focus to the dialog manager (field 1001).
+INT_PTR OnInitDialog(HWND form)
+{
+    for (int id : {IDC_TRIGGER_NAME, IDC_DESCRIPTION, IDC_USER_COMMAND_TITLE})
+        SendDlgItemMessageA(form, id, EM_LIMITTEXT, TRIGGER_FIELD_MAX_TEXT, 0);
+    return TRUE;
+}
+
+// Any request to close ends the form at once: nothing is asked, nothing saved.
+INT_PTR OnClose(HWND form)
+{
+    EndDialog(form, 0);
+    return TRUE;
+}
+
+// Only the buttons' click notifications match (the value is compared whole);
+// IDOK and IDCANCEL from Enter and Escape stay unhandled, so the form stays.
+INT_PTR OnCommand(HWND form, WPARAM command)
+{
+    switch (command) {
+    case IDC_LOAD:
+        OpenTrigger(form);
+        return TRUE;
+    case IDC_SAVE:
+        SaveTrigger(form);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK EditorDialogProc(HWND form, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(form);
+    case WM_CLOSE:
+        return OnClose(form);
+    case WM_COMMAND:
+        return OnCommand(form, wParam);
+    }
+    return FALSE;
+}

@@ -1,0 +1,27 @@
+#include "editor_test_support.h"
+
+#include "trigger_file.h"
+
+namespace {
+
+TriggerHeader HeaderOf(const FormTexts& trigger)
+{
+    TriggerHeader header;
+    SetTriggerFieldText(header.name, trigger.name);
+    SetTriggerFieldText(header.description, trigger.description);
+    SetTriggerFieldText(header.userCommandTitle, trigger.title);
+    return header;
+}
+
+}  // namespace
+
+std::string TriggerBytes(const FormTexts& trigger)
+{
+    TriggerHeader header = HeaderOf(trigger);
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header) + trigger.text;
+}
+
+bool WriteTrigger(const std::string& path, const FormTexts& trigger)
+{
+    return WriteTriggerFile(path.c_str(), HeaderOf(trigger), trigger.text) == WriteTriggerResult::Success;
+}
