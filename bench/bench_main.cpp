@@ -4,9 +4,12 @@
 // --quick runs small sizes and few repetitions, to show that it still works.
 #include "bench_host.h"
 #include "bench_timing.h"
+#include "editor_bench.h"
 #include "plugin_bench.h"
 #include "scratch_directory.h"
 #include "trigger_set.h"
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,10 +17,20 @@
 
 namespace {
 
+// 1 MB in decimal: under this Wine a text of 1,048,000 bytes or more sent to
+// another process's window (WM_SETTEXT, WM_GETTEXT) never arrives, and the
+// window driver fills and reads the editor's form that way.
+constexpr std::size_t EDITOR_BIG_BODY = 1000 * 1000;
+
 struct PluginSize {
     std::size_t triggers;
     int startRepetitions;
     int replyRepetitions;
+};
+
+struct EditorSize {
+    std::size_t body;
+    double goal;
 };
 
 bool BenchPlugin(const PluginSize& size, int callsPerSample, const LoadedPlugin& plugin,
@@ -49,6 +62,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The bare forms get the same version 6 edit fields as the editor.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
     LoadedPlugin plugin;
     std::string failure = LoadPlugin(plugin);
     if (!failure.empty()) {
@@ -60,6 +77,9 @@ int main(int argc, char** argv)
         quick ? std::vector<PluginSize>{{100, 3, 3}}
               : std::vector<PluginSize>{{100, 21, 15}, {1000, 11, 15}, {10000, 7, 15}};
     const int callsPerSample = quick ? 500 : 5000;
+    const std::vector<EditorSize> editorSizes =
+        quick ? std::vector<EditorSize>{{64 * 1024, 0}} : std::vector<EditorSize>{{EDITOR_BIG_BODY, 1.5}, {1024, 0}};
+    const int editorRepetitions = quick ? 2 : 7;
 
     std::vector<BenchRow> rows;
     for (const PluginSize& size : sizes)
@@ -69,6 +89,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the plug-in called a host function it only binds\n");
         return 1;
     }
+
+    std::printf("# editor ...\n");
+    std::fflush(stdout);
+    for (const EditorSize& size : editorSizes)
+        if (!BenchEditor(size.body, editorRepetitions, size.goal, rows))
+            return 1;
+    if (!BenchEditorPieces(editorRepetitions, rows))
+        return 1;
 
     PrintTable(rows);
     return 0;

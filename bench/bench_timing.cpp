@@ -71,6 +71,10 @@ std::string FormatSpread(const BenchRow& row)
     if (row.ours.size() < 2)
         return "-";
     char text[48];
+    if (row.floor.empty()) {
+        std::snprintf(text, sizeof text, "%.0f%%", Spread(row.ours) * 100);
+        return text;
+    }
     std::snprintf(text, sizeof text, "%.0f%% / %.0f%%", Spread(row.ours) * 100, Spread(row.floor) * 100);
     return text;
 }
@@ -90,9 +94,15 @@ void PrintTable(const std::vector<BenchRow>& rows)
 {
     std::printf("| scenario | reps | ours (median) | floor (median) | ratio | spread ours / floor | goal |\n");
     std::printf("| --- | ---: | ---: | ---: | ---: | ---: | --- |\n");
-    for (const BenchRow& row : rows)
-        std::printf("| %s | %zu | %s | %s | %.2fx | %s | %s |\n", row.scenario.c_str(), row.ours.size(),
-                    Format(Median(row.ours), row.unit).c_str(), Format(Median(row.floor), row.unit).c_str(),
-                    Ratio(row), FormatSpread(row).c_str(), FormatGoal(row).c_str());
+    for (const BenchRow& row : rows) {
+        bool hasFloor = !row.floor.empty();
+        char ratio[16] = "-";
+        if (hasFloor)
+            std::snprintf(ratio, sizeof ratio, "%.2fx", Ratio(row));
+        std::printf("| %s | %zu | %s | %s | %s | %s | %s |\n", row.scenario.c_str(), row.ours.size(),
+                    Format(Median(row.ours), row.unit).c_str(),
+                    hasFloor ? Format(Median(row.floor), row.unit).c_str() : "-", ratio, FormatSpread(row).c_str(),
+                    FormatGoal(row).c_str());
+    }
     std::fflush(stdout);
 }

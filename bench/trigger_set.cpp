@@ -9,7 +9,6 @@
 
 namespace {
 
-// Lines of lower-case words ending in CR LF, as an operator would type them.
 std::string MakeBody(std::mt19937& rng, std::size_t size)
 {
     std::uniform_int_distribution<int> letter('a', 'z');
@@ -55,6 +54,12 @@ std::string Numbered(std::string_view prefix, std::size_t number, std::string_vi
 }
 
 }  // namespace
+
+std::string MakeTriggerBody(std::size_t size)
+{
+    std::mt19937 rng(7);
+    return MakeBody(rng, size);
+}
 
 bool WriteTriggerSet(std::size_t count, TriggerSet& set)
 {

@@ -27,6 +27,10 @@ struct TriggerSet {
     std::size_t heldBytes = 0;
 };
 
+// A body of exactly size bytes: lines of lower-case words ending in CR LF,
+// as an operator would type them; the same text on every run.
+std::string MakeTriggerBody(std::size_t size);
+
 // Makes the folder and writes count files into it; false when any write fails.
 bool WriteTriggerSet(std::size_t count, TriggerSet& set);
 
