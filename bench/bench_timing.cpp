@@ -35,6 +35,18 @@ double Spread(const std::vector<double>& values)
     return (*slowest - *fastest) / median;
 }
 
+bool RunInterleaved(int repetitions, const BenchStep& floor, const BenchStep& ours)
+{
+    if (!floor(false) || !ours(false))
+        return false;
+    for (int i = 0; i < repetitions; ++i) {
+        bool floorFirst = i % 2 == 0;
+        if (!(floorFirst ? floor : ours)(true) || !(floorFirst ? ours : floor)(true))
+            return false;
+    }
+    return true;
+}
+
 double Ratio(const BenchRow& row)
 {
     double floor = Median(row.floor);

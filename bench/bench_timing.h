@@ -2,6 +2,7 @@
 // benchmark prints.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,16 @@ double Now();
 double Median(std::vector<double> values);
 // (slowest - fastest) / median: how far apart the repetitions lie.
 double Spread(const std::vector<double>& values);
+
+// A step of a measurement: does the work once, and keeps its figures only
+// when record is true. False when the work was not done as it should be.
+using BenchStep = std::function<bool(bool record)>;
+
+// One warm-up of each side, then repetitions rounds in which the floor and
+// ours take turns at going first, so that neither always finds the caches
+// (Wine's file cache among them) warmed by the other. False at the first
+// step that fails.
+bool RunInterleaved(int repetitions, const BenchStep& floor, const BenchStep& ours);
 
 enum class Unit { Seconds, Bytes };
 

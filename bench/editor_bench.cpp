@@ -183,6 +183,16 @@ bool LoadInEditor(const Editor& editor, const std::string& path, std::size_t bod
     return filled;
 }
 
+// Keeps one figure in the samples of both rows that show it (when recording).
+bool Keep(bool record, double whole, std::vector<double>& wholeSamples, double part, std::vector<double>& partSamples)
+{
+    if (record) {
+        wholeSamples.push_back(whole);
+        partSamples.push_back(part);
+    }
+    return true;
+}
+
 std::string SizeName(std::size_t bytes)
 {
     return bytes >= 1000 * 1000 ? std::to_string(bytes / (1000 * 1000)) + " MB"
@@ -213,52 +223,50 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
     const std::string size = SizeName(bodySize);
     BenchRow save{"editor save, " + size + " body", Unit::Seconds, {}, {}, goal};
     BenchRow saveOwn{"editor save, " + size + ", until the file is in place", Unit::Seconds, {}, {}, 0};
-    EditorTiming ours;
-    double floor = 0;
-    // The first of each is the warm-up.
-    for (int i = 0; i <= repetitions; ++i) {
-        DeleteFileA(FLOOR_FILE);
-        if (i % 2 == 0 && !SaveBare(bare.window, header, floor))
-            return false;
-        if (!SaveInEditor(editor, ours))
-            return false;
-        if (i % 2 == 1 && !SaveBare(bare.window, header, floor))
-            return false;
-        PumpMessages();
-        if (i > 0) {
-            save.ours.push_back(ours.whole);
-            save.floor.push_back(floor);
-            saveOwn.ours.push_back(ours.ownPart);
-            saveOwn.floor.push_back(floor);
-        }
-    }
-    std::string saved;
-    if (!ReadBytesFromFile(TRIGGER_FILE, saved) || saved.size() != sizeof header + body.size() ||
-        saved.compare(sizeof header, std::string::npos, body) != 0) {
-        std::fprintf(stderr, "Save did not write the whole text (%zu bytes on disk)\n", saved.size());
+    bool saved = RunInterleaved(
+        repetitions,
+        [&](bool record) {
+            DeleteFileA(FLOOR_FILE);
+            double seconds = 0;
+            if (!SaveBare(bare.window, header, seconds))
+                return false;
+            PumpMessages();
+            return Keep(record, seconds, save.floor, seconds, saveOwn.floor);
+        },
+        [&](bool record) {
+            EditorTiming timing;
+            return SaveInEditor(editor, timing) && Keep(record, timing.whole, save.ours, timing.ownPart, saveOwn.ours);
+        });
+    if (!saved)
+        return false;
+    std::string onDisk;
+    if (!ReadBytesFromFile(TRIGGER_FILE, onDisk) || onDisk.size() != sizeof header + body.size() ||
+        onDisk.compare(sizeof header, std::string::npos, body) != 0) {
+        std::fprintf(stderr, "Save did not write the whole text (%zu bytes on disk)\n", onDisk.size());
         return false;
     }
 
     BenchRow load{"editor load, " + size + " body", Unit::Seconds, {}, {}, goal};
     BenchRow loadOwn{"editor load, " + size + ", after the open-file dialog closed", Unit::Seconds, {}, {}, 0};
     const std::string path = scratch.Path() + "\\" + TRIGGER_FILE;
-    for (int i = 0; i <= repetitions; ++i) {
-        SetDlgItemTextA(bare.window, IDC_TRIGGER_TEXT, "");
-        PumpMessages();
-        if (i % 2 == 0 && !LoadBare(bare.window, floor))
-            return false;
-        if (!LoadInEditor(editor, path, body.size(), ours))
-            return false;
-        if (i % 2 == 1 && !LoadBare(bare.window, floor))
-            return false;
-        PumpMessages();
-        if (i > 0) {
-            load.ours.push_back(ours.whole);
-            load.floor.push_back(floor);
-            loadOwn.ours.push_back(ours.ownPart);
-            loadOwn.floor.push_back(floor);
-        }
-    }
+    bool loaded = RunInterleaved(
+        repetitions,
+        [&](bool record) {
+            SetDlgItemTextA(bare.window, IDC_TRIGGER_TEXT, "");
+            PumpMessages();
+            double seconds = 0;
+            if (!LoadBare(bare.window, seconds))
+                return false;
+            PumpMessages();
+            return Keep(record, seconds, load.floor, seconds, loadOwn.floor);
+        },
+        [&](bool record) {
+            EditorTiming timing;
+            return LoadInEditor(editor, path, body.size(), timing) &&
+                   Keep(record, timing.whole, load.ours, timing.ownPart, loadOwn.ours);
+        });
+    if (!loaded)
+        return false;
     if (FieldText(editor.form, IDC_TRIGGER_TEXT) != body || FieldText(editor.form, IDC_TRIGGER_NAME) != TRIGGER_NAME) {
         std::fprintf(stderr, "Load did not put the saved trigger into the form\n");
         return false;

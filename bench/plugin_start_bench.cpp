@@ -78,14 +78,12 @@ void ReleaseHeldBlocksBare(HeldBlocks& held)
     held.blocks.clear();
 }
 
-bool Start(const LoadedPlugin& plugin, const TriggerSet& set, double* seconds)
+bool Start(const LoadedPlugin& plugin, const TriggerSet& set, double& seconds)
 {
     ResetBenchHost(set.triggers.size());
     double start = Now();
     const char* name = plugin.init(BenchHostLookup);
-    double end = Now();
-    if (seconds)
-        *seconds = end - start;
+    seconds = Now() - start;
     if (!name || benchHost.commandIds.size() != set.triggers.size() ||
         benchHost.helpStrings != set.triggers.size() || benchHost.userCommands != set.titled) {
         std::fprintf(stderr, "InitPlugin registered %zu commands, %zu help lines, %zu user commands of %zu files\n",
@@ -96,13 +94,11 @@ bool Start(const LoadedPlugin& plugin, const TriggerSet& set, double* seconds)
     return true;
 }
 
-bool Stop(const LoadedPlugin& plugin, const TriggerSet& set, double* seconds)
+bool Stop(const LoadedPlugin& plugin, const TriggerSet& set, double& seconds)
 {
     double start = Now();
     plugin.unload();
-    double end = Now();
-    if (seconds)
-        *seconds = end - start;
+    seconds = Now() - start;
     std::size_t expected = 2 * set.triggers.size() + set.titled;
     if (benchHost.unregistered != expected) {
         std::fprintf(stderr, "UnloadPlugin made %zu unregister calls, not %zu\n", benchHost.unregistered, expected);
@@ -142,27 +138,30 @@ bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int rep
     BenchRow stop{"plug-in unload, N=" + count, Unit::Seconds, {}, {}, 0};
     BenchRow memory{"memory kept, N=" + count, Unit::Bytes, {}, {}, 1.25};
 
-    // Warm-up: both read every file once, so that both find them cached.
-    double ignored = 0;
-    if (!FloorStart(set, ignored) || !Start(plugin, set, nullptr) || !Stop(plugin, set, nullptr))
+    // The floor of the unload goes with the floor of the start, as ours do.
+    auto floor = [&](bool record) {
+        double startSeconds = 0;
+        if (!FloorStart(set, startSeconds))
+            return false;
+        double stopSeconds = FloorStop(set);
+        if (record) {
+            start.floor.push_back(startSeconds);
+            stop.floor.push_back(stopSeconds);
+        }
+        return true;
+    };
+    auto ours = [&](bool record) {
+        double startSeconds = 0, stopSeconds = 0;
+        if (!Start(plugin, set, startSeconds) || !Stop(plugin, set, stopSeconds))
+            return false;
+        if (record) {
+            start.ours.push_back(startSeconds);
+            stop.ours.push_back(stopSeconds);
+        }
+        return true;
+    };
+    if (!RunInterleaved(repetitions, floor, ours))
         return false;
-    FloorStop(set);
-
-    // Interleaved, the order changing every time, so that neither side
-    // always runs right after the other has warmed the cache.
-    for (int i = 0; i < repetitions; ++i) {
-        double ours = 0, oursStop = 0, floor = 0;
-        if (i % 2 == 0 && !FloorStart(set, floor))
-            return false;
-        if (!Start(plugin, set, &ours) || !Stop(plugin, set, &oursStop))
-            return false;
-        if (i % 2 == 1 && !FloorStart(set, floor))
-            return false;
-        start.ours.push_back(ours);
-        start.floor.push_back(floor);
-        stop.ours.push_back(oursStop);
-        stop.floor.push_back(FloorStop(set));
-    }
 
     // The heap walks allocate nothing; the bench host's lists are reserved
     // by Start before the first walk.

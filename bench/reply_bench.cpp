@@ -92,15 +92,20 @@ bool BenchReplies(const LoadedPlugin& plugin, const TriggerSet& set, int repetit
             BenchRow row{"reply, N=" + std::to_string(count) + ", " + position.which + " (" +
                              std::to_string(trigger->body.size()) + " B), " + (privately ? "private" : "public"),
                          Unit::Seconds, {}, {}, count == 1000 ? 2.0 : 0};
-            TimeOurs(commandId, privately, callsPerSample);  // warm-up
-            TimeFloor(trigger->body, privately, callsPerSample);
-            for (int i = 0; i < repetitions; ++i) {
-                if (i % 2 == 0)
-                    row.floor.push_back(TimeFloor(trigger->body, privately, callsPerSample));
-                row.ours.push_back(TimeOurs(commandId, privately, callsPerSample));
-                if (i % 2 == 1)
-                    row.floor.push_back(TimeFloor(trigger->body, privately, callsPerSample));
-            }
+            RunInterleaved(
+                repetitions,
+                [&](bool record) {
+                    double seconds = TimeFloor(trigger->body, privately, callsPerSample);
+                    if (record)
+                        row.floor.push_back(seconds);
+                    return true;
+                },
+                [&](bool record) {
+                    double seconds = TimeOurs(commandId, privately, callsPerSample);
+                    if (record)
+                        row.ours.push_back(seconds);
+                    return true;
+                });
             rows.push_back(row);
         }
         if (!ok)
