@@ -99,5 +99,9 @@ int main(int argc, char** argv)
         return 1;
 
     PrintTable(rows);
+    std::printf("# Each figure is the median of reps runs after one warm-up of each side; the floor and ours\n"
+                "# take turns at going first. After the warm-up every file read comes from the cache (warm).\n"
+                "# Spread: (slowest - fastest) / median. Replies: the time of one call, from batches of %d.\n",
+                callsPerSample);
     return 0;
 }

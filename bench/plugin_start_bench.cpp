@@ -174,9 +174,8 @@ bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int rep
     std::size_t after = HeapBytesInUse();
     memory.ours.push_back(static_cast<double>(loaded - before));
     memory.floor.push_back(static_cast<double>(set.heldBytes));
-    if (after != before)
-        std::fprintf(stderr, "note: N=%s: heap in use after UnloadPlugin differs by %lld bytes from before InitPlugin\n",
-                     count.c_str(), static_cast<long long>(after) - static_cast<long long>(before));
+    std::printf("# N=%s: heap in use after UnloadPlugin minus before InitPlugin: %lld bytes\n", count.c_str(),
+                static_cast<long long>(after) - static_cast<long long>(before));
 
     rows.push_back(start);
     rows.push_back(stop);
