@@ -163,8 +163,8 @@ bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int rep
     if (!RunInterleaved(repetitions, floor, ours))
         return false;
 
-    // The heap walks allocate nothing; the bench host's lists are reserved
-    // by Start before the first walk.
+    // The heap walks allocate nothing, and the host's lists are reserved
+    // before the first: only the plug-in's allocations come between.
     ResetBenchHost(set.triggers.size());
     std::size_t before = HeapBytesInUse();
     if (!plugin.init(BenchHostLookup))
