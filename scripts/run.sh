@@ -1,10 +1,116 @@
 #!/usr/bin/env bash
-# Builds Lumbrel.dll and Sornak.exe into dist/.
-# Run as root on Debian 12:  bash scripts/run.sh
+# The demo: builds Lumbrel.dll and Sornak.exe into dist/, lays out demo/ as a
+# hub's folder (the development hub, Plugins\Lumbrel.dll and a few example
+# triggers in Plugins\Lumbrels\), and runs the hub in the foreground on
+# 127.0.0.1. Point a DC client at the address it prints; Ctrl+C stops it.
+#
+#   bash scripts/run.sh [--port N]   the hub (port 4111 unless told)
+#   bash scripts/run.sh editor       the trigger editor instead (needs a display)
+#
+# Run as root on Debian 12 the first time: it installs what is missing.
 set -u
 source "$(dirname "$0")/lib/common.sh"
+
+DEMO_DIR=$PROJECT_ROOT/demo
+mode=hub
+port=4111
+
+usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        editor) mode=editor ;;
+        --port)
+            port=${2:-}
+            shift
+            ;;
+        -h | --help)
+            usage
+            exit 0
+            ;;
+        *)
+            echo "unknown argument: $1" >&2
+            usage >&2
+            exit 2
+            ;;
+    esac
+    shift
+done
+if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "--port takes a number from 1 to 65535" >&2
+    exit 2
+fi
+
+# Runs a Windows program under Wine: "$1" is the folder to run it in.
+wine_in() {
+    local folder=$1
+    shift
+    (cd "$folder" && wine "$@")
+}
+
+# "Z:\x\y" for /x/y: how a Windows program under Wine names a Linux path.
+windows_path() {
+    printf 'Z:%s' "${1//\//\\}"
+}
+
+# One example trigger, written by trigtool through the trigger file module.
+# $4 is the body as printf would print it (\r\n, \xe9 for 8-bit characters).
+write_trigger() {
+    local name=$1 description=$2 title=$3 body=$4
+    local body_file
+    body_file=$(mktemp "$DEMO_DIR/.body.XXXXXX") || return 1
+    # shellcheck disable=SC2059 # the body is a printf format on purpose
+    printf "$body" >"$body_file"
+    wine_in "$DEMO_DIR/Plugins/Lumbrels" "$BUILD_DIR/tools/trigtool/trigtool.exe" \
+        --name "$name" --description "$description" --title "$title" \
+        --body-file "$(windows_path "$body_file")" >/dev/null
+    local status=$?
+    rm -f "$body_file"
+    [ $status -eq 0 ] && printf '    !%-7s %s\n' "$name" "${title:-(no menu entry)}"
+}
+
+# demo/ as a hub's folder. Triggers of the operator's own stay; the examples
+# are written anew each time.
+lay_out_demo() {
+    mkdir -p "$DEMO_DIR/Plugins/Lumbrels" || return 1
+    cp "$BUILD_DIR/tools/devhub/devhub.exe" "$DEMO_DIR/" || return 1
+    cp "$PROJECT_ROOT/dist/Lumbrel.dll" "$DEMO_DIR/Plugins/" || return 1
+    say "example triggers in $DEMO_DIR/Plugins/Lumbrels:"
+    write_trigger rules "The rules of this hub" "Hub rules" \
+        '1. Be friendly.\r\n2. Share what you can.\r\n3. No spam, no flooding.' &&
+        write_trigger faq "Questions and answers" "FAQ" \
+            'Q: How do I share files?\r\nA: Settings \xbb Sharing, then add a folder.\r\nQ: Is there a caf\xe9?\r\nA: Next to the \xabhelp\xbb desk \x96 open 8\x9618 h, coffee 2 \x80.' &&
+        write_trigger motd "Message of the day" "" \
+            'Welcome to the development hub. Write !help for the commands.' &&
+        write_trigger price "What things cost" "Prices | in \$" \
+            'Everything on this hub is free.'
+}
 
 ensure_packages || exit 1
 configure_and_build -DLUMBREL_TESTS=OFF || { echo "build failed" >&2; exit 1; }
 say "deliverables in $PROJECT_ROOT/dist:"
 ls -l "$PROJECT_ROOT/dist"
+use_wine_prefix
+
+if [ "$mode" = editor ]; then
+    if [ ! -f "$PROJECT_ROOT/dist/Sornak.exe" ]; then
+        echo "dist/Sornak.exe has not been built" >&2
+        exit 1
+    fi
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "the editor is a window: run this from a desktop session (DISPLAY is not set)" >&2
+        exit 1
+    fi
+    mkdir -p "$DEMO_DIR/Plugins/Lumbrels" || exit 1
+    say "opening Sornak.exe; triggers saved in $DEMO_DIR/Plugins/Lumbrels are live at the hub's next start"
+    wine_in "$DEMO_DIR/Plugins/Lumbrels" "$PROJECT_ROOT/dist/Sornak.exe"
+    exit $?
+fi
+
+lay_out_demo || { echo "could not lay out $DEMO_DIR" >&2; exit 1; }
+say "starting the development hub in $DEMO_DIR"
+say "connect a DC client to dchub://127.0.0.1:$port and write !help, !rules or !faq (Ctrl+C stops the hub)"
+# Through a pipe, so Wine writes the log as plain lines rather than drawing
+# it on the terminal; the reader outlives Ctrl+C to show the hub's last lines.
+wine_in "$DEMO_DIR" ./devhub.exe --port "$port" | (trap '' INT && cat)
+exit "${PIPESTATUS[0]}"

@@ -5,8 +5,10 @@
 set -u
 source "$(dirname "$0")/lib/common.sh"
 
-ensure_packages || exit 1
-configure_and_build || { echo "build failed" >&2; exit 1; }
+# The end-to-end tests drive real DC clients from python3; one makes a
+# CP1252 locale for the client from the locales package's sources.
+ensure_packages eiskaltdcpp-daemon eiskaltdcpp-qt python3 locales || exit 1
+configure_and_build -DLUMBREL_TESTS=ON || { echo "build failed" >&2; exit 1; }
 
 trap stop_runtime EXIT
 start_runtime || exit 1

@@ -43,13 +43,21 @@ XVFB_PID=""
 WINESERVER_PID=""
 KEEPALIVE_PID=""
 
-# An X display of our own and a private Wine prefix with a running wineserver.
-start_runtime() {
+# The project's private Wine prefix, made on first use.
+use_wine_prefix() {
     export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win32
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        say "creating Wine prefix $WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+}
 
+# An X display of our own and a private Wine prefix with a running wineserver.
+start_runtime() {
     local fifo
     fifo=$(mktemp -u)
     mkfifo "$fifo" || return 1
@@ -64,11 +72,7 @@ start_runtime() {
     fi
     export DISPLAY=":$display"
 
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        say "creating Wine prefix $WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
-    fi
+    use_wine_prefix
     wineserver -p &
     WINESERVER_PID=$!
     # A crashing test must fail, not wait in a debugger window.

@@ -1,0 +1,182 @@
+// The hub's own pure parts: the key it checks, how it cuts the byte stream
+// into messages and takes them apart, which nicks it accepts, and its
+// registry of what the plug-in registered.
+#include "lock_key.h"
+#include "nmdc_text.h"
+#include "registrations.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct KeyCase {
+    const char* what;
+    std::string lock;
+    std::string key;
+};
+
+TEST(DevHubKey, MatchesTheStandardAlgorithmIncludingItsEscapes)
+{
+    // Expected keys worked out apart from the hub's code.
+    const KeyCase cases[] = {
+        {"two bytes", "AB", "t0"},
+        {"a zero byte", "AAB", "t/%DCN000%/0"},
+        {"124, the message end", "AB\x85", "80/%DCN124%/"},
+        {"5, 36, 96 and 126", "\x10@\x02\x04\xe3", "//%DCN005%//%DCN036%//%DCN096%//%DCN126%/"},
+        {"a full lock", "EXTENDEDPROTOCOLABCABCABCABCABCABC",
+         "\x14\xd1\xc0\x11\xb0\xa0\x10\x10" "A \xd1\xb1\xb1\xc0\xc0" "0\xd0" "0\x10 0\x10 0\x10 0\x10 0\x10 0\x10"},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(KeyFromLock(c.lock), c.key) << c.what;
+}
+
+TEST(DevHubKey, LocksDifferAndHoldOnlyLettersAfterTheirPrefix)
+{
+    std::set<std::string> seen;
+    for (uint32_t value : {0u, 1u, 2u, 12345u, 0xFFFFFFFFu}) {
+        std::string lock = MakeLock(value);
+        EXPECT_TRUE(lock.starts_with("EXTENDEDPROTOCOL")) << lock;
+        EXPECT_EQ(lock.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << lock;
+        seen.insert(lock);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST(DevHubMessages, AreCutAtEachBarAndTheUnfinishedRestIsKept)
+{
+    std::string pending = "$Key abc|$ValidateNick alice||<alice> hal";
+    std::vector<std::string> messages;
+    ASSERT_TRUE(TakeMessages(pending, messages, 100));
+    EXPECT_EQ(messages, (std::vector<std::string>{"$Key abc", "$ValidateNick alice", ""}));
+    EXPECT_EQ(pending, "<alice> hal");
+
+    pending += "f a line|";
+    messages.clear();
+    ASSERT_TRUE(TakeMessages(pending, messages, 100));
+    EXPECT_EQ(messages, (std::vector<std::string>{"<alice> half a line"}));
+    EXPECT_EQ(pending, "");
+}
+
+TEST(DevHubMessages, OverTheBoundWhetherFinishedOrNot)
+{
+    struct Case {
+        const char* what;
+        std::string pending;
+        bool within;
+    };
+    const Case cases[] = {
+        {"complete, exactly the bound", std::string(10, 'x') + "|", true},
+        {"complete, one byte over", std::string(11, 'x') + "|", false},
+        {"unfinished, exactly the bound", std::string(10, 'x'), true},
+        {"unfinished, one byte over", std::string(11, 'x'), false},
+        {"short ones, then one over", "a|b|" + std::string(11, 'x') + "|c|", false},
+    };
+    for (const Case& c : cases) {
+        std::string pending = c.pending;
+        std::vector<std::string> messages;
+        EXPECT_EQ(TakeMessages(pending, messages, 10), c.within) << c.what;
+    }
+}
+
+TEST(DevHubMessages, ChatAndPrivateMessagesAreTakenApart)
+{
+    ChatLine line;
+    ASSERT_TRUE(ParseChatLine("<alice> !rules now", line));
+    EXPECT_EQ(line.nick, "alice");
+    EXPECT_EQ(line.text, "!rules now");
+    ASSERT_TRUE(ParseChatLine("<alice>", line));
+    EXPECT_EQ(line.text, "");
+    EXPECT_FALSE(ParseChatLine("<> hi", line));
+    EXPECT_FALSE(ParseChatLine("alice hi", line));
+
+    PrivateMessage pm;
+    ASSERT_TRUE(ParsePrivateMessage("$To: Bot From: alice $<alice> !rules", pm));
+    EXPECT_EQ(pm.to, "Bot");
+    EXPECT_EQ(pm.from, "alice");
+    EXPECT_EQ(pm.line.nick, "alice");
+    EXPECT_EQ(pm.line.text, "!rules");
+    EXPECT_FALSE(ParsePrivateMessage("$To: Bot From: alice <alice> x", pm)) << "no $ before the chat line";
+    EXPECT_FALSE(ParsePrivateMessage("$To:  From: alice $<alice> x", pm)) << "no target";
+
+    EXPECT_EQ(MyInfoNick("$MyINFO $ALL alice some text$ $LAN(T3)\x01$$0$"), "alice");
+    EXPECT_EQ(MyInfoNick("$MyINFO $ALL alice$ $$$0$"), "alice");
+    EXPECT_EQ(MyInfoNick("$MyINFO alice x"), "");
+    EXPECT_EQ(MessageCommand("$Key a b"), "$Key");
+    EXPECT_EQ(MessageArguments("$Key a b"), "a b");
+    EXPECT_EQ(MessageArguments("$GetNickList"), "");
+}
+
+TEST(DevHubMessages, CommandWordsEndAtAnyBlankAndEscapesRoundTrip)
+{
+    EXPECT_EQ(FirstWord("!rules please"), "!rules");
+    EXPECT_EQ(FirstWord("!rules\tplease"), "!rules");
+    EXPECT_EQ(FirstWord("!rules\r\nplease"), "!rules");
+    EXPECT_EQ(FirstWord("!rules"), "!rules");
+    EXPECT_EQ(EscapeChatText("a|b$c&d"), "a&#124;b&#36;c&d");
+    EXPECT_EQ(UnescapeChatText("a&#124;b&#36;c&d&#12"), "a|b$c&d&#12");
+}
+
+TEST(DevHubNicks, AcceptableNicksFitTheNickBufferAndHoldNoProtocolCharacters)
+{
+    struct Case {
+        std::string nick;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {"alice", true},           {std::string(43, 'n'), true}, {"\xe9l\xe8ve", true},
+        {"", false},               {std::string(44, 'n'), false}, {"two words", false},
+        {"dollar$", false},        {"bar|", false},               {"<angle>", false},
+        {"tab\tnick", false},      {std::string("nul\0x", 5), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAcceptableNick(c.nick), c.acceptable) << "nick \"" << c.nick << "\"";
+    EXPECT_TRUE(SameNick("Alice", "aLICE"));
+    EXPECT_FALSE(SameNick("alice", "alice2"));
+    EXPECT_FALSE(SameNick("\xc9", "\xe9")) << "only ASCII letters fold";
+}
+
+void __stdcall NoHandler(int32_t, int32_t, int32_t, int32_t, uint8_t) {}
+
+TEST(DevHubRegistrations, RefuseWordsThatCannotBeTypedOrAreTaken)
+{
+    Registrations r;
+    int32_t rules = AddCommand(r, "rules", NoHandler);
+    EXPECT_NE(rules, NO_REGISTRATION);
+    for (const char* word : {"rules", "", "two words", "tab\tword", "line\nword"})
+        EXPECT_EQ(AddCommand(r, word, NoHandler), NO_REGISTRATION) << "word \"" << word << "\"";
+    EXPECT_EQ(AddCommand(r, "other", nullptr), NO_REGISTRATION) << "no handler";
+    EXPECT_NE(AddCommand(r, "Rules", NoHandler), NO_REGISTRATION) << "words match exactly, case included";
+    EXPECT_NE(AddCommand(r, "a|b$c", NoHandler), NO_REGISTRATION);
+    EXPECT_EQ(AddHelpLine(r, "EN", ""), NO_REGISTRATION);
+    EXPECT_EQ(AddUserCommand(r, ""), NO_REGISTRATION);
+}
+
+TEST(DevHubRegistrations, EachKindIsRemovedOnlyByItsOwnIdAndOnlyOnce)
+{
+    Registrations r;
+    int32_t command = AddCommand(r, "rules", NoHandler);
+    int32_t help = AddHelpLine(r, "EN", "!rules\t\t\t-\tRules");
+    int32_t menu = AddUserCommand(r, "$UserCommand 1 1 Rules$<%[mynick]> !rules&#124;|");
+    EXPECT_EQ((std::set<int32_t>{command, help, menu}).size(), 3u) << "ids are shared by all kinds";
+
+    EXPECT_FALSE(RemoveCommand(r, help));
+    EXPECT_FALSE(RemoveHelpLine(r, menu));
+    EXPECT_FALSE(RemoveUserCommand(r, command));
+    EXPECT_EQ(r.commands.size() + r.helpLines.size() + r.userCommands.size(), 3u);
+
+    EXPECT_TRUE(RemoveCommand(r, command));
+    EXPECT_EQ(FindCommand(r, "rules"), nullptr);
+    EXPECT_FALSE(RemoveCommand(r, command)) << "removed already";
+    EXPECT_TRUE(RemoveHelpLine(r, help));
+    EXPECT_TRUE(RemoveUserCommand(r, menu));
+    EXPECT_TRUE(r.commands.empty() && r.helpLines.empty() && r.userCommands.empty());
+
+    int32_t again = AddCommand(r, "rules", NoHandler);
+    EXPECT_GT(again, menu) << "ids are never used twice";
+    ASSERT_NE(FindCommand(r, "rules"), nullptr);
+    EXPECT_EQ(FindCommand(r, "rules")->id, again);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+// A running development hub with the test plug-in, in a scratch folder of
+// its own, on a free port; stopped through its input after each test, which
+// must leave nothing registered.
+#pragma once
+
+#include "hub_process.h"
+#include "raw_client.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline std::vector<std::string> TestPluginArguments()
+{
+    return {"--plugin", WindowsPath(TEST_PLUGIN_DLL), "--port", "0"};
+}
+
+class RunningHub : public ::testing::Test {
+protected:
+    // Small, so the tests of the bound send little.
+    static constexpr std::size_t MAX_MESSAGE = 4096;
+
+    ScratchDirectory scratch;
+    HubProcess hub;
+    uint16_t port = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(scratch.Created());
+        std::vector<std::string> arguments = TestPluginArguments();
+        arguments.insert(arguments.end(), {"--max-message", std::to_string(MAX_MESSAGE)});
+        ASSERT_TRUE(StartHub(hub, arguments, scratch.Path()));
+        port = WaitForListeningPort(hub, 30000);
+        ASSERT_NE(port, 0) << HubLogText(hub);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(StopHub(hub, 15000), 0) << HubLogText(hub);
+        EXPECT_NE(HubLogText(hub).find("still registered: 0 command(s), 0 help line(s), 0 menu entries"),
+                  std::string::npos)
+            << HubLogText(hub);
+    }
+
+    // Everything the hub relays to observer because of what speaker sent so
+    // far has arrived once the speaker's next chat line reaches observer.
+    void Fence(RawClient& speaker, const std::string& speakerNick, RawClient& observer)
+    {
+        static int count = 0;
+        std::string line = "<" + speakerNick + "> fence " + std::to_string(++count) + "|";
+        ASSERT_TRUE(SendBytes(speaker, line));
+        ASSERT_TRUE(ReceiveUntil(observer, line, 5000)) << observer.received;
+    }
+};

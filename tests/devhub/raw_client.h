@@ -1,0 +1,40 @@
+// A scripted NMDC client on a plain socket: the test decides every byte it
+// sends and sees every byte the hub sends back.
+#pragma once
+
+#include <winsock2.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct RawClient {
+    SOCKET socket = INVALID_SOCKET;
+    std::string received;  // everything the hub sent so far
+    bool closedByHub = false;
+
+    RawClient() = default;
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+    ~RawClient();
+};
+
+bool Connect(RawClient& client, uint16_t port);
+bool SendBytes(RawClient& client, std::string_view bytes);
+// Reads until received holds text (from position from on); false after timeoutMs.
+bool ReceiveUntil(RawClient& client, std::string_view text, unsigned timeoutMs, std::size_t from = 0);
+// Reads until the hub closes the connection; false after timeoutMs.
+bool WaitUntilClosed(RawClient& client, unsigned timeoutMs);
+// Closes our end; with reset, abortively (the hub sees a connection reset).
+void Drop(RawClient& client, bool reset = false);
+
+// The lock of the $Lock the hub greeted with, once it has arrived.
+std::string ReceivedLock(RawClient& client, unsigned timeoutMs);
+
+// The steps of a login, each waiting for the hub's answer.
+bool SendKeyAndNick(RawClient& client, std::string_view nick);  // through $Hello
+// $Version, $GetNickList, and the $MyINFO of MyInfoOf(nick, description).
+bool CompleteLogin(RawClient& client, std::string_view nick, std::string_view description = "raw test client");
+bool LogIn(RawClient& client, uint16_t port, std::string_view nick, std::string_view description = "raw test client");
+
+std::string MyInfoOf(std::string_view nick, std::string_view description = "raw test client");

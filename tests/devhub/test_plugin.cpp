@@ -1,0 +1,92 @@
+// A small stand-in for the plug-in, loaded by the hub in its protocol
+// tests: it checks that all 76 host functions are offered and registers a
+// few commands whose replies tell the test what the hub passed in.
+#include "host_interface.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+HostLookup lookup = nullptr;
+
+template <typename Function>
+Function Bound(const char* name)
+{
+    return reinterpret_cast<Function>(lookup(name));
+}
+
+int32_t pingId = NO_REGISTRATION, bigId = NO_REGISTRATION, whoamiId = NO_REGISTRATION;
+int32_t pingHelpId = NO_REGISTRATION, whoamiHelpId = NO_REGISTRATION, pingMenuId = NO_REGISTRATION;
+
+std::string Nick(int32_t clientId)
+{
+    char nick[HOST_NICK_BUFFER_SIZE];
+    if (!Bound<ClientNickFromIdFunction>("ClientNickFromId")(clientId, nick))
+        return "(none)";
+    return nick;
+}
+
+void __stdcall OnCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, uint8_t privateFlag)
+{
+    std::string bot = Nick(0);
+    std::string text;
+    if (commandId == pingId)
+        text = "pong command=" + std::to_string(commandId) + " private=" + std::to_string(privateFlag);
+    else if (commandId == bigId)
+        text = std::string(300000, 'x');
+    else if (commandId == whoamiId)
+        text = "you are " + Nick(clientId);
+    else
+        text = "unknown command id " + std::to_string(commandId);
+    std::string reply = privateFlag == 1 ? "$To: " + Nick(clientId) + " From: " + bot + " $<" + bot + "> " + text + "|"
+                                         : "<" + bot + "> " + text + "|";
+    Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
+}
+
+} // namespace
+
+extern "C" const char* __stdcall InitPlugin(HostLookup hostLookup)
+{
+    lookup = hostLookup;
+    for (const char* name : HOST_FUNCTION_NAMES)
+        if (lookup(name) == nullptr)
+            return nullptr;
+    if (lookup("NoSuchHostFunction") != nullptr)
+        return nullptr;
+
+    auto registerCommand = Bound<RegisterCommandFunction>("RegisterCommand");
+    auto registerHelp = Bound<RegisterHelpStringFunction>("RegisterHelpString");
+    auto registerMenu = Bound<RegisterUserCommandFunction>("RegisterUserCommand");
+
+    // Registered and taken back at once: the hub must forget all three.
+    int32_t goneId = registerCommand("gone", OnCommand);
+    int32_t goneHelpId = registerHelp("EN", "!gone\t\t\t-\tNever there", 0);
+    int32_t goneMenuId = registerMenu("$UserCommand 1 1 Gone$<%[mynick]> !gone&#124;|");
+    if (goneId == NO_REGISTRATION || goneHelpId == NO_REGISTRATION || goneMenuId == NO_REGISTRATION)
+        return nullptr;
+    Bound<UnregisterFunction>("UnregisterUserCommand")(goneMenuId);
+    Bound<UnregisterFunction>("UnregisterHelpString")(goneHelpId);
+    Bound<UnregisterFunction>("UnregisterCommand")(goneId);
+
+    pingId = registerCommand("ping", OnCommand);
+    pingHelpId = registerHelp("EN", "!ping\t\t\t-\tAnswers pong | with $ signs", 0);
+    pingMenuId = registerMenu("$UserCommand 1 1 Ping$<%[mynick]> !ping&#124;|");
+    bigId = registerCommand("big", OnCommand);
+    whoamiId = registerCommand("whoami", OnCommand);
+    whoamiHelpId = registerHelp("EN", "!whoami\t\t\t-\tYour nick", 0);
+    return "Test plug-in";
+}
+
+extern "C" void __stdcall UnloadPlugin()
+{
+    auto unregisterCommand = Bound<UnregisterFunction>("UnregisterCommand");
+    auto unregisterHelp = Bound<UnregisterFunction>("UnregisterHelpString");
+    unregisterCommand(pingId);
+    unregisterHelp(pingHelpId);
+    Bound<UnregisterFunction>("UnregisterUserCommand")(pingMenuId);
+    unregisterCommand(bigId);
+    unregisterCommand(whoamiId);
+    unregisterHelp(whoamiHelpId);
+}

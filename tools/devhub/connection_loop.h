@@ -1,0 +1,19 @@
+// The hub's sockets: one listener, and a select() loop over every client
+// connection on the calling thread, so the plug-in is only ever called
+// from that one thread.
+#pragma once
+
+#include <winsock2.h>
+
+#include <cstdint>
+#include <string>
+
+// A listening socket on address:port (port 0: any free port, reported in
+// boundPort), or INVALID_SOCKET after logging why not.
+SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPort);
+
+// Accepts and serves clients until a stop is requested.
+void ServeClients(SOCKET listener);
+
+// Closes every client connection (at shutdown).
+void CloseAllClients();

@@ -1,0 +1,111 @@
+// The development hub: a small NMDC hub that loads the plug-in as a hub
+// host would, to try triggers with real DC clients.
+#include "connection_loop.h"
+#include "host_functions.h"
+#include "hub_log.h"
+#include "hub_options.h"
+#include "hub_state.h"
+#include "plugin_loader.h"
+#include "stop_request.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+void LogRegistrations(const char* when)
+{
+    const Registrations& registered = Hub().registrations;
+    HubLog("%s: %u command(s), %u help line(s), %u menu entr%s", when,
+           static_cast<unsigned>(registered.commands.size()), static_cast<unsigned>(registered.helpLines.size()),
+           static_cast<unsigned>(registered.userCommands.size()), registered.userCommands.size() == 1 ? "y" : "ies");
+}
+
+void LogEachRegistration()
+{
+    for (const RegisteredCommand& command : Hub().registrations.commands)
+        HubLog("  command !%s (id %d)", command.word.c_str(), command.id);
+    for (const RegisteredUserCommand& entry : Hub().registrations.userCommands)
+        HubLog("  menu entry %d: %s", entry.id, entry.text.c_str());
+}
+
+int RunHub(const HubOptions& options)
+{
+    HubState& hub = Hub();
+    hub.botNick = options.botNick;
+    hub.maxMessageSize = options.maxMessageSize;
+    hub.withheldFunctions = options.withheldFunctions;
+    HubLog("development hub starting (bot %s)", hub.botNick.c_str());
+
+    WSADATA winsock;
+    if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
+        HubLog("could not start Winsock");
+        return 1;
+    }
+    WatchForStopRequest();
+
+    Plugin plugin;
+    if (!LoadPlugin(options.pluginPath, plugin)) {
+        WSACleanup();
+        return 1;
+    }
+    HubLog("host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
+    const char* name = plugin.initPlugin(&LookUpHostFunction);
+    if (name == nullptr) {
+        HubLog("the plug-in %s refused to start (InitPlugin returned no name): hub not started",
+               plugin.fullPath.c_str());
+        LogRegistrations("left registered by the refusing plug-in");
+        WSACleanup();
+        return 1;
+    }
+    HubLog("plug-in %s: \"%s\"", plugin.fullPath.c_str(), name);
+    LogRegistrations("registered");
+    LogEachRegistration();
+
+    uint16_t port = 0;
+    SOCKET listener = OpenListener(options.address, options.port, port);
+    if (listener == INVALID_SOCKET) {
+        plugin.unloadPlugin();
+        LogRegistrations("plug-in unloaded; still registered");
+        WSACleanup();
+        return 1;
+    }
+    HubLog("listening on dchub://%s:%u", options.address.c_str(), port);
+
+    ServeClients(listener);
+
+    HubLog("stopping");
+    CloseAllClients();
+    closesocket(listener);
+    plugin.unloadPlugin();
+    LogRegistrations("plug-in unloaded; still registered");
+    plugin.module.reset();
+    WSACleanup();
+    HubLog("stopped");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {
+        std::fputs(HUB_USAGE, stdout);
+        return 0;
+    }
+    HubOptions options;
+    std::string error;
+    if (!ParseHubOptions(argc - 1, argv + 1, options, error)) {
+        std::fprintf(stderr, "devhub: %s\n%s", error.c_str(), HUB_USAGE);
+        return 2;
+    }
+    int status = 1;
+    try {
+        status = RunHub(options);
+    } catch (const std::exception& e) {
+        HubLog("stopped by an error: %s", e.what());
+    }
+    ReportStopped();
+    return status;
+}

@@ -1,0 +1,178 @@
+#include "host_functions.h"
+
+#include "hub_log.h"
+#include "hub_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+namespace {
+
+// The plug-in is not ours: nothing thrown here may reach it.
+template <typename Body>
+int32_t Guarded(const char* function, int32_t failure, Body body)
+{
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        HubLog("%s failed: %s", function, e.what());
+        return failure;
+    }
+}
+
+int32_t __stdcall HostRegisterCommand(const char* word, TriggerCommandHandler handler)
+{
+    return Guarded("RegisterCommand", NO_REGISTRATION, [&] {
+        int32_t id = word ? AddCommand(Hub().registrations, word, handler) : NO_REGISTRATION;
+        if (id == NO_REGISTRATION)
+            HubLog("refused RegisterCommand \"%s\": empty, not one word, or taken", word ? word : "(null)");
+        return id;
+    });
+}
+
+int32_t __stdcall HostRegisterHelpString(const char* language, const char* text, int32_t)
+{
+    return Guarded("RegisterHelpString", NO_REGISTRATION, [&] {
+        int32_t id = text ? AddHelpLine(Hub().registrations, language ? language : "", text) : NO_REGISTRATION;
+        if (id == NO_REGISTRATION)
+            HubLog("refused RegisterHelpString: empty text");
+        return id;
+    });
+}
+
+int32_t __stdcall HostRegisterUserCommand(const char* text)
+{
+    return Guarded("RegisterUserCommand", NO_REGISTRATION, [&] {
+        int32_t id = text ? AddUserCommand(Hub().registrations, text) : NO_REGISTRATION;
+        if (id == NO_REGISTRATION)
+            HubLog("refused RegisterUserCommand: empty text");
+        return id;
+    });
+}
+
+int32_t ReportUnregister(const char* function, int32_t id, bool removed)
+{
+    if (!removed)
+        HubLog("%s(%d): no such registration", function, id);
+    return removed ? 1 : 0;
+}
+
+int32_t __stdcall HostUnregisterCommand(int32_t id)
+{
+    return ReportUnregister("UnregisterCommand", id, RemoveCommand(Hub().registrations, id));
+}
+
+int32_t __stdcall HostUnregisterHelpString(int32_t id)
+{
+    return ReportUnregister("UnregisterHelpString", id, RemoveHelpLine(Hub().registrations, id));
+}
+
+int32_t __stdcall HostUnregisterUserCommand(int32_t id)
+{
+    return ReportUnregister("UnregisterUserCommand", id, RemoveUserCommand(Hub().registrations, id));
+}
+
+uint8_t __stdcall HostClientNickFromId(int32_t clientId, char* nick)
+{
+    if (nick == nullptr)
+        return 0;
+    std::string_view found;
+    if (clientId == 0) {
+        found = Hub().botNick;
+    } else {
+        const Client* client = FindClient(clientId);
+        if (client == nullptr || client->stage < LoginStage::Validated)
+            return 0;
+        found = client->nick;
+    }
+    // Nicks are checked to fit when they are taken; this never cuts one.
+    std::size_t length = std::min<std::size_t>(found.size(), HOST_NICK_BUFFER_SIZE - 1);
+    std::memcpy(nick, found.data(), length);
+    nick[length] = '\0';
+    return 1;
+}
+
+int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
+{
+    return Guarded("SendTo", 0, [&] {
+        Client* client = FindClient(clientId);
+        if (client == nullptr || data == nullptr || length < 0) {
+            HubLog("SendTo(%d, %d bytes): no such client", clientId, length);
+            return 0;
+        }
+        QueueToClient(*client, std::string_view(data, static_cast<std::size_t>(length)));
+        Hub().handlerBytesSent += static_cast<std::size_t>(length);
+        ++Hub().handlerSends;
+        return 1;
+    });
+}
+
+// The functions the plug-in only binds: each notes a call, should one come,
+// and returns 0.
+#define HOST_FUNCTION(type, name)                                                                                    \
+    int32_t __stdcall Stub##name()                                                                                   \
+    {                                                                                                                \
+        HubLog("the plug-in called " #name ", which this hub does not implement");                                  \
+        return 0;                                                                                                    \
+    }
+#include "host_functions.inc"
+#undef HOST_FUNCTION
+
+struct OfferedFunction {
+    const char* name;
+    void* address;
+};
+
+// The eight that do the work, each checked against its type in the interface.
+const OfferedFunction WORKING_FUNCTIONS[] = {
+    {"RegisterCommand", reinterpret_cast<void*>(static_cast<RegisterCommandFunction>(&HostRegisterCommand))},
+    {"RegisterHelpString", reinterpret_cast<void*>(static_cast<RegisterHelpStringFunction>(&HostRegisterHelpString))},
+    {"RegisterUserCommand",
+     reinterpret_cast<void*>(static_cast<RegisterUserCommandFunction>(&HostRegisterUserCommand))},
+    {"UnregisterCommand", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterCommand))},
+    {"UnregisterHelpString", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterHelpString))},
+    {"UnregisterUserCommand", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterUserCommand))},
+    {"ClientNickFromId", reinterpret_cast<void*>(static_cast<ClientNickFromIdFunction>(&HostClientNickFromId))},
+    {"SendTo", reinterpret_cast<void*>(static_cast<SendToFunction>(&HostSendTo))},
+};
+
+const OfferedFunction STUB_FUNCTIONS[] = {
+#define HOST_FUNCTION(type, name) {#name, reinterpret_cast<void*>(&Stub##name)},
+#include "host_functions.inc"
+#undef HOST_FUNCTION
+};
+
+void* FindOffered(const OfferedFunction* table, std::size_t count, const char* name)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::strcmp(table[i].name, name) == 0)
+            return table[i].address;
+    return nullptr;
+}
+
+bool Withheld(const char* name)
+{
+    const auto& withheld = Hub().withheldFunctions;
+    return std::find(withheld.begin(), withheld.end(), name) != withheld.end();
+}
+
+} // namespace
+
+void* __stdcall LookUpHostFunction(const char* name)
+{
+    if (name == nullptr || Withheld(name))
+        return nullptr;
+    if (void* working = FindOffered(WORKING_FUNCTIONS, std::size(WORKING_FUNCTIONS), name))
+        return working;
+    return FindOffered(STUB_FUNCTIONS, std::size(STUB_FUNCTIONS), name);
+}
+
+int CountOfferedHostFunctions()
+{
+    int count = 0;
+    for (const char* name : HOST_FUNCTION_NAMES)
+        count += LookUpHostFunction(name) != nullptr;
+    return count;
+}

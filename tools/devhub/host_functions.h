@@ -1,0 +1,14 @@
+// The host side of the plug-in interface: the lookup that offers every
+// host function by name.
+#pragma once
+
+#include "host_interface.h"
+
+// The HostLookup handed to InitPlugin. All 76 names resolve (unless the
+// hub was told to withhold one); the eight the plug-in calls work on the
+// hub's state, the others only note in the log that they were called.
+void* __stdcall LookUpHostFunction(const char* name);
+
+// How many of the names of host_functions.inc the lookup resolves, to show
+// at start.
+int CountOfferedHostFunctions();

@@ -1,0 +1,25 @@
+#include "plugin_loader.h"
+
+#include "hub_log.h"
+
+bool LoadPlugin(const std::string& path, Plugin& plugin)
+{
+    plugin.module.reset(LoadLibraryA(path.c_str()));
+    if (!plugin.module) {
+        HubLog("could not load the plug-in %s (error %lu)", path.c_str(), GetLastError());
+        return false;
+    }
+    char fullPath[MAX_PATH] = "";
+    GetModuleFileNameA(plugin.module.get(), fullPath, sizeof fullPath);
+    plugin.fullPath = fullPath;
+    plugin.initPlugin = reinterpret_cast<InitPluginFunction>(
+        reinterpret_cast<void*>(GetProcAddress(plugin.module.get(), "InitPlugin")));
+    plugin.unloadPlugin = reinterpret_cast<UnloadPluginFunction>(
+        reinterpret_cast<void*>(GetProcAddress(plugin.module.get(), "UnloadPlugin")));
+    if (plugin.initPlugin == nullptr || plugin.unloadPlugin == nullptr) {
+        HubLog("%s does not export InitPlugin and UnloadPlugin under those names", plugin.fullPath.c_str());
+        plugin.module.reset();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+// What the plug-in has registered with the hub: commands, help lines and
+// user-command menu entries. Ids come from one counter and are never
+// reused, so an id of one kind never names a registration of another.
+#pragma once
+
+#include "host_interface.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RegisteredCommand {
+    int32_t id;
+    std::string word;  // without the "!"
+    TriggerCommandHandler handler;
+};
+
+struct RegisteredHelpLine {
+    int32_t id;
+    std::string language;
+    std::string text;
+};
+
+struct RegisteredUserCommand {
+    int32_t id;
+    std::string text;  // a whole protocol message, sent as it is
+};
+
+struct Registrations {
+    std::vector<RegisteredCommand> commands;
+    std::vector<RegisteredHelpLine> helpLines;
+    std::vector<RegisteredUserCommand> userCommands;
+    int32_t lastId = 0;
+};
+
+// Each gives the new id, or NO_REGISTRATION when refused: a command word
+// that is empty, holds a space, TAB, CR or LF (it could never be typed as a
+// first word) or is registered already; an empty help line or user command.
+int32_t AddCommand(Registrations& registrations, std::string_view word, TriggerCommandHandler handler);
+int32_t AddHelpLine(Registrations& registrations, std::string_view language, std::string_view text);
+int32_t AddUserCommand(Registrations& registrations, std::string_view text);
+
+// Each removes the registration of that id and kind; false when there is none.
+bool RemoveCommand(Registrations& registrations, int32_t id);
+bool RemoveHelpLine(Registrations& registrations, int32_t id);
+bool RemoveUserCommand(Registrations& registrations, int32_t id);
+
+// The command registered under exactly this word, or null.
+const RegisteredCommand* FindCommand(const Registrations& registrations, std::string_view word);
