@@ -12,7 +12,8 @@ case "${1:-}" in
 esac
 
 ensure_packages || exit 1
-configure_and_build || { echo "build failed" >&2; exit 1; }
+# The benchmark program is built with the tests, whose helpers it shares.
+configure_and_build -DLUMBREL_TESTS=ON -DLUMBREL_BENCHMARKS=ON || { echo "build failed" >&2; exit 1; }
 
 trap stop_runtime EXIT
 start_runtime || exit 1
