@@ -1,0 +1,426 @@
+#include "editor_bench.h"
+
+#include "editor_driver.h"
+#include "editor_ids.h"
+#include "scratch_directory.h"
+#include "trigger_file.h"
+#include "trigger_set.h"
+#include "win32_handles.h"
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr char TRIGGER_NAME[] = "big";
+constexpr char TRIGGER_FILE[] = "big.trig";
+constexpr char FLOOR_FILE[] = "floor.trig";
+constexpr double LIMIT_SECONDS = 30;
+
+// The editor's own form, made in this process with a procedure that does
+// nothing: the same edit field, font and size, without the editor's code.
+INT_PTR CALLBACK BareFormProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+struct BareForm {
+    HWND window = nullptr;
+    ~BareForm()
+    {
+        if (window)
+            DestroyWindow(window);
+    }
+};
+
+bool MakeBareForm(BareForm& form)
+{
+    form.window =
+        CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_EDITOR_FORM), nullptr, BareFormProc, 0);
+    if (!form.window)
+        return false;
+    // Beside the editor's form rather than over it.
+    SetWindowPos(form.window, nullptr, 0, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    return true;
+}
+
+// Lets the bare form paint and handle what it was sent, as the editor's
+// message loop does between two clicks.
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// The floor of Save: the text out of the field, then the file written with
+// the calls the format needs (create, head, body, close).
+bool SaveBare(HWND form, const TriggerHeader& header, double& seconds)
+{
+    double start = Now();
+    HWND field = GetDlgItem(form, IDC_TRIGGER_TEXT);
+    int length = GetWindowTextLengthA(field);
+    std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(length) + 1]);
+    length = GetWindowTextA(field, text.get(), length + 1);
+    UniqueHandle file(CreateFileA(FLOOR_FILE, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    bool ok = file.Valid() && WriteFile(file.Get(), &header, sizeof header, &written, nullptr) &&
+              WriteFile(file.Get(), text.get(), static_cast<DWORD>(length), &written, nullptr) &&
+              written == static_cast<DWORD>(length) && file.Reset();
+    seconds = Now() - start;
+    return ok;
+}
+
+// The floor of Load: the file read as the format is read (size, head, then
+// 4095-byte chunks into one string), then the text set into the field.
+bool LoadBare(HWND form, double& seconds)
+{
+    double start = Now();
+    UniqueHandle file(CreateFileA(TRIGGER_FILE, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return false;
+    DWORD sizeHigh = 0;
+    DWORD size = GetFileSize(file.Get(), &sizeHigh);
+    TriggerHeader header;
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), &header, sizeof header, &got, nullptr) || got != sizeof header)
+        return false;
+    std::string body;
+    body.reserve(size - sizeof header);
+    char chunk[4096];
+    while (ReadFile(file.Get(), chunk, 4095, &got, nullptr) && got > 0)
+        body.append(chunk, got);
+    file.Reset();
+    SetDlgItemTextA(form, IDC_TRIGGER_TEXT, body.c_str());
+    seconds = Now() - start;
+    return true;
+}
+
+// Once a message sent to the form is answered, the editor's thread is back
+// in a message loop: the one of the message box, when it is shown.
+HWND WaitForShownMessageBox(const Editor& editor)
+{
+    double limit = Now() + LIMIT_SECONDS;
+    while (Now() < limit) {
+        SendToWindow(editor.form, WM_NULL, 0, 0);
+        HWND box = DialogOwnedBy(editor, editor.form);
+        if (box && IsWindowVisible(box))
+            return box;
+    }
+    return nullptr;
+}
+
+// The length is asked with a sent message, answered only when the editor's
+// thread is between two pieces of work: so the first answer of the full
+// length comes once the text is in the field.
+bool WaitForTextLength(HWND field, std::size_t length)
+{
+    double limit = Now() + LIMIT_SECONDS;
+    while (Now() < limit)
+        if (SendToWindow(field, WM_GETTEXTLENGTH, 0, 0).value_or(-1) == static_cast<LRESULT>(length))
+            return true;
+    return false;
+}
+
+// What one Save or Load cost, and the part of it that our code can change:
+// before the message box is shown, after the open-file dialog has closed.
+struct EditorTiming {
+    double whole = 0;
+    double ownPart = 0;
+};
+
+// Save over no file: the target appears when the writer puts the new file
+// in place, the last step before the message box.
+bool SaveInEditor(const Editor& editor, EditorTiming& timing)
+{
+    DeleteFileA(TRIGGER_FILE);
+    double start = Now();
+    PostClick(editor.form, IDC_SAVE);
+    double limit = start + LIMIT_SECONDS;
+    while (GetFileAttributesA(TRIGGER_FILE) == INVALID_FILE_ATTRIBUTES && Now() < limit) {
+    }
+    timing.ownPart = Now() - start;
+    HWND box = WaitForShownMessageBox(editor);
+    timing.whole = Now() - start;
+    if (!box) {
+        std::fprintf(stderr, "Save showed no message box\n");
+        return false;
+    }
+    std::string caption = WindowText(box);
+    if (!CloseDialog(box, IDOK) || caption != TRIGGER_FILE) {
+        std::fprintf(stderr, "Save showed a message box captioned \"%s\"\n", caption.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool LoadInEditor(const Editor& editor, const std::string& path, std::size_t bodySize, EditorTiming& timing)
+{
+    HWND field = GetDlgItem(editor.form, IDC_TRIGGER_TEXT);
+    if (!SetWindowTextOf(field, ""))
+        return false;
+    HWND openDialog = ClickLoadAndWaitForOpenDialog(editor);
+    if (!openDialog || !SetWindowTextOf(GetDlgItem(openDialog, OPEN_DIALOG_FILE_NAME), path)) {
+        std::fprintf(stderr, "Load showed no open-file dialog\n");
+        return false;
+    }
+    double start = Now();
+    PostClick(openDialog, IDOK);
+    double limit = start + LIMIT_SECONDS;
+    while (IsWindow(openDialog) && Now() < limit) {
+    }
+    double closed = Now();
+    bool filled = WaitForTextLength(field, bodySize);
+    timing.whole = Now() - start;
+    timing.ownPart = Now() - closed;
+    if (!filled)
+        std::fprintf(stderr, "Load did not put the %zu-byte text into the field\n", bodySize);
+    return filled;
+}
+
+// Keeps one figure in the samples of both rows that show it (when recording).
+bool Keep(bool record, double whole, std::vector<double>& wholeSamples, double part, std::vector<double>& partSamples)
+{
+    if (record) {
+        wholeSamples.push_back(whole);
+        partSamples.push_back(part);
+    }
+    return true;
+}
+
+std::string SizeName(std::size_t bytes)
+{
+    return bytes >= 1000 * 1000 ? std::to_string(bytes / (1000 * 1000)) + " MB"
+                                : std::to_string(bytes / 1024) + " KB";
+}
+
+}  // namespace
+
+bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector<BenchRow>& rows)
+{
+    ScratchDirectory scratch;
+    Editor editor;
+    BareForm bare;
+    if (!scratch.Created() || !StartEditor(scratch.Path(), editor) || !MakeBareForm(bare)) {
+        std::fprintf(stderr, "could not start %s or make the bare form\n", SornakPath().c_str());
+        return false;
+    }
+    const std::string body = MakeTriggerBody(bodySize);
+    const FormTexts texts = {TRIGGER_NAME, "A long text", "", body};
+    TriggerHeader header = {};
+    SetTriggerFieldText(header.name, texts.name);
+    SetTriggerFieldText(header.description, texts.description);
+    if (!FillForm(editor.form, texts) || !SetDlgItemTextA(bare.window, IDC_TRIGGER_TEXT, body.c_str())) {
+        std::fprintf(stderr, "could not fill the forms\n");
+        return false;
+    }
+
+    const std::string size = SizeName(bodySize);
+    BenchRow save{"editor save, " + size + " body", Unit::Seconds, {}, {}, goal};
+    BenchRow saveOwn{"editor save, " + size + ", until the file is in place", Unit::Seconds, {}, {}, 0};
+    bool saved = RunInterleaved(
+        repetitions,
+        [&](bool record) {
+            DeleteFileA(FLOOR_FILE);
+            double seconds = 0;
+            if (!SaveBare(bare.window, header, seconds))
+                return false;
+            PumpMessages();
+            return Keep(record, seconds, save.floor, seconds, saveOwn.floor);
+        },
+        [&](bool record) {
+            EditorTiming timing;
+            return SaveInEditor(editor, timing) && Keep(record, timing.whole, save.ours, timing.ownPart, saveOwn.ours);
+        });
+    if (!saved)
+        return false;
+    std::string onDisk;
+    if (!ReadBytesFromFile(TRIGGER_FILE, onDisk) || onDisk.size() != sizeof header + body.size() ||
+        onDisk.compare(sizeof header, std::string::npos, body) != 0) {
+        std::fprintf(stderr, "Save did not write the whole text (%zu bytes on disk)\n", onDisk.size());
+        return false;
+    }
+
+    BenchRow load{"editor load, " + size + " body", Unit::Seconds, {}, {}, goal};
+    BenchRow loadOwn{"editor load, " + size + ", after the open-file dialog closed", Unit::Seconds, {}, {}, 0};
+    const std::string path = scratch.Path() + "\\" + TRIGGER_FILE;
+    bool loaded = RunInterleaved(
+        repetitions,
+        [&](bool record) {
+            SetDlgItemTextA(bare.window, IDC_TRIGGER_TEXT, "");
+            PumpMessages();
+            double seconds = 0;
+            if (!LoadBare(bare.window, seconds))
+                return false;
+            PumpMessages();
+            return Keep(record, seconds, load.floor, seconds, loadOwn.floor);
+        },
+        [&](bool record) {
+            EditorTiming timing;
+            return LoadInEditor(editor, path, body.size(), timing) &&
+                   Keep(record, timing.whole, load.ours, timing.ownPart, loadOwn.ours);
+        });
+    if (!loaded)
+        return false;
+    if (FieldText(editor.form, IDC_TRIGGER_TEXT) != body || FieldText(editor.form, IDC_TRIGGER_NAME) != TRIGGER_NAME) {
+        std::fprintf(stderr, "Load did not put the saved trigger into the form\n");
+        return false;
+    }
+
+    rows.push_back(save);
+    rows.push_back(saveOwn);
+    rows.push_back(load);
+    rows.push_back(loadOwn);
+    return true;
+}
+
+namespace {
+
+double boxShownAt = 0;
+
+// Notes when the box is activated, that is shown, and answers it.
+LRESULT CALLBACK OnBoxShown(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && boxShownAt == 0) {
+        boxShownAt = Now();
+        PostMessageA(reinterpret_cast<HWND>(wParam), WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool TimeBareMessageBox(HWND owner, double& seconds)
+{
+    HHOOK hook = SetWindowsHookExA(WH_CBT, OnBoxShown, nullptr, GetCurrentThreadId());
+    if (!hook)
+        return false;
+    boxShownAt = 0;
+    double start = Now();
+    MessageBoxA(owner, "Saved successfully.", TRIGGER_FILE, MB_OK);
+    UnhookWindowsHookEx(hook);
+    seconds = boxShownAt - start;
+    return boxShownAt != 0;
+}
+
+// A posted EM_SETMODIFY, then sent EM_GETMODIFY until it shows: the cost of
+// one posted click reaching the idle editor and our noticing.
+bool TimePostedRoundTrip(const Editor& editor, double& seconds)
+{
+    HWND marker = GetDlgItem(editor.form, IDC_TRIGGER_NAME);
+    SendToWindow(marker, EM_SETMODIFY, FALSE, 0);
+    double start = Now();
+    PostMessageA(marker, EM_SETMODIFY, TRUE, 0);
+    double limit = start + LIMIT_SECONDS;
+    while (SendToWindow(marker, EM_GETMODIFY, 0, 0).value_or(0) == 0)
+        if (Now() > limit)
+            return false;
+    seconds = Now() - start;
+    return true;
+}
+
+// The platform's open-file dialog as the editor shows it, run on a thread of
+// this process and confirmed with a typed path from this one.
+struct OpenDialogRun {
+    char path[4096] = {};
+    double returnedAt = 0;
+};
+
+DWORD WINAPI RunOpenDialog(void* context)
+{
+    auto& run = *static_cast<OpenDialogRun*>(context);
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.lpstrFilter = "Trigger Files\0*.trig\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = run.path;
+    dialog.nMaxFile = sizeof run.path;
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    BOOL chosen = GetOpenFileNameA(&dialog);
+    run.returnedAt = Now();
+    return chosen ? 0 : 1;
+}
+
+BOOL CALLBACK FindThreadDialog(HWND window, LPARAM found)
+{
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string_view(name) != "#32770" || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+bool TimeBareOpenDialog(const std::string& path, double& seconds)
+{
+    OpenDialogRun run;
+    DWORD threadId = 0;
+    UniqueHandle thread(CreateThread(nullptr, 0, RunOpenDialog, &run, 0, &threadId));
+    if (!thread.Valid())
+        return false;
+    HWND dialog = nullptr;
+    double limit = Now() + LIMIT_SECONDS;
+    while (!dialog && Now() < limit) {
+        EnumThreadWindows(threadId, FindThreadDialog, reinterpret_cast<LPARAM>(&dialog));
+        Sleep(1);
+    }
+    if (!dialog || !SetWindowTextOf(GetDlgItem(dialog, OPEN_DIALOG_FILE_NAME), path)) {
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        WaitForSingleObject(thread.Get(), 10000);
+        return false;
+    }
+    double start = Now();
+    PostClick(dialog, IDOK);
+    DWORD exitCode = 1;
+    if (WaitForSingleObject(thread.Get(), 10000) != WAIT_OBJECT_0 || !GetExitCodeThread(thread.Get(), &exitCode) ||
+        exitCode != 0)
+        return false;
+    seconds = run.returnedAt - start;
+    return true;
+}
+
+}  // namespace
+
+bool BenchEditorPieces(int repetitions, std::vector<BenchRow>& rows)
+{
+    ScratchDirectory scratch;
+    Editor editor;
+    BareForm bare;
+    if (!scratch.Created() || !StartEditor(scratch.Path(), editor) || !MakeBareForm(bare))
+        return false;
+    BenchRow box{"piece: a message box until shown (bare)", Unit::Seconds, {}, {}, 0};
+    BenchRow openDialog{"piece: the open-file dialog from confirming to closed (bare)", Unit::Seconds, {}, {}, 0};
+    const std::string chosen = scratch.Path() + "\\" + TRIGGER_FILE;
+    if (!WriteBytesToFile(TRIGGER_FILE, std::string(TRIGGER_HEADER_SIZE, '\0') + "text"))
+        return false;
+    BenchRow roundTrip{"piece: a posted message handled by the editor and noticed", Unit::Seconds, {}, {}, 0};
+    for (int i = 0; i <= repetitions; ++i) {
+        double seconds = 0;
+        if (!TimeBareMessageBox(bare.window, seconds)) {
+            std::fprintf(stderr, "the bare message box was not seen\n");
+            return false;
+        }
+        PumpMessages();
+        if (i > 0)
+            box.ours.push_back(seconds);
+        if (!TimePostedRoundTrip(editor, seconds)) {
+            std::fprintf(stderr, "the editor did not handle a posted message\n");
+            return false;
+        }
+        if (i > 0)
+            roundTrip.ours.push_back(seconds);
+        if (!TimeBareOpenDialog(chosen, seconds)) {
+            std::fprintf(stderr, "the bare open-file dialog did not take the typed path\n");
+            return false;
+        }
+        if (i > 0)
+            openDialog.ours.push_back(seconds);
+    }
+    rows.push_back(box);
+    rows.push_back(roundTrip);
+    rows.push_back(openDialog);
+    return true;
+}
