@@ -10,6 +10,9 @@
 
 namespace {
 
+// The bare loop lists the folder in the plain 8-bit way.
+constexpr char TRIGGER_PATTERN[] = TRIGGER_FOLDER_TEXT "*.trig";
+
 // The floor of a start: list the folder as the plug-in does and open, size,
 // read (the head, then 4095-byte chunks) and close every file. Returns the
 // number of files read.
@@ -167,12 +170,12 @@ bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int rep
     // The heap walks allocate nothing, and the host's lists are reserved
     // before the first: only the plug-in's allocations come between.
     ResetBenchHost(set.triggers.size());
-    std::size_t before = HeapBytesInUse();
+    std::size_t before = MeasureHeaps().bytes;
     if (!plugin.init(BenchHostLookup))
         return false;
-    std::size_t loaded = HeapBytesInUse();
+    std::size_t loaded = MeasureHeaps().bytes;
     plugin.unload();
-    std::size_t after = HeapBytesInUse();
+    std::size_t after = MeasureHeaps().bytes;
     memory.ours.push_back(static_cast<double>(loaded - before));
     memory.floor.push_back(static_cast<double>(set.heldBytes));
     std::printf("# N=%s: heap in use after UnloadPlugin minus before InitPlugin: %lld bytes\n", count.c_str(),

@@ -1,5 +1,7 @@
 #include "process_usage.h"
 
+#include "heap_usage.h"
+
 #include <windows.h>
 #include <psapi.h>
 
@@ -9,25 +11,10 @@ namespace {
 
 void WalkHeaps(ProcessUsage& usage)
 {
-    std::vector<HANDLE> heaps(64);
-    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (count > heaps.size()) {
-        heaps.resize(count);
-        count = GetProcessHeaps(count, heaps.data());
-    }
-    heaps.resize(count < heaps.size() ? count : heaps.size());
-    usage.heaps = heaps.size();
-    for (HANDLE heap : heaps) {
-        if (!HeapLock(heap))
-            continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heap, &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
-                usage.heapBusyBytes += entry.cbData;
-                ++usage.heapBusyEntries;
-            }
-        HeapUnlock(heap);
-    }
+    HeapFigures heap = MeasureHeaps();
+    usage.heapBusyBytes = heap.bytes;
+    usage.heapBusyEntries = heap.blocks;
+    usage.heaps = static_cast<std::size_t>(heap.heaps);
 }
 
 void WalkAddressSpace(ProcessUsage& usage)
