@@ -25,3 +25,15 @@ function(add_gtest_program name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# copy_deliverable_beside(TARGET DELIVERABLE): puts the built DELIVERABLE
+# (lumbrel or sornak) beside the program TARGET, where that program starts or
+# loads it. A target of its own, so that a rebuilt deliverable is copied again
+# even when TARGET itself is up to date.
+function(copy_deliverable_beside target deliverable)
+    add_custom_target(${target}_${deliverable}_copy
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${deliverable}> $<TARGET_FILE_DIR:${target}>
+        VERBATIM)
+    add_dependencies(${target}_${deliverable}_copy ${deliverable})
+    add_dependencies(${target} ${target}_${deliverable}_copy)
+endfunction()
