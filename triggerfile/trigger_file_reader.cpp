@@ -2,6 +2,7 @@
 
 #include "win32_handles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -9,6 +10,9 @@ namespace {
 
 constexpr DWORD BODY_CHUNK_REQUEST = 4095;  // one byte of the buffer stays for the NUL
 constexpr std::size_t BODY_CHUNK_BUFFER = 4096;
+// Taken up front for the body at most. The file's size only bounds the text
+// from above: a file of zeros, or a sparse one, holds gigabytes and no text.
+constexpr std::size_t FIRST_RESERVATION = 4 << 20;
 
 bool ReadExactly(HANDLE file, void* buffer, DWORD size)
 {
@@ -16,29 +20,48 @@ bool ReadExactly(HANDLE file, void* buffer, DWORD size)
     return ReadFile(file, buffer, size, &got, nullptr) && got == size;
 }
 
-// Appends the body chunk by chunk; each chunk counts only up to its first NUL.
-bool ReadBody(HANDLE file, unsigned long long bodySizeHint, std::string& body)
+// Makes room for more bytes of text: doubling, so that a long text is copied
+// only a few times, but never beyond the file's body size, which no text
+// read from it can exceed.
+void MakeRoomFor(std::string& body, std::size_t more, unsigned long long bodySize)
+{
+    std::size_t needed = body.size() + more;
+    if (needed <= body.capacity())
+        return;
+    std::size_t doubled = body.capacity() > body.max_size() / 2 ? body.max_size() : 2 * body.capacity();
+    std::size_t wanted = static_cast<std::size_t>(std::min<unsigned long long>(doubled, bodySize));
+    body.reserve(std::max(wanted, needed));
+}
+
+// Appends the body chunk by chunk; each chunk counts only up to its first
+// NUL. What is held at the end is what the text needs, whatever the file's
+// size.
+bool ReadBody(HANDLE file, unsigned long long bodySize, std::string& body)
 {
     body.clear();
-    if (bodySizeHint > body.max_size())
-        return false;
+    body.shrink_to_fit();
     // Runs inside the hub host or the dialog loop: an allocation failure
     // must come back as a failed read, not unwind into code that is not ours.
     try {
-        body.reserve(static_cast<std::size_t>(bodySizeHint));
+        body.reserve(static_cast<std::size_t>(std::min<unsigned long long>(bodySize, FIRST_RESERVATION)));
         char chunk[BODY_CHUNK_BUFFER];
         for (;;) {
             DWORD got = 0;
             if (!ReadFile(file, chunk, BODY_CHUNK_REQUEST, &got, nullptr) || got == 0)
                 break;
             chunk[got] = '\0';
-            body.append(chunk, std::strlen(chunk));
+            std::size_t length = std::strlen(chunk);
+            MakeRoomFor(body, length, bodySize);
+            body.append(chunk, length);
         }
     } catch (const std::exception&) {  // bad_alloc, or length_error past max_size
         body.clear();
         body.shrink_to_fit();
         return false;
     }
+    // Gives back what the dropped parts of the chunks left unused. It never
+    // fails: when memory is too short for the copy, the text stays as it is.
+    body.shrink_to_fit();
     return true;
 }
 

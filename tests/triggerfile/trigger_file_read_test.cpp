@@ -2,11 +2,16 @@
 // header fields, and files it may not open.
 #include "trigger_file.h"
 
+#include "heap_usage.h"
+#include "reliability_run.h"
 #include "scratch_directory.h"
+#include "sparse_file.h"
 #include "trigger_reading_model.h"
 #include "win32_handles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -82,6 +87,58 @@ TEST_F(TriggerFileRead, NulInsideTheBodyDropsOnlyTheRestOfItsChunk)
         std::string expected = ExpectedBody(stored);
         EXPECT_EQ(file.body.size(), expected.size()) << "size " << c.size << ", first NUL at " << c.nulAt[0];
         EXPECT_TRUE(file.body == expected) << "size " << c.size << ", first NUL at " << c.nulAt[0];
+    }
+}
+
+// A file far larger than its text: zeros but for a few pieces, stored
+// sparse. The text is read exactly by the chunk rule, and what the body
+// holds afterwards is what the text needs, whatever the file's size.
+TEST_F(TriggerFileRead, HugeFileOfLittleTextHoldsOnlyItsText)
+{
+    constexpr unsigned long long MB = 1 << 20;
+    constexpr unsigned long long CHUNK = 4095;
+    const std::string head = Head("huge", "mostly zeros", "Huge");
+    const std::string longText = PatternBody(6 * MB);  // more than is taken up front
+    struct Case {
+        unsigned long long size;
+        std::string_view text;  // at the start of the body
+        bool longRunOnly;
+    } cases[] = {
+        {400 * MB, "hello", false},
+        {1024 * MB, "hello", false},
+        {400 * MB, longText, false},
+        {5120 * MB, "hello", true},  // past 32 bits; about a second per gigabyte under Wine
+    };
+    for (const Case& c : cases) {
+        if (c.longRunOnly && !LongRun())
+            continue;
+        const unsigned long long middleChunk = TRIGGER_HEADER_SIZE + (c.size / CHUNK / 2) * CHUNK;
+        const unsigned long long tail = c.size - 3;
+        ASSERT_NE((tail - TRIGGER_HEADER_SIZE) % CHUNK, 0u) << "the tail must lie inside a chunk of zeros";
+        ASSERT_TRUE(WriteSparseFile("huge.trig", c.size,
+                                    {{0, head},
+                                     {TRIGGER_HEADER_SIZE, c.text},
+                                     {middleChunk - 1, "!"},      // ends a chunk of zeros: dropped
+                                     {middleChunk, " world"},     // opens a chunk: kept
+                                     {tail, "end"}}));            // behind the zeros of its chunk: dropped
+        const std::string expected = std::string(c.text) + " world";
+        const std::string situation = std::to_string(c.size / MB) + " MB, " + std::to_string(expected.size()) + "-byte text";
+
+        TriggerFile file;
+        const HeapFigures before = MeasureHeaps();
+        DWORD startTicks = GetTickCount();
+        ASSERT_TRUE(ReadTriggerFile("huge.trig", file)) << situation;
+        DWORD elapsed = GetTickCount() - startTicks;
+        const HeapFigures after = MeasureHeaps();
+        long long held = static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes);
+        std::printf("[ HugeFile ] %s: %lld bytes of heap held after the read (%lu ms)\n", situation.c_str(), held,
+                    static_cast<unsigned long>(elapsed));
+
+        EXPECT_EQ(TriggerFieldText(file.header.name), "huge");
+        EXPECT_EQ(file.body.size(), expected.size()) << situation;
+        EXPECT_TRUE(file.body == expected) << situation;
+        EXPECT_LT(file.body.capacity() - file.body.size(), 4096u) << situation << ": room kept beyond the text";
+        EXPECT_LT(held, static_cast<long long>(expected.size()) + 64 * 1024) << situation;
     }
 }
 
