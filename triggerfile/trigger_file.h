@@ -39,11 +39,13 @@ std::string_view TriggerFieldText(const char (&field)[TRIGGER_FIELD_SIZE]);
 void SetTriggerFieldText(char (&field)[TRIGGER_FIELD_SIZE], std::string_view text);
 
 // Writes header and body (up to the body's first NUL) to path. An existing
-// file of that name is replaced only once every new byte is on disk: on any
-// failure it is left exactly as it was.
+// file of that name is replaced only once every new byte is flushed to the
+// disk, and keeps its hidden and system attributes; on any failure it is
+// left exactly as it was.
 WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body);
 
 // Reads the file at path into out. False for a file that cannot be opened,
-// is empty, is shorter than its head or whose body cannot be held in memory;
-// out is then unspecified.
+// is empty, is shorter than its head or whose body text cannot be held in
+// memory; out is then unspecified. The memory held for the body follows its
+// text, not the file's size.
 bool ReadTriggerFile(const char* path, TriggerFile& out);

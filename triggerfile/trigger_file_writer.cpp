@@ -4,13 +4,18 @@
 
 #include <string>
 
-namespace {
-
 bool WriteAllBytes(HANDLE file, const void* data, DWORD size)
 {
     DWORD written = 0;
     return WriteFile(file, data, size, &written, nullptr) && written == size;
 }
+
+bool FlushToDisk(HANDLE file)
+{
+    return FlushFileBuffers(file) != 0;
+}
+
+namespace {
 
 // Where the folder part of path ends: at its last separator, npos when
 // it has none.
@@ -67,10 +72,19 @@ bool NameTooLongForAFile(std::string_view path)
 
 // Read-only files may not be replaced; Windows refuses the rename for them,
 // and this keeps the same answer on file systems that would allow it.
-bool IsReadOnlyFile(const char* path)
+bool IsReadOnly(DWORD attributes)
 {
-    DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// What an existing trigger's attributes say about how the operator keeps
+// it: the new file takes these over, so that a hidden or system trigger
+// stays so after a save.
+DWORD AttributesToKeep(DWORD attributes)
+{
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 }
 
 struct TemporaryFile {
@@ -85,7 +99,7 @@ struct TemporaryFile {
 
 }  // namespace
 
-WriteTriggerResult WriteTriggerFileUsing(WriteBytesFunction writeBytes, const char* path,
+WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path,
                                          const TriggerHeader& header, std::string_view body)
 {
     std::size_t bodyLength = body.find('\0');
@@ -94,7 +108,10 @@ WriteTriggerResult WriteTriggerFileUsing(WriteBytesFunction writeBytes, const ch
     if (bodyLength > MAXDWORD)
         return WriteTriggerResult::WriteFailed;
 
-    if (NameTooLongForAFile(path) || NamesSomethingOtherThanADiskFile(path) || IsReadOnlyFile(path))
+    if (NameTooLongForAFile(path) || NamesSomethingOtherThanADiskFile(path))
+        return WriteTriggerResult::CouldNotCreate;
+    DWORD targetAttributes = GetFileAttributesA(path);
+    if (IsReadOnly(targetAttributes))
         return WriteTriggerResult::CouldNotCreate;
 
     TemporaryFile temporary;
@@ -115,17 +132,29 @@ WriteTriggerResult WriteTriggerFileUsing(WriteBytesFunction writeBytes, const ch
             return WriteTriggerResult::CouldNotCreate;
         if (GetFileType(file.Get()) != FILE_TYPE_DISK)
             return WriteTriggerResult::CouldNotCreate;
-        if (!writeBytes(file.Get(), &header, sizeof header))
+        if (!steps.writeBytes(file.Get(), &header, sizeof header))
             return WriteTriggerResult::WriteFailed;
-        if (!writeBytes(file.Get(), body.data(), static_cast<DWORD>(bodyLength)))
+        if (!steps.writeBytes(file.Get(), body.data(), static_cast<DWORD>(bodyLength)))
+            return WriteTriggerResult::WriteFailed;
+        // On the disk before the rename: otherwise a power cut soon after
+        // the save can leave the renamed file empty or cut short, with the
+        // old trigger already gone.
+        if (!steps.flush(file.Get()))
             return WriteTriggerResult::WriteFailed;
         if (!file.Reset())
             return WriteTriggerResult::WriteFailed;
     }
+    DWORD kept = AttributesToKeep(targetAttributes);
+    if (kept != 0 && !SetFileAttributesA(temporary.path, kept))
+        return WriteTriggerResult::CouldNotCreate;
 
     // One step from the old trigger to the new one: either the rename
-    // happens and the target holds every new byte, or the target is untouched.
-    if (!MoveFileExA(temporary.path, path, MOVEFILE_REPLACE_EXISTING))
+    // happens and the target holds every new byte, or the target is
+    // untouched. Write-through: the rename itself is on the disk when it
+    // returns. (ReplaceFile would also keep the old file's ACL and streams,
+    // but takes several steps that can stop half-way with the old file
+    // already gone; under Wine it ignores its flags and keeps nothing.)
+    if (!MoveFileExA(temporary.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return WriteTriggerResult::CouldNotCreate;
     temporary.exists = false;
     return WriteTriggerResult::Success;
@@ -133,5 +162,5 @@ WriteTriggerResult WriteTriggerFileUsing(WriteBytesFunction writeBytes, const ch
 
 WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body)
 {
-    return WriteTriggerFileUsing(WriteAllBytes, path, header, body);
+    return WriteTriggerFileUsing(TriggerWriteSteps{}, path, header, body);
 }

@@ -1,5 +1,6 @@
-// The writer: exact bytes on disk, replacing a trigger, and every failure
-// leaving the old file as it was.
+// The writer: exact bytes on disk, replacing a trigger (flushed first, its
+// hidden and system attributes kept), and every failure leaving the old file
+// as it was.
 #include "trigger_file.h"
 #include "trigger_file_writer.h"
 
@@ -162,7 +163,7 @@ TEST_F(FailedSaveKeepsOldTrigger, WhenWritingFailsPartWay)
     for (int failAt : {0, 1}) {
         g_writesBeforeFailure = failAt;
         const char* situation = failAt == 0 ? "head write fails" : "body write fails";
-        EXPECT_EQ(WriteTriggerFileUsing(WriteThenFail, "keep.trig", MakeHeader("new", "new", "new"),
+        EXPECT_EQ(WriteTriggerFileUsing({WriteThenFail}, "keep.trig", MakeHeader("new", "new", "new"),
                                         std::string(5000, 'n')),
                   WriteTriggerResult::WriteFailed)
             << situation;
@@ -170,10 +171,84 @@ TEST_F(FailedSaveKeepsOldTrigger, WhenWritingFailsPartWay)
     }
 }
 
+bool FailToFlush(HANDLE)
+{
+    return false;
+}
+
+TEST_F(FailedSaveKeepsOldTrigger, WhenFlushingFails)
+{
+    TriggerWriteSteps steps;
+    steps.flush = FailToFlush;
+    EXPECT_EQ(WriteTriggerFileUsing(steps, "keep.trig", MakeHeader("new", "new", "new"), "new body"),
+              WriteTriggerResult::WriteFailed);
+    ExpectOldTriggerIntact("flush fails");
+}
+
+// What the flush step saw: the size of the file it was asked to flush, and
+// the trigger's bytes at that moment.
+struct FlushSighting {
+    long long fileSize = -1;
+    std::string target;
+};
+FlushSighting g_flushSeen;
+
+bool FlushAndLook(HANDLE file)
+{
+    LARGE_INTEGER size;
+    g_flushSeen.fileSize = GetFileSizeEx(file, &size) ? size.QuadPart : -1;
+    ReadBytesFromFile("again.trig", g_flushSeen.target);
+    return FlushToDisk(file);
+}
+
+TEST_F(TriggerFileWrite, EveryNewByteIsFlushedBeforeTheTriggerIsReplaced)
+{
+    const std::string oldBytes = FieldBytes("again") + FieldBytes("old") + FieldBytes("") + "old body";
+    ASSERT_TRUE(WriteBytesToFile("again.trig", oldBytes));
+    const std::string body(20000, 'n');
+    TriggerWriteSteps steps;
+    steps.flush = FlushAndLook;
+    ASSERT_EQ(WriteTriggerFileUsing(steps, "again.trig", MakeHeader("again", "new", ""), body),
+              WriteTriggerResult::Success);
+
+    EXPECT_EQ(g_flushSeen.fileSize, static_cast<long long>(768 + body.size())) << "flushed with every byte written";
+    EXPECT_EQ(g_flushSeen.target, oldBytes) << "the old trigger still in place while flushing";
+    std::string bytes;
+    ASSERT_TRUE(ReadBytesFromFile("again.trig", bytes));
+    EXPECT_EQ(bytes, FieldBytes("again") + FieldBytes("new") + FieldBytes("") + body);
+    EXPECT_EQ(ListDirectory("."), "again.trig") << "no temporary file left";
+}
+
+// How the operator keeps a trigger (hidden, system) survives a save of it;
+// a plain trigger stays plain, and a new one is plain.
+TEST_F(TriggerFileWrite, SavingKeepsTheTriggersHiddenAndSystemAttributes)
+{
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (DWORD before : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                         DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+        ASSERT_TRUE(WriteBytesToFile("kept.trig", FieldBytes("kept") + FieldBytes("old") + FieldBytes("") + "old"));
+        ASSERT_TRUE(SetFileAttributesA("kept.trig", before));
+        ASSERT_EQ(GetFileAttributesA("kept.trig") & kept, before & kept) << "the file system keeps " << before;
+
+        const std::string body(5000, 'k');
+        ASSERT_EQ(WriteTriggerFile("kept.trig", MakeHeader("kept", "new", "Menu"), body), WriteTriggerResult::Success)
+            << "attributes " << before;
+        EXPECT_EQ(GetFileAttributesA("kept.trig") & kept, before & kept) << "attributes " << before;
+        std::string bytes;
+        ASSERT_TRUE(ReadBytesFromFile("kept.trig", bytes));
+        EXPECT_EQ(bytes, FieldBytes("kept") + FieldBytes("new") + FieldBytes("Menu") + body) << "attributes " << before;
+        EXPECT_EQ(ListDirectory("."), "kept.trig") << "no temporary file left";
+        ASSERT_TRUE(SetFileAttributesA("kept.trig", FILE_ATTRIBUTE_NORMAL));
+        ASSERT_TRUE(DeleteFileA("kept.trig"));
+    }
+    ASSERT_EQ(WriteTriggerFile("fresh.trig", MakeHeader("fresh", "d", ""), "x"), WriteTriggerResult::Success);
+    EXPECT_EQ(GetFileAttributesA("fresh.trig") & kept, 0u);
+}
+
 TEST_F(TriggerFileWrite, WriteFailureOnANewNameLeavesNoFile)
 {
     g_writesBeforeFailure = 1;
-    EXPECT_EQ(WriteTriggerFileUsing(WriteThenFail, "fresh.trig", MakeHeader("fresh", "d", ""), "body"),
+    EXPECT_EQ(WriteTriggerFileUsing({WriteThenFail}, "fresh.trig", MakeHeader("fresh", "d", ""), "body"),
               WriteTriggerResult::WriteFailed);
     EXPECT_EQ(ListDirectory("."), "");
 }
