@@ -24,3 +24,7 @@ add_compile_options(
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 add_link_options(-Wl,--no-insert-timestamp)
+
+# The build lays out the release's hub folder by its install rules: without
+# a line for each file.
+set(CMAKE_INSTALL_MESSAGE NEVER)
