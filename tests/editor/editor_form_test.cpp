@@ -427,8 +427,9 @@ TEST(SornakProgram, IsAWindowsProgramThatNeedsOnlySystemLibraries)
     EXPECT_EQ(image.headers->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << "no console window";
 
     // Linked statically: no compiler runtime (libgcc, libstdc++, winpthread).
-    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                             "comctl32.dll", "comdlg32.dll", "msvcrt.dll"};
+    // advapi32.dll: the stack protector's random canary (CryptGenRandom).
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
+                                             "comdlg32.dll", "msvcrt.dll", "advapi32.dll"};
     std::vector<std::string> imports = image.ImportedLibraries();
     EXPECT_FALSE(imports.empty());
     for (const std::string& name : imports)
