@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The demo: builds Lumbrel.dll and Sornak.exe into dist/, lays out demo/ as a
-# hub's folder (the development hub, Plugins\Lumbrel.dll and a few example
+# hub's folder (the development hub, Plugins\Lumbrel.dll and the example
 # triggers in Plugins\Lumbrels\), and runs the hub in the foreground on
 # 127.0.0.1. Point a DC client at the address it prints; Ctrl+C stops it.
 #
@@ -48,42 +48,19 @@ wine_in() {
     (cd "$folder" && wine "$@")
 }
 
-# "Z:\x\y" for /x/y: how a Windows program under Wine names a Linux path.
-windows_path() {
-    printf 'Z:%s' "${1//\//\\}"
-}
-
-# One example trigger, written by trigtool through the trigger file module.
-# $4 is the body as printf would print it (\r\n, \xe9 for 8-bit characters).
-write_trigger() {
-    local name=$1 description=$2 title=$3 body=$4
-    local body_file
-    body_file=$(mktemp "$DEMO_DIR/.body.XXXXXX") || return 1
-    # shellcheck disable=SC2059 # the body is a printf format on purpose
-    printf "$body" >"$body_file"
-    wine_in "$DEMO_DIR/Plugins/Lumbrels" "$BUILD_DIR/tools/trigtool/trigtool.exe" \
-        --name "$name" --description "$description" --title "$title" \
-        --body-file "$(windows_path "$body_file")" >/dev/null
-    local status=$?
-    rm -f "$body_file"
-    [ $status -eq 0 ] && printf '    !%-7s %s\n' "$name" "${title:-(no menu entry)}"
-}
-
 # demo/ as a hub's folder. Triggers of the operator's own stay; the examples
-# are written anew each time.
+# (the release zip's, written by the build) are copied anew each time.
 lay_out_demo() {
     mkdir -p "$DEMO_DIR/Plugins/Lumbrels" || return 1
     cp "$BUILD_DIR/tools/devhub/devhub.exe" "$DEMO_DIR/" || return 1
     cp "$PROJECT_ROOT/dist/Lumbrel.dll" "$DEMO_DIR/Plugins/" || return 1
+    cp "$BUILD_DIR"/release/examples/*.trig "$DEMO_DIR/Plugins/Lumbrels/" || return 1
     say "example triggers in $DEMO_DIR/Plugins/Lumbrels:"
-    write_trigger rules "The rules of this hub" "Hub rules" \
-        '1. Be friendly.\r\n2. Share what you can.\r\n3. No spam, no flooding.' &&
-        write_trigger faq "Questions and answers" "FAQ" \
-            'Q: How do I share files?\r\nA: Settings \xbb Sharing, then add a folder.\r\nQ: Is there a caf\xe9?\r\nA: Next to the \xabhelp\xbb desk \x96 open 8\x9618 h, coffee 2 \x80.' &&
-        write_trigger motd "Message of the day" "" \
-            'Welcome to the development hub. Write !help for the commands.' &&
-        write_trigger price "What things cost" "Prices | in \$" \
-            'Everything on this hub is free.'
+    local file
+    for file in "$BUILD_DIR"/release/examples/*.trig; do
+        file=${file##*/}
+        printf '    !%s\n' "${file%.trig}"
+    done
 }
 
 ensure_packages || exit 1

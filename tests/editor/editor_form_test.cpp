@@ -328,6 +328,31 @@ TEST_F(SornakResources, ManifestAsksForCommonControlsVersion6)
     EXPECT_NE(manifest.rfind("<dependentAssembly>", start), std::string::npos) << manifest;
 }
 
+// The manifest's own identity carries the project's version; it asks for
+// the user's own rights (so Windows applies no file virtualization, and a
+// save where the user may not write fails instead of going elsewhere),
+// names Windows 7 to 11 and asks for system DPI awareness.
+TEST_F(SornakResources, ManifestRunsAsInvokerOnWindows7To11WithSystemDpiAwareness)
+{
+    HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr) << "no manifest (type 24, id 1)";
+    const char* data = static_cast<const char*>(LockResource(LoadResource(program, found)));
+    ASSERT_NE(data, nullptr);
+    std::string manifest(data, SizeofResource(program, found));
+
+    const char* wanted[] = {
+        "name=\"Lumbrel.Sornak\" version=\"" LUMBREL_VERSION ".0\"",
+        "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+        "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // 7
+        "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // 8
+        "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // 8.1
+        "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // 10 and 11
+        "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>",
+    };
+    for (const char* text : wanted)
+        EXPECT_NE(manifest.find(text), std::string::npos) << text << " not in\n" << manifest;
+}
+
 BOOL CALLBACK CollectResourceType(HMODULE, LPSTR type, LONG_PTR context)
 {
     auto& list = *reinterpret_cast<std::vector<std::string>*>(context);
@@ -343,10 +368,10 @@ TEST_F(SornakResources, HasOneDialogAndNoIcon)
     std::string listed;
     for (const std::string& type : types)
         listed += type + " ";
-    // 5 = dialog, 24 = manifest; no 3/14 (icons) or anything else. (The
-    // form's own icon cannot be read from here: Wine answers WM_GETICON from
-    // another process with 0 even for a window that has one.)
-    EXPECT_EQ(listed, "24 5 ");
+    // 5 = dialog, 16 = version, 24 = manifest; no 3/14 (icons) or anything
+    // else. (The form's own icon cannot be read from here: Wine answers
+    // WM_GETICON from another process with 0 even for a window that has one.)
+    EXPECT_EQ(listed, "16 24 5 ");
     EXPECT_NE(FindResourceA(program, MAKEINTRESOURCEA(IDD_EDITOR_FORM), RT_DIALOG), nullptr);
 }
 
@@ -402,8 +427,9 @@ TEST(SornakProgram, IsAWindowsProgramThatNeedsOnlySystemLibraries)
     EXPECT_EQ(image.headers->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << "no console window";
 
     // Linked statically: no compiler runtime (libgcc, libstdc++, winpthread).
-    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                             "comctl32.dll", "comdlg32.dll", "msvcrt.dll"};
+    // advapi32.dll: the stack protector's random canary (CryptGenRandom).
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
+                                             "comdlg32.dll", "msvcrt.dll", "advapi32.dll"};
     std::vector<std::string> imports = image.ImportedLibraries();
     EXPECT_FALSE(imports.empty());
     for (const std::string& name : imports)

@@ -23,6 +23,16 @@ TEST_F(PluginTest, BindsEveryNameInOrderAndReturnsTheDisplayName)
     EXPECT_STREQ(name, "Brannock 0.1 by Odrin");
 }
 
+// The name the host shows is a constant of the plug-in's own: it must
+// carry the major and minor version the release is built with.
+TEST_F(PluginTest, DisplayNameCarriesTheProjectsMajorAndMinorVersion)
+{
+    ASSERT_TRUE(MakeTriggerFolder());
+    const char* name = host.Init();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), "Brannock " LUMBREL_MAJOR_MINOR " by Odrin") << "the project's version is " LUMBREL_VERSION;
+}
+
 // A host that lacks one function, be it the first name asked for, one the
 // plug-in never calls, one it calls, or the last.
 class MissingHostFunction : public PluginTest, public ::testing::WithParamInterface<const char*> {};

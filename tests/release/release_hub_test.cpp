@@ -1,0 +1,60 @@
+// The hub folder unpacked from the release zip, its example triggers copied
+// into Plugins\Lumbrels\: its PreviewHub.exe loads its own Plugins\Lumbrel.dll
+// (no --plugin given) and a raw client gets each trigger's reply byte for
+// byte, in main chat and in private.
+#include "hub_process.h"
+#include "raw_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The reply is one whole message: what precedes it ends a message too.
+bool ReceivedWholeMessage(RawClient& client, const std::string& message, std::size_t from)
+{
+    if (!ReceiveUntil(client, message, 10000, from))
+        return false;
+    std::size_t at = client.received.find(message, from);
+    return at == 0 || client.received[at - 1] == '|';
+}
+
+TEST(ReleaseZip, PreviewHubAnswersTheExamplesWithTheZipsOwnPlugin)
+{
+    const std::string folder = WindowsPath(RELEASE_HUB_FOLDER);
+    HubProcess hub;
+    ASSERT_TRUE(StartHub(hub, {"--port", "0"}, folder)) << "error " << GetLastError();
+    uint16_t port = WaitForListeningPort(hub, 30000);
+    ASSERT_NE(port, 0) << HubLogText(hub);
+    EXPECT_NE(HubLogText(hub).find("\\Plugins\\Lumbrel.dll: \"Brannock 0.1 by Odrin\""), std::string::npos)
+        << HubLogText(hub);
+
+    RawClient alice;
+    ASSERT_TRUE(LogIn(alice, port, "alice")) << alice.received;
+    EXPECT_TRUE(ReceiveUntil(alice, "$UserCommand 1 1 Hub rules$<%[mynick]> !rules&#124;|", 5000)) << alice.received;
+
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string reply;
+    } cases[] = {
+        {"rules in main chat", "<alice> !rules|",
+         "<Bot> 1. Be friendly.\r\n2. Share what you can.\r\n3. No spam, no flooding.|"},
+        {"faq in private, 8-bit bytes of code page 1252", "$To: Bot From: alice $<alice> !faq|",
+         "$To: alice From: Bot $<Bot> Q: How do I share files?\r\nA: Settings \xbb Sharing, then add a folder.\r\n"
+         "Q: Is there a caf\xe9?\r\nA: Next to the \xabhelp\xbb desk \x96 open 8\x96" "18 h, coffee 2 \x80.|"},
+    };
+    for (const Case& c : cases) {
+        std::size_t from = alice.received.size();
+        ASSERT_TRUE(SendBytes(alice, c.command)) << c.what;
+        EXPECT_TRUE(ReceivedWholeMessage(alice, c.reply, from)) << c.what << ": " << alice.received.substr(from);
+    }
+
+    Drop(alice);
+    EXPECT_EQ(StopHub(hub, 15000), 0) << HubLogText(hub);
+    EXPECT_NE(HubLogText(hub).find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
+        << HubLogText(hub);
+}
+
+}  // namespace
