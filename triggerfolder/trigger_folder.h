@@ -17,11 +17,27 @@ inline constexpr char TRIGGER_FOLDER[] = TRIGGER_FOLDER_TEXT;
 // hold a file that the 8-bit interface opens).
 inline constexpr std::size_t TRIGGER_FOLDER_MAX_LENGTH = MAX_PATH;
 
-// How an entry is reached through the 8-bit file interface.
+// The longest path the 8-bit interface opens, in UTF-16 characters: the
+// path as given and the path it resolves to against the current directory.
+inline constexpr std::size_t LONGEST_OPENABLE_PATH = MAX_PATH - 1;
+
+// How an entry is reached through the 8-bit file interface. A short name is
+// taken only when opening it is seen to open this very entry.
 enum class TriggerEntryNaming {
-    OwnName,           // the code page writes its name exactly
-    ShortNameUnspelt,  // its own name cannot be written exactly; its short name can
-    Unreachable,       // neither its name nor a short name can be written exactly: no path
+    OwnName,           // the code page writes its name exactly and the path is short enough
+    ShortNameUnspelt,  // by its short name: the code page cannot write its own exactly
+    ShortNameTooLong,  // by its short name: the path by its own name is too long to open
+    OwnNameTooLong,    // by its own name although too long (no usable short name): the open decides
+    Unreachable,       // no path: its own name cannot be written and it has no usable short name
+};
+
+// Why the short name was not taken when it was needed.
+enum class ShortNameProblem {
+    None,          // not needed, or taken
+    Missing,       // the file system gives none (8.3 names can be off per volume)
+    Unspelt,       // the code page cannot write it exactly either
+    TooLong,       // the path by it is too long as well
+    NotThisEntry,  // opening it opens another file, or nothing
 };
 
 struct TriggerFolderEntry {
@@ -30,7 +46,9 @@ struct TriggerFolderEntry {
     DWORD attributes;
     unsigned long long size;
     TriggerEntryNaming naming;
-    const char* path;          // folder + chosen name in 8 bits; null when Unreachable
+    ShortNameProblem shortNameProblem;
+    std::size_t fullPathLength;  // of the path by its own name, resolved; 0 when it cannot be resolved
+    const char* path;            // folder + chosen name in 8 bits; null when Unreachable
 };
 
 enum class TriggerListingOutcome {
