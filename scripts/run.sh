@@ -61,9 +61,9 @@ write_trigger() {
     body_file=$(mktemp "$DEMO_DIR/.body.XXXXXX") || return 1
     # shellcheck disable=SC2059 # the body is a printf format on purpose
     printf "$body" >"$body_file"
-    wine_in "$DEMO_DIR/Plugins/Lumbrels" "$BUILD_DIR/tools/trigtool/trigtool.exe" \
+    wine_in "$DEMO_DIR/Plugins/Lumbrels" "$PROJECT_ROOT/dist/trigtool.exe" write "$name.trig" \
         --name "$name" --description "$description" --title "$title" \
-        --body-file "$(windows_path "$body_file")" >/dev/null
+        --text-file "$(windows_path "$body_file")" >/dev/null
     local status=$?
     rm -f "$body_file"
     [ $status -eq 0 ] && printf '    !%-7s %s\n' "$name" "${title:-(no menu entry)}"

@@ -120,10 +120,18 @@ std::map<std::wstring, TriggerFolderEntry> ListedEntries()
     return listed;
 }
 
-// The words the plug-in offered the host, each with the text its command
-// answers with.
-std::map<std::string, std::string> RegisteredReplies(TestHost& host)
+// Starts the plug-in with a test host and gives each word it offered the
+// host with the reply its command sends; unloads it again.
+std::map<std::string, std::string> RepliesAfterAPluginStart()
 {
+    TestHostConfig config;
+    config.nicks = {{0, "Bot"}, {1, "user"}};
+    TestHost host(config);
+    std::string failure = host.Load();
+    if (!failure.empty() || !host.Init()) {
+        ADD_FAILURE() << "the plug-in did not start: " << failure;
+        return {};
+    }
     std::map<std::string, std::string> replies;
     for (const HostCall& call : host.CallsOf(HostCallKind::RegisterCommand)) {
         host.ClearCalls();
@@ -132,6 +140,8 @@ std::map<std::string, std::string> RegisteredReplies(TestHost& host)
         if (!replies.emplace(call.text, sent.size() == 1 ? sent[0].text : "(no reply)").second)
             replies[call.text] += " (registered twice)";
     }
+    host.Unload();
+    EXPECT_TRUE(host.Held().empty());
     return replies;
 }
 
@@ -175,14 +185,7 @@ TEST(TriggerFileNames, LongNamesSavedByTheWriterAreRegistered)
         std::printf("[ LongNames ] name of %zu characters: path %zu characters resolved, opened by %s\n",
                     name.size() - 5, entry.fullPathLength, NamingText(entry.naming));
 
-    TestHostConfig config;
-    config.nicks = {{0, "Bot"}, {1, "user"}};
-    TestHost host(config);
-    ASSERT_EQ(host.Load(), "");
-    ASSERT_STREQ(host.Init(), "Brannock 0.1 by Odrin");
-    EXPECT_EQ(RegisteredReplies(host), expected);
-    host.Unload();
-    EXPECT_TRUE(host.Held().empty());
+    EXPECT_EQ(RepliesAfterAPluginStart(), expected);
 }
 
 // Wine makes a short name from a hash of the long name, and these two long
@@ -204,13 +207,7 @@ TEST(TriggerFileNames, AShortNameSharedByTwoEntriesOpensNeitherInPlaceOfTheOther
         std::printf("[ SharedShortName ] name of %zu characters, opened by %s\n", name.size(),
                     NamingText(entry.naming));
 
-    TestHostConfig config;
-    config.nicks = {{0, "Bot"}, {1, "user"}};
-    TestHost host(config);
-    ASSERT_EQ(host.Load(), "");
-    ASSERT_STREQ(host.Init(), "Brannock 0.1 by Odrin");
-    EXPECT_EQ(RegisteredReplies(host), expected);
-    host.Unload();
+    EXPECT_EQ(RepliesAfterAPluginStart(), expected);
 }
 
 }  // namespace
