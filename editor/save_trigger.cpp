@@ -1,10 +1,10 @@
 #include "editor_actions.h"
 #include "editor_ids.h"
+#include "save_checks.h"
 
 #include "trigger_file.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -42,18 +42,14 @@ void SaveTrigger(HWND form)
 {
     TriggerHeader header = {};
 
-    if (!CopyFieldInto(form, IDC_TRIGGER_NAME, header.name)) {
-        ShowMessage(form, "Name field can't be empty!", "User error");
+    CopyFieldInto(form, IDC_TRIGGER_NAME, header.name);
+    if (const SaveMessage* refused = RefuseTriggerName(TriggerFieldText(header.name))) {
+        ShowMessage(form, refused->text, refused->caption);
         return;
     }
-    // With a ':' the trigger would go to a hidden stream or to another
-    // drive's current folder, where no one would find it.
-    if (std::strchr(header.name, ':')) {
-        ShowMessage(form, "Name field can't contain ':'!", "User error");
-        return;
-    }
-    if (!CopyFieldInto(form, IDC_DESCRIPTION, header.description)) {
-        ShowMessage(form, "Description field can't be empty!", "User error");
+    CopyFieldInto(form, IDC_DESCRIPTION, header.description);
+    if (const SaveMessage* refused = RefuseTriggerDescription(TriggerFieldText(header.description))) {
+        ShowMessage(form, refused->text, refused->caption);
         return;
     }
     CopyFieldInto(form, IDC_USER_COMMAND_TITLE, header.userCommandTitle);  // empty: no menu entry
@@ -61,11 +57,12 @@ void SaveTrigger(HWND form)
     int textLength = 0;
     std::unique_ptr<char[]> text = CopyTriggerText(form, textLength);
     if (!text) {
-        ShowMessage(form, "Out of memory!", "Error");
+        ShowMessage(form, SAVE_OUT_OF_MEMORY.text, SAVE_OUT_OF_MEMORY.caption);
         return;
     }
-    if (textLength <= 0) {
-        ShowMessage(form, "Trigger text field can't be empty!", "User error");
+    std::string_view textView(text.get(), static_cast<std::size_t>(textLength > 0 ? textLength : 0));
+    if (const SaveMessage* refused = RefuseTriggerText(textView)) {
+        ShowMessage(form, refused->text, refused->caption);
         return;
     }
 
@@ -73,15 +70,6 @@ void SaveTrigger(HWND form)
     char fileName[TRIGGER_FIELD_SIZE + sizeof ".trig"];
     std::snprintf(fileName, sizeof fileName, "%s.trig", header.name);
 
-    switch (WriteTriggerFile(fileName, header, std::string_view(text.get(), static_cast<std::size_t>(textLength)))) {
-    case WriteTriggerResult::CouldNotCreate:
-        ShowMessage(form, "Could not create file!", "Error");
-        return;
-    case WriteTriggerResult::WriteFailed:
-        ShowMessage(form, "Error while writing file!", "Error");
-        return;
-    case WriteTriggerResult::Success:
-        ShowMessage(form, "Saved successfully.", fileName);
-        return;
-    }
+    SaveMessage saved = SaveResultMessage(WriteTriggerFile(fileName, header, textView));
+    ShowMessage(form, saved.text, saved.caption ? saved.caption : fileName);
 }

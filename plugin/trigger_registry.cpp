@@ -4,10 +4,7 @@
 #include "trigger_folder.h"
 #include "trigger_index.h"
 #include "trigger_texts.h"
-#include "win32_handles.h"
 
-#include <cstring>
-#include <cwchar>
 #include <exception>
 #include <memory>
 #include <new>
@@ -94,48 +91,12 @@ void LoadTrigger(const char* path)
 
 namespace {
 
-// A name of at most this many bytes in the 8-bit code page (two per
-// character of a 259-character name in a double-byte code page).
-constexpr int EIGHT_BIT_NAME_SIZE = 2 * MAX_PATH;
-
-// The name in the 8-bit code page, only when that spelling is exact: it
-// reads back as the same name, so it opens this file and no other.
-bool ExactEightBitName(const wchar_t* name, char (&eightBit)[EIGHT_BIT_NAME_SIZE])
+// Every entry of the listing that has a path is handed to LoadTrigger, in
+// listing order; the listing says why the others have none.
+void LoadListedEntry(const TriggerFolderEntry& entry, void*)
 {
-    wchar_t back[MAX_PATH];
-    return WideCharToMultiByte(CP_ACP, 0, name, -1, eightBit, EIGHT_BIT_NAME_SIZE, nullptr, nullptr) != 0 &&
-           MultiByteToWideChar(CP_ACP, 0, eightBit, -1, back, MAX_PATH) != 0 && std::wcscmp(back, name) == 0;
-}
-
-// Every entry matching the pattern, in the order the listing yields them,
-// until the first next-entry request that fails. The listing is taken in
-// UTF-16: the 8-bit one spells a name the code page cannot write as near
-// as it can ("a.trig" for a name with an a-macron), and that spelling may
-// open another file. Each entry is opened by its own name when the code
-// page writes it exactly, else by its short name; one with neither is
-// skipped.
-void LoadEveryTriggerFile()
-{
-    WIN32_FIND_DATAW entry;
-    UniqueFindHandle listing(FindFirstFileW(TRIGGER_PATTERN_WIDE, &entry));
-    if (!listing.Valid())
-        return;
-    // Folder and entry name fit in a fixed buffer: building a path never fails.
-    constexpr std::size_t folderLength = sizeof TRIGGER_FOLDER - 1;
-    char path[folderLength + EIGHT_BIT_NAME_SIZE];
-    std::memcpy(path, TRIGGER_FOLDER, folderLength);
-    do {
-        char name[EIGHT_BIT_NAME_SIZE];
-        entry.cFileName[MAX_PATH - 1] = L'\0';
-        entry.cAlternateFileName[13] = L'\0';
-        if (!ExactEightBitName(entry.cFileName, name) &&
-            (entry.cAlternateFileName[0] == L'\0' || !ExactEightBitName(entry.cAlternateFileName, name)))
-            continue;
-        std::size_t nameLength = strnlen(name, sizeof name - 1);
-        std::memcpy(path + folderLength, name, nameLength);
-        path[folderLength + nameLength] = '\0';
-        LoadTrigger(path);
-    } while (FindNextFileW(listing.Get(), &entry));
+    if (entry.path)
+        LoadTrigger(entry.path);
 }
 
 }  // namespace
@@ -144,7 +105,7 @@ void LoadAllTriggers()
 {
     ReleaseTriggerIndex();
     triggerList = TriggerList{};
-    LoadEveryTriggerFile();
+    ListTriggerFolder(TRIGGER_FOLDER_WIDE, LoadListedEntry, nullptr);
     BuildTriggerIndex(triggerList);
 }
 

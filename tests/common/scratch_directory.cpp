@@ -93,23 +93,48 @@ std::string ListDirectory(const std::string& folder)
     return names;
 }
 
-void RemoveTree(const std::string& path)
+namespace {
+
+// Wide, with the long form of the path: names too long for the 8-bit
+// interface are removed as well.
+void RemoveTreeWide(const std::wstring& path)
 {
-    WIN32_FIND_DATAA entry;
-    UniqueFindHandle listing(FindFirstFileA((path + "\\*").c_str(), &entry));
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle listing(FindFirstFileW((path + L"\\*").c_str(), &entry));
     if (listing.Valid()) {
         do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..")
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            std::string child = path + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
+                RemoveTreeWide(child);
             else
-                DeleteFileA(child.c_str());
-        } while (FindNextFileA(listing.Get(), &entry));
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(listing.Get(), &entry));
         listing.Reset();
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (length <= 0)
+        return;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length) - 1);
+    DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return;
+    std::wstring full(needed, L'\0');
+    DWORD got = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (got == 0 || got >= needed)
+        return;
+    full.resize(got);
+    RemoveTreeWide(full.compare(0, 2, L"\\\\") == 0 ? full : L"\\\\?\\" + full);
 }

@@ -105,8 +105,8 @@ def write_triggers(trigtool_exe, folder):
         body_file = os.path.join(folder, name + ".body")
         with open(body_file, "wb") as f:
             f.write(body)
-        arguments = ["wine", trigtool_exe, "--name", name, "--description", description, "--title", title,
-                     "--body-file", name + ".body"]
+        arguments = ["wine", trigtool_exe, "write", name + ".trig", "--name", name, "--description", description,
+                     "--title", title, "--text-file", name + ".body"]
         result = subprocess.run(arguments, cwd=folder, capture_output=True, timeout=60)
         os.remove(body_file)
         check(result.returncode == 0, "trigtool failed for %s: %r" % (name, result.stderr))

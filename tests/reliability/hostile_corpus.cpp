@@ -1,5 +1,7 @@
 #include "hostile_corpus.h"
 
+#include "scratch_directory.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -292,4 +294,52 @@ Corpus MakeCorpus(std::mt19937& rng, int round, int generated, int maxPieces)
     for (int number = 0; number < generated; ++number)
         AddRandomFile(corpus, rng, number, maxPieces);
     return corpus;
+}
+
+namespace {
+
+UniqueHandle HoldCorpusFile(const std::string& path, Holding holding)
+{
+    DWORD access = 0, share = 0;
+    switch (holding) {
+    case Holding::None:
+        return UniqueHandle();
+    case Holding::Exclusive:
+        access = GENERIC_READ;
+        break;
+    case Holding::SharedReader:
+        access = GENERIC_READ;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        break;
+    case Holding::SharedWriter:
+        access = GENERIC_WRITE;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        break;
+    case Holding::AttributesOnly:
+        access = FILE_READ_ATTRIBUTES;
+        break;
+    }
+    return UniqueHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+}  // namespace
+
+std::string LayOutCorpus(const Corpus& corpus, const std::string& folder, std::vector<UniqueHandle>& holders)
+{
+    for (const std::string& subFolder : corpus.folders)
+        if (!MakeDirectory(folder + subFolder))
+            return "cannot make " + subFolder;
+    for (const CorpusFile& file : corpus.files) {
+        std::string path = folder + file.path;
+        if (!WriteBytesToFile(path, file.bytes))
+            return "cannot write " + file.path;
+        if (file.attributes != FILE_ATTRIBUTE_NORMAL && !SetFileAttributesA(path.c_str(), file.attributes))
+            return "cannot set the attributes of " + file.path;
+        if (file.holding != Holding::None) {
+            holders.push_back(HoldCorpusFile(path, file.holding));
+            if (!holders.back().Valid())
+                return "cannot hold " + file.path + " open (error " + std::to_string(GetLastError()) + ")";
+        }
+    }
+    return "";
 }

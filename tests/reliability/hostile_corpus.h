@@ -5,6 +5,8 @@
 // other handles, odd attributes and sub-folders named like trigger files.
 #pragma once
 
+#include "win32_handles.h"
+
 #include <windows.h>
 
 #include <random>
@@ -40,3 +42,8 @@ struct Corpus {
 // attributes, sub-folders); round 0 has every size below the head, later
 // rounds a random few; then generated random files.
 Corpus MakeCorpus(std::mt19937& rng, int round, int generated, int maxPieces);
+
+// Makes the corpus's folders and files below folder (which ends in a
+// backslash), gives them their attributes and holds the held ones open with
+// the handles put into holders. Empty on success, else what failed.
+std::string LayOutCorpus(const Corpus& corpus, const std::string& folder, std::vector<UniqueHandle>& holders);

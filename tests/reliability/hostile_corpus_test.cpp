@@ -50,32 +50,6 @@ bool OpenableByThePlugin(const CorpusFile& file)
     return !file.inSubFolder && (file.holding == Holding::None || file.holding == Holding::AttributesOnly);
 }
 
-// Opens the file the way the case says; the handle stays open while the
-// plug-in loads.
-UniqueHandle Hold(const std::string& path, Holding holding)
-{
-    DWORD access = 0, share = 0;
-    switch (holding) {
-    case Holding::None:
-        return UniqueHandle();
-    case Holding::Exclusive:
-        access = GENERIC_READ;
-        break;
-    case Holding::SharedReader:
-        access = GENERIC_READ;
-        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-        break;
-    case Holding::SharedWriter:
-        access = GENERIC_WRITE;
-        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-        break;
-    case Holding::AttributesOnly:
-        access = FILE_READ_ATTRIBUTES;
-        break;
-    }
-    return UniqueHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
-}
-
 // The key under which a trigger's registrations and body are matched.
 std::string Key(std::string_view word, std::string_view help, std::string_view userCommand, std::string_view body)
 {
@@ -137,21 +111,11 @@ void HostileCorpus::RunRound(uint32_t start, int round)
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Created());
     ASSERT_TRUE(MakeTriggerFolder());
-    for (const std::string& folder : corpus.folders)
-        ASSERT_TRUE(MakeDirectory(FOLDER + folder)) << folder;
+    std::vector<UniqueHandle> holders;
+    ASSERT_EQ(LayOutCorpus(corpus, FOLDER, holders), "");
 
     std::multimap<std::string, const CorpusFile*> expected;
-    std::vector<UniqueHandle> holders;
     for (const CorpusFile& file : corpus.files) {
-        std::string path = FOLDER + file.path;
-        ASSERT_TRUE(WriteBytesToFile(path, file.bytes)) << file.path;
-        if (file.attributes != FILE_ATTRIBUTE_NORMAL) {
-            ASSERT_TRUE(SetFileAttributesA(path.c_str(), file.attributes)) << file.path;
-        }
-        if (file.holding != Holding::None) {
-            holders.push_back(Hold(path, file.holding));
-            ASSERT_TRUE(holders.back().Valid()) << file.path << ": " << GetLastError();
-        }
         std::optional<PredictedTrigger> predicted = PredictTrigger(file.bytes);
         if (predicted && OpenableByThePlugin(file))
             expected.emplace(Key(predicted->word, predicted->helpText, predicted->userCommandText, predicted->body),

@@ -6,6 +6,7 @@
 #include "hub_options.h"
 #include "hub_state.h"
 #include "plugin_loader.h"
+#include "skipped_triggers.h"
 #include "stop_request.h"
 
 #include <cstdio>
@@ -62,6 +63,7 @@ int RunHub(const HubOptions& options)
     HubLog("plug-in %s: \"%s\"", plugin.fullPath.c_str(), name);
     LogRegistrations("registered");
     LogEachRegistration();
+    LogTriggerFilesNotRegistered(hub.registrations);
 
     uint16_t port = 0;
     SOCKET listener = OpenListener(options.address, options.port, port);

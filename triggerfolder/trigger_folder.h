@@ -1,0 +1,73 @@
+// The listing of a trigger folder: every entry matching "*.trig", in the
+// order the file system lists them, each with the 8-bit path by which it is
+// opened, or none. The plug-in opens exactly these paths; other programs use
+// the same listing to learn what the plug-in will do, and why.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// Where the plug-in looks, relative to the host's current directory.
+#define TRIGGER_FOLDER_TEXT ".\\Plugins\\Lumbrels\\"
+inline constexpr wchar_t TRIGGER_FOLDER_WIDE[] = L"" TRIGGER_FOLDER_TEXT;
+inline constexpr char TRIGGER_FOLDER[] = TRIGGER_FOLDER_TEXT;
+
+// The longest folder text taken, in UTF-16 characters (a longer one cannot
+// hold a file that the 8-bit interface opens).
+inline constexpr std::size_t TRIGGER_FOLDER_MAX_LENGTH = MAX_PATH;
+
+// The longest path the 8-bit interface opens, in UTF-16 characters: the
+// path as given and the path it resolves to against the current directory.
+inline constexpr std::size_t LONGEST_OPENABLE_PATH = MAX_PATH - 1;
+
+// How an entry is reached through the 8-bit file interface. A short name is
+// taken only when opening it is seen to open this very entry.
+enum class TriggerEntryNaming {
+    OwnName,           // the code page writes its name exactly and the path is short enough
+    ShortNameUnspelt,  // by its short name: the code page cannot write its own exactly
+    ShortNameTooLong,  // by its short name: the path by its own name is too long to open
+    OwnNameTooLong,    // by its own name although too long (no usable short name): the open decides
+    Unreachable,       // no path: its own name cannot be written and it has no usable short name
+};
+
+// Why the short name was not taken when it was needed.
+enum class ShortNameProblem {
+    None,          // not needed, or taken
+    Missing,       // the file system gives none (8.3 names can be off per volume)
+    Unspelt,       // the code page cannot write it exactly either
+    TooLong,       // the path by it is too long as well
+    NotThisEntry,  // opening it opens another file, or nothing
+};
+
+struct TriggerFolderEntry {
+    const wchar_t* name;       // as listed
+    const wchar_t* shortName;  // as listed; empty when the file system gives none
+    DWORD attributes;
+    unsigned long long size;
+    TriggerEntryNaming naming;
+    ShortNameProblem shortNameProblem;
+    std::size_t fullPathLength;  // of the path by its own name, resolved; 0 when it cannot be resolved
+    const char* path;            // folder + chosen name in 8 bits; null when Unreachable
+};
+
+enum class TriggerListingOutcome {
+    Listed,         // every matching entry was handed over
+    NothingListed,  // the listing could not be opened: no entry matches, or no such folder
+    StoppedEarly,   // a next-entry request failed before the end of the listing
+    FolderUnusable, // the folder's text is too long, or the code page cannot write it
+};
+
+struct TriggerListingResult {
+    TriggerListingOutcome outcome;
+    DWORD error;  // the platform's error code behind NothingListed and StoppedEarly
+};
+
+// Called once per entry, in listing order. The record and its texts live
+// until the call returns.
+using TriggerEntryVisitor = void (*)(const TriggerFolderEntry& entry, void* context);
+
+// Lists folder (with or without its final backslash; empty for the current
+// directory) and hands each entry to visit. Allocates nothing and throws
+// nothing.
+TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context);

@@ -1,0 +1,60 @@
+#include "trigtool.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+void Print(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void Fail(std::string_view text)
+{
+    std::fputs("trigtool: ", stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+int FailUsage(std::string_view text)
+{
+    Fail(text);
+    std::fputs(TOOL_USAGE_TEXT, stderr);
+    return TOOL_USAGE;
+}
+
+bool EightBitArgument(const wchar_t* argument, std::string& eightBit)
+{
+    eightBit.clear();
+    if (*argument == L'\0')
+        return true;
+    int size = WideCharToMultiByte(CP_ACP, 0, argument, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return false;
+    eightBit.resize(static_cast<std::size_t>(size));
+    if (WideCharToMultiByte(CP_ACP, 0, argument, -1, eightBit.data(), size, nullptr, nullptr) != size)
+        return false;
+    int wideSize = MultiByteToWideChar(CP_ACP, 0, eightBit.c_str(), -1, nullptr, 0);
+    if (wideSize <= 0)
+        return false;
+    std::vector<wchar_t> back(static_cast<std::size_t>(wideSize));
+    if (MultiByteToWideChar(CP_ACP, 0, eightBit.c_str(), -1, back.data(), wideSize) != wideSize ||
+        std::wcscmp(back.data(), argument) != 0)
+        return false;
+    eightBit.resize(static_cast<std::size_t>(size) - 1);
+    return true;
+}
+
+bool EightBitPath(const wchar_t* path, std::string& eightBit)
+{
+    if (EightBitArgument(path, eightBit))
+        return true;
+    DWORD size = GetShortPathNameW(path, nullptr, 0);
+    if (size == 0)
+        return false;
+    std::vector<wchar_t> shortPath(size);
+    DWORD length = GetShortPathNameW(path, shortPath.data(), size);
+    return length != 0 && length < size && EightBitArgument(shortPath.data(), eightBit);
+}

@@ -1,0 +1,32 @@
+// The three verbs of trigtool and what they share: the exit codes, the
+// output and the 8-bit form of the arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The exit codes, as --help tells them.
+inline constexpr int TOOL_DONE = 0;      // check: every file loads, no warning
+inline constexpr int TOOL_WARNINGS = 1;  // check: every file loads, with warnings
+inline constexpr int TOOL_REFUSED = 2;   // check: a file is skipped or the folder cannot be read;
+                                         // show: not readable as a trigger; write: refused or not written
+inline constexpr int TOOL_USAGE = 3;     // the command line is wrong
+
+extern const char* const TOOL_USAGE_TEXT;
+
+// Each takes the arguments after its verb.
+int RunCheck(int count, wchar_t** arguments);
+int RunShow(int count, wchar_t** arguments);
+int RunWrite(int count, wchar_t** arguments);
+
+// To standard output as it is.
+void Print(std::string_view text);
+// To standard error, as "trigtool: " + text and a line break.
+void Fail(std::string_view text);
+// Fail, then the usage text; gives TOOL_USAGE.
+int FailUsage(std::string_view text);
+
+// The argument in the hub's 8-bit code page, only when that is exact.
+bool EightBitArgument(const wchar_t* argument, std::string& eightBit);
+// A file's path in 8 bits: its own when exact, else its short form.
+bool EightBitPath(const wchar_t* path, std::string& eightBit);

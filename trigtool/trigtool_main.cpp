@@ -1,0 +1,62 @@
+// trigtool: what the plug-in will do with each trigger file of a folder and
+// why, one trigger file shown, and trigger files written from scripts
+// through the same trigger file and folder code the deliverables run.
+#include "trigtool.h"
+
+#include <cwchar>
+#include <exception>
+
+const char* const TOOL_USAGE_TEXT =
+    "usage: trigtool check [FOLDER]\n"
+    "       trigtool show FILE\n"
+    "       trigtool write FILE --name WORD --description TEXT [--title TEXT]\n"
+    "                           (--text TEXT | --text-file PATH)\n"
+    "       trigtool --help | --version\n"
+    "\n"
+    "check  Lists every entry of FOLDER matching *.trig (default .\\Plugins\\Lumbrels\\,\n"
+    "       where the plug-in looks when it runs in the hub's folder) in the order\n"
+    "       the plug-in meets them: for a trigger that loads, its command word, help\n"
+    "       line, menu title and text size; for a file that is skipped, why. Then\n"
+    "       what an operator should know about the triggers that load, and a summary.\n"
+    "show   Prints a trigger file's fields and text (8-bit characters as they are,\n"
+    "       control characters as \\xNN) and the texts the plug-in hands the hub:\n"
+    "       the help line, the menu entry and a reply.\n"
+    "write  Writes a trigger file as the editor saves one, refusing what the editor\n"
+    "       refuses with the editor's messages. A text file is taken byte for byte\n"
+    "       (CR LF and 8-bit characters as they are). An empty or missing --title\n"
+    "       gives a trigger without a menu entry.\n"
+    "\n"
+    "exit codes:\n"
+    "  0  done; for check: every file loads and there is no warning\n"
+    "  1  check: every file loads, with warnings\n"
+    "  2  check: a file will be skipped, or the folder cannot be read;\n"
+    "     show: the file cannot be read as a trigger;\n"
+    "     write: refused, or the file could not be written\n"
+    "  3  the command line is wrong\n";
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2)
+        return FailUsage("no command given");
+    const wchar_t* verb = argv[1];
+    try {
+        if (std::wcscmp(verb, L"--help") == 0 || std::wcscmp(verb, L"-h") == 0 || std::wcscmp(verb, L"/?") == 0) {
+            Print(TOOL_USAGE_TEXT);
+            return TOOL_DONE;
+        }
+        if (std::wcscmp(verb, L"--version") == 0) {
+            Print("trigtool " PROJECT_VERSION "\n");
+            return TOOL_DONE;
+        }
+        if (std::wcscmp(verb, L"check") == 0)
+            return RunCheck(argc - 2, argv + 2);
+        if (std::wcscmp(verb, L"show") == 0)
+            return RunShow(argc - 2, argv + 2);
+        if (std::wcscmp(verb, L"write") == 0)
+            return RunWrite(argc - 2, argv + 2);
+    } catch (const std::exception& e) {  // std::bad_alloc: a folder or text too large for memory
+        Fail(std::string("stopped: ") + e.what());
+        return TOOL_REFUSED;
+    }
+    return FailUsage("unknown command (check, show, write, --help or --version)");
+}
