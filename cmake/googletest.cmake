@@ -24,10 +24,12 @@ function(add_gtest_program name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support gtest gtest_main)
+    # Labelled with their folder's name: ctest -L editor runs tests/editor.
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     gtest_discover_tests(${name}
         DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED test_desktop)
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED test_desktop LABELS ${folder})
 endfunction()
 
 # copy_deliverable_beside(TARGET DELIVERABLE): puts the built DELIVERABLE
