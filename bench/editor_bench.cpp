@@ -10,8 +10,10 @@
 #include <commdlg.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -58,30 +60,127 @@ void PumpMessages()
     }
 }
 
-// The floor of Save: the text out of the field, then the file written with
-// the calls the format needs (create, head, body, close).
-bool SaveBare(HWND form, const TriggerHeader& header, double& seconds)
+// The length is asked with a sent message, answered only when the editor's
+// thread is between two pieces of work: so the first answer of the full
+// length comes once the text is in the field.
+bool WaitForTextLength(HWND field, std::size_t length)
 {
-    double start = Now();
-    HWND field = GetDlgItem(form, IDC_TRIGGER_TEXT);
-    int length = GetWindowTextLengthA(field);
-    std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(length) + 1]);
-    length = GetWindowTextA(field, text.get(), length + 1);
-    UniqueHandle file(CreateFileA(FLOOR_FILE, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    bool ok = file.Valid() && WriteFile(file.Get(), &header, sizeof header, &written, nullptr) &&
-              WriteFile(file.Get(), text.get(), static_cast<DWORD>(length), &written, nullptr) &&
-              written == static_cast<DWORD>(length) && file.Reset();
-    seconds = Now() - start;
-    return ok;
+    double limit = Now() + LIMIT_SECONDS;
+    while (Now() < limit)
+        if (SendToWindow(field, WM_GETTEXTLENGTH, 0, 0).value_or(-1) == static_cast<LRESULT>(length))
+            return true;
+    return false;
 }
 
-// The floor of Load: the file read as the format is read (size, head, then
-// 4095-byte chunks into one string), then the text set into the field.
-bool LoadBare(HWND form, double& seconds)
+// What one Save or Load cost, and the part of it that our code can change:
+// until the file is in place, after the open-file dialog has closed.
+struct EditorTiming {
+    double whole = 0;
+    double ownPart = 0;
+};
+
+// Once a message sent to the owner is answered, its thread is back in a
+// message loop: the one of the message box, when it is shown.
+HWND WaitForShownMessageBox(DWORD processId, HWND owner)
 {
-    double start = Now();
-    UniqueHandle file(CreateFileA(TRIGGER_FILE, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    double limit = Now() + LIMIT_SECONDS;
+    while (Now() < limit) {
+        SendToWindow(owner, WM_NULL, 0, 0);
+        HWND box = DialogOwnedBy(processId, owner);
+        if (box && IsWindowVisible(box))
+            return box;
+    }
+    return nullptr;
+}
+
+// Runs work, then shows the message box the editor shows after a save (OK
+// only, owned by the form) until another thread sees it shown, the way the
+// editor's is seen, and answers it. shownAt: when it was seen.
+bool AfterWorkABareMessageBox(HWND form, const std::function<bool()>& work, double& shownAt)
+{
+    shownAt = 0;
+    std::thread watcher([&] {
+        HWND box = WaitForShownMessageBox(GetCurrentProcessId(), form);
+        shownAt = Now();
+        if (box)
+            CloseDialog(box, IDOK);
+    });
+    bool done = work();
+    if (done)
+        MessageBoxA(form, "Saved successfully.", FLOOR_FILE, MB_OK);
+    watcher.join();
+    return done && shownAt != 0;
+}
+
+// The open-file dialog with the editor's options, owned by the form, given a
+// typed path and confirmed from another thread, as the editor's is.
+// confirmedAt: when OK was posted; closedAt: when the dialog had returned.
+bool ThroughBareOpenDialog(HWND form, const std::string& path, std::string& chosen, double& confirmedAt,
+                           double& closedAt)
+{
+    bool typed = false;
+    std::thread confirmer([&] {
+        HWND dialog = WaitForDialogOwnedBy(GetCurrentProcessId(), form);
+        typed = dialog && SetWindowTextOf(GetDlgItem(dialog, OPEN_DIALOG_FILE_NAME), path);
+        confirmedAt = Now();
+        if (dialog)
+            PostClick(dialog, typed ? IDOK : IDCANCEL);
+    });
+    char file[4096] = {};
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = form;
+    dialog.lpstrFilter = "Trigger Files\0*.trig\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = sizeof file;
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    BOOL picked = GetOpenFileNameA(&dialog);
+    closedAt = Now();
+    confirmer.join();
+    chosen = file;
+    return picked && typed;
+}
+
+// The floor of Save: the text out of the field, the file written with the
+// calls the format needs (create, head, body, close), then the message box
+// that says so, until it is shown.
+bool SaveBare(HWND form, const TriggerHeader& header, EditorTiming& timing)
+{
+    double start = 0;
+    auto save = [&] {
+        start = Now();
+        HWND field = GetDlgItem(form, IDC_TRIGGER_TEXT);
+        int length = GetWindowTextLengthA(field);
+        std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(length) + 1]);
+        length = GetWindowTextA(field, text.get(), length + 1);
+        UniqueHandle file(
+            CreateFileA(FLOOR_FILE, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        bool ok = file.Valid() && WriteFile(file.Get(), &header, sizeof header, &written, nullptr) &&
+                  WriteFile(file.Get(), text.get(), static_cast<DWORD>(length), &written, nullptr) &&
+                  written == static_cast<DWORD>(length) && file.Reset();
+        timing.ownPart = Now() - start;
+        return ok;
+    };
+    double shownAt = 0;
+    if (!AfterWorkABareMessageBox(form, save, shownAt))
+        return false;
+    timing.whole = shownAt - start;
+    return true;
+}
+
+// The floor of Load: the open-file dialog confirmed and withdrawn, then the
+// file read as the format is read (size, head, then 4095-byte chunks into
+// one string) and the text set into the field.
+bool LoadBare(HWND form, const std::string& path, EditorTiming& timing)
+{
+    std::string chosen;
+    double confirmedAt = 0;
+    double closedAt = 0;
+    if (!ThroughBareOpenDialog(form, path, chosen, confirmedAt, closedAt))
+        return false;
+    UniqueHandle file(CreateFileA(chosen.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return false;
     DWORD sizeHigh = 0;
@@ -97,42 +196,11 @@ bool LoadBare(HWND form, double& seconds)
         body.append(chunk, got);
     file.Reset();
     SetDlgItemTextA(form, IDC_TRIGGER_TEXT, body.c_str());
-    seconds = Now() - start;
+    double end = Now();
+    timing.whole = end - confirmedAt;
+    timing.ownPart = end - closedAt;
     return true;
 }
-
-// Once a message sent to the form is answered, the editor's thread is back
-// in a message loop: the one of the message box, when it is shown.
-HWND WaitForShownMessageBox(const Editor& editor)
-{
-    double limit = Now() + LIMIT_SECONDS;
-    while (Now() < limit) {
-        SendToWindow(editor.form, WM_NULL, 0, 0);
-        HWND box = DialogOwnedBy(editor, editor.form);
-        if (box && IsWindowVisible(box))
-            return box;
-    }
-    return nullptr;
-}
-
-// The length is asked with a sent message, answered only when the editor's
-// thread is between two pieces of work: so the first answer of the full
-// length comes once the text is in the field.
-bool WaitForTextLength(HWND field, std::size_t length)
-{
-    double limit = Now() + LIMIT_SECONDS;
-    while (Now() < limit)
-        if (SendToWindow(field, WM_GETTEXTLENGTH, 0, 0).value_or(-1) == static_cast<LRESULT>(length))
-            return true;
-    return false;
-}
-
-// What one Save or Load cost, and the part of it that our code can change:
-// before the message box is shown, after the open-file dialog has closed.
-struct EditorTiming {
-    double whole = 0;
-    double ownPart = 0;
-};
 
 // Save over no file: the target appears when the writer puts the new file
 // in place, the last step before the message box.
@@ -145,7 +213,7 @@ bool SaveInEditor(const Editor& editor, EditorTiming& timing)
     while (GetFileAttributesA(TRIGGER_FILE) == INVALID_FILE_ATTRIBUTES && Now() < limit) {
     }
     timing.ownPart = Now() - start;
-    HWND box = WaitForShownMessageBox(editor);
+    HWND box = WaitForShownMessageBox(editor.processId, editor.form);
     timing.whole = Now() - start;
     if (!box) {
         std::fprintf(stderr, "Save showed no message box\n");
@@ -227,11 +295,11 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
         repetitions,
         [&](bool record) {
             DeleteFileA(FLOOR_FILE);
-            double seconds = 0;
-            if (!SaveBare(bare.window, header, seconds))
+            EditorTiming timing;
+            if (!SaveBare(bare.window, header, timing))
                 return false;
             PumpMessages();
-            return Keep(record, seconds, save.floor, seconds, saveOwn.floor);
+            return Keep(record, timing.whole, save.floor, timing.ownPart, saveOwn.floor);
         },
         [&](bool record) {
             EditorTiming timing;
@@ -254,11 +322,11 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
         [&](bool record) {
             SetDlgItemTextA(bare.window, IDC_TRIGGER_TEXT, "");
             PumpMessages();
-            double seconds = 0;
-            if (!LoadBare(bare.window, seconds))
+            EditorTiming timing;
+            if (!LoadBare(bare.window, path, timing))
                 return false;
             PumpMessages();
-            return Keep(record, seconds, load.floor, seconds, loadOwn.floor);
+            return Keep(record, timing.whole, load.floor, timing.ownPart, loadOwn.floor);
         },
         [&](bool record) {
             EditorTiming timing;
@@ -281,29 +349,19 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
 
 namespace {
 
-double boxShownAt = 0;
-
-// Notes when the box is activated, that is shown, and answers it.
-LRESULT CALLBACK OnBoxShown(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HCBT_ACTIVATE && boxShownAt == 0) {
-        boxShownAt = Now();
-        PostMessageA(reinterpret_cast<HWND>(wParam), WM_COMMAND, IDOK, 0);
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
+// The bare message box from being asked for to being seen shown.
 bool TimeBareMessageBox(HWND owner, double& seconds)
 {
-    HHOOK hook = SetWindowsHookExA(WH_CBT, OnBoxShown, nullptr, GetCurrentThreadId());
-    if (!hook)
+    double start = 0;
+    double shownAt = 0;
+    auto nothing = [&] {
+        start = Now();
+        return true;
+    };
+    if (!AfterWorkABareMessageBox(owner, nothing, shownAt))
         return false;
-    boxShownAt = 0;
-    double start = Now();
-    MessageBoxA(owner, "Saved successfully.", TRIGGER_FILE, MB_OK);
-    UnhookWindowsHookEx(hook);
-    seconds = boxShownAt - start;
-    return boxShownAt != 0;
+    seconds = shownAt - start;
+    return true;
 }
 
 // A posted EM_SETMODIFY, then sent EM_GETMODIFY until it shows: the cost of
@@ -322,63 +380,15 @@ bool TimePostedRoundTrip(const Editor& editor, double& seconds)
     return true;
 }
 
-// The platform's open-file dialog as the editor shows it, run on a thread of
-// this process and confirmed with a typed path from this one.
-struct OpenDialogRun {
-    char path[4096] = {};
-    double returnedAt = 0;
-};
-
-DWORD WINAPI RunOpenDialog(void* context)
+// The bare open-file dialog from confirming to its return.
+bool TimeBareOpenDialog(HWND owner, const std::string& path, double& seconds)
 {
-    auto& run = *static_cast<OpenDialogRun*>(context);
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.lpstrFilter = "Trigger Files\0*.trig\0";
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = run.path;
-    dialog.nMaxFile = sizeof run.path;
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    BOOL chosen = GetOpenFileNameA(&dialog);
-    run.returnedAt = Now();
-    return chosen ? 0 : 1;
-}
-
-BOOL CALLBACK FindThreadDialog(HWND window, LPARAM found)
-{
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::string_view(name) != "#32770" || !IsWindowVisible(window))
-        return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
-bool TimeBareOpenDialog(const std::string& path, double& seconds)
-{
-    OpenDialogRun run;
-    DWORD threadId = 0;
-    UniqueHandle thread(CreateThread(nullptr, 0, RunOpenDialog, &run, 0, &threadId));
-    if (!thread.Valid())
+    std::string chosen;
+    double confirmedAt = 0;
+    double closedAt = 0;
+    if (!ThroughBareOpenDialog(owner, path, chosen, confirmedAt, closedAt))
         return false;
-    HWND dialog = nullptr;
-    double limit = Now() + LIMIT_SECONDS;
-    while (!dialog && Now() < limit) {
-        EnumThreadWindows(threadId, FindThreadDialog, reinterpret_cast<LPARAM>(&dialog));
-        Sleep(1);
-    }
-    if (!dialog || !SetWindowTextOf(GetDlgItem(dialog, OPEN_DIALOG_FILE_NAME), path)) {
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        WaitForSingleObject(thread.Get(), 10000);
-        return false;
-    }
-    double start = Now();
-    PostClick(dialog, IDOK);
-    DWORD exitCode = 1;
-    if (WaitForSingleObject(thread.Get(), 10000) != WAIT_OBJECT_0 || !GetExitCodeThread(thread.Get(), &exitCode) ||
-        exitCode != 0)
-        return false;
-    seconds = run.returnedAt - start;
+    seconds = closedAt - confirmedAt;
     return true;
 }
 
@@ -412,7 +422,7 @@ bool BenchEditorPieces(int repetitions, std::vector<BenchRow>& rows)
         }
         if (i > 0)
             roundTrip.ours.push_back(seconds);
-        if (!TimeBareOpenDialog(chosen, seconds)) {
+        if (!TimeBareOpenDialog(bare.window, chosen, seconds)) {
             std::fprintf(stderr, "the bare open-file dialog did not take the typed path\n");
             return false;
         }

@@ -1,5 +1,6 @@
 #include "trigger_set.h"
 
+#include "scratch_directory.h"
 #include "test_host.h"
 #include "trigger_file.h"
 
@@ -78,8 +79,11 @@ bool WriteTriggerSet(std::size_t count, TriggerSet& set)
             ++set.titled;
         }
         trigger.body = MakeBody(rng, bodySize(rng));
-        if (!WriteTrigger("Plugins\\Lumbrels\\" + trigger.name + ".trig", trigger.name, trigger.description,
-                          trigger.title, trigger.body))
+        // The bytes the trigger file writer makes, written plainly: its check,
+        // temporary file and rename cost four times the plain write in a
+        // folder this full, and nothing measured here depends on them.
+        if (!WriteBytesToFile("Plugins\\Lumbrels\\" + trigger.name + ".trig",
+                              RawTrigger(trigger.name, trigger.description, trigger.title, trigger.body)))
             return false;
         set.heldBytes += TRIGGER_HEADER_SIZE + trigger.body.size() + ComposedBytes(trigger);
         set.triggers.push_back(std::move(trigger));

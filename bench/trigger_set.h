@@ -31,7 +31,8 @@ struct TriggerSet {
 // as an operator would type them; the same text on every run.
 std::string MakeTriggerBody(std::size_t size);
 
-// Makes the folder and writes count files into it; false when any write fails.
+// Makes the folder and writes count files into it, each with a plain
+// CreateFile and WriteFile; false when any write fails.
 bool WriteTriggerSet(std::size_t count, TriggerSet& set);
 
 // The trigger with this command word, or null.

@@ -1,4 +1,6 @@
 # GoogleTest from Debian's source package, built with the cross compiler.
+include(${CMAKE_CURRENT_LIST_DIR}/test_desktop.cmake)
+
 set(GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -12,7 +14,9 @@ endforeach()
 include(GoogleTest)
 
 # add_gtest_program(NAME SOURCES... [LIBS ...]): one test executable whose cases
-# ctest discovers under Wine at test time.
+# are listed under Wine right after it is built (listing needs no display), so
+# that ctest knows them without starting a Windows program; each case runs on
+# the test desktop.
 function(add_gtest_program name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -20,10 +24,12 @@ function(add_gtest_program name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support gtest gtest_main)
+    # Labelled with their folder's name: ctest -L editor runs tests/editor.
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED test_desktop LABELS ${folder})
 endfunction()
 
 # copy_deliverable_beside(TARGET DELIVERABLE): puts the built DELIVERABLE

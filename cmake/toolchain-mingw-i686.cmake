@@ -12,5 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Test executables are Windows programs: ctest runs them under Wine.
+# Programs built here are Windows programs: they run under Wine (the tests
+# name a wrapper of their own, cmake/test_desktop.cmake).
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -68,7 +68,9 @@ void SaveTrigger(HWND form)
 
     // The name as given, relative to the current directory.
     char fileName[TRIGGER_FIELD_SIZE + sizeof ".trig"];
-    std::snprintf(fileName, sizeof fileName, "%s.trig", header.name);
+    // The buffer holds the longest name the field can hold and ".trig": the
+    // name is never cut, so the count snprintf returns says nothing new.
+    static_cast<void>(std::snprintf(fileName, sizeof fileName, "%s.trig", header.name));
 
     SaveMessage saved = SaveResultMessage(WriteTriggerFile(fileName, header, textView));
     ShowMessage(form, saved.text, saved.caption ? saved.caption : fileName);

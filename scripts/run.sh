@@ -11,6 +11,9 @@
 set -u
 source "$(dirname "$0")/lib/common.sh"
 
+# A build folder of its own, without the tests: the tests' build/ keeps
+# binaries that match its tests.
+BUILD_DIR=$PROJECT_ROOT/build-demo
 DEMO_DIR=$PROJECT_ROOT/demo
 mode=hub
 port=4111

@@ -4,12 +4,16 @@
 
 PROJECT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$PROJECT_ROOT/build}
+# Where the tests' desktop of a build says which display it runs on
+# (scripts/lib/test_desktop.sh).
+TEST_DESKTOP_DIR=$BUILD_DIR/test-desktop
 
 say() { printf '==> %s\n' "$*"; }
 
 # Debian packages the build and the tests need; installs only what is missing.
 ensure_packages() {
-    local wanted=(g++-mingw-w64-i686 wine wine32:i386 xvfb cmake googletest xdotool x11-apps imagemagick "$@")
+    local wanted=(g++-mingw-w64-i686 wine wine32:i386 xvfb openbox x11-utils cmake googletest xdotool x11-apps imagemagick
+        "$@")
     local missing=()
     local pkg
     for pkg in "${wanted[@]}"; do
@@ -28,11 +32,20 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
 }
 
-configure_and_build() {
+# The build folder, with a compile database for editors and the checks.
+# WARNINGS_AS_ERRORS=1 in the environment makes every warning an error (CI).
+configure() {
     say "configuring in $BUILD_DIR"
+    local strict=OFF
+    [ "${WARNINGS_AS_ERRORS:-0}" = 1 ] && strict=ON
     cmake -S "$PROJECT_ROOT" -B "$BUILD_DIR" \
         -DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null || return 1
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=$strict "$@" >/dev/null
+}
+
+configure_and_build() {
+    configure "$@" || return 1
     say "building"
     cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory 2>&1 | grep -v -E '^\[ *[0-9]+%\]' || true
     [ "${PIPESTATUS[0]}" -eq 0 ]
@@ -40,23 +53,63 @@ configure_and_build() {
 
 # Started here, stopped by stop_runtime (also on exit through the trap).
 XVFB_PID=""
+OPENBOX_PID=""
 WINESERVER_PID=""
 KEEPALIVE_PID=""
 
-# The project's private Wine prefix, made on first use.
+# The project's private Wine prefix, made on first use, and the environment
+# every Windows program of the project runs in, whatever the calling shell
+# had set. Several build steps may get here at once: one makes the prefix.
 use_wine_prefix() {
-    export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
-    export WINEDEBUG=${WINEDEBUG:--all}
+    export WINEPREFIX=$BUILD_DIR/wineprefix
+    export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win32
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        say "creating Wine prefix $WINEPREFIX"
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    mkdir -p "$BUILD_DIR" || return 1
+    (
+        flock 9 || exit 1
+        [ -f "$WINEPREFIX/system.reg" ] && exit 0
+        say "creating Wine prefix $WINEPREFIX" >&2
         wineboot -i >/dev/null 2>&1
+        # A crashing test must fail, not wait in a debugger window.
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
         wineserver -w
+        [ -f "$WINEPREFIX/system.reg" ]
+    ) 9>"$BUILD_DIR/wineprefix.lock"
+}
+
+# DISPLAY of the build's test desktop while it runs, none otherwise: a test
+# window never lands on a display the calling shell happened to name.
+use_test_desktop_display() {
+    local display
+    display=$(cat "$TEST_DESKTOP_DIR/display" 2>/dev/null)
+    if [ -n "$display" ]; then
+        export DISPLAY=$display
+    else
+        unset DISPLAY
     fi
 }
 
-# An X display of our own and a private Wine prefix with a running wineserver.
+# Polls until the command succeeds, for at most $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.05
+    done
+}
+
+# True once a window manager has announced itself on $DISPLAY.
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# An X display of our own with a window manager (without one, Wine waits
+# about 2 s for every dialog and message box to be withdrawn), and the
+# private Wine prefix with a running wineserver.
 start_runtime() {
     local fifo
     fifo=$(mktemp -u)
@@ -72,18 +125,30 @@ start_runtime() {
     fi
     export DISPLAY=":$display"
 
-    use_wine_prefix
+    # Debian's default configuration, not the calling user's.
+    openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+    OPENBOX_PID=$!
+    if ! wait_for 20 window_manager_running; then
+        echo "openbox did not start on $DISPLAY" >&2
+        return 1
+    fi
+
+    use_wine_prefix || return 1
     wineserver -p &
     WINESERVER_PID=$!
-    # A crashing test must fail, not wait in a debugger window.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     # Wine's desktop process ends a few seconds after the last program that
     # used it, and the next window starts it again inside whatever test comes
     # first, which then waits for it. One long-lived program keeps it up.
     wine ping -n 1000000 127.0.0.1 >/dev/null 2>&1 &
     KEEPALIVE_PID=$!
+    # Wine's services and desktop process are started by the first program
+    # that needs them and keep its standard output: started by a test, they
+    # would hold ctest's pipe open and ctest would wait for that test until
+    # its time-out. So they are started here, by a program that has none.
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
+# Stops what start_runtime started, each by its process id, newest first.
 stop_runtime() {
     if [ -n "$KEEPALIVE_PID" ]; then
         kill "$KEEPALIVE_PID" 2>/dev/null
@@ -95,9 +160,12 @@ stop_runtime() {
         wait "$WINESERVER_PID" 2>/dev/null
         WINESERVER_PID=""
     fi
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=""
-    fi
+    local pid
+    for pid in "$OPENBOX_PID" "$XVFB_PID"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    OPENBOX_PID=""
+    XVFB_PID=""
 }

@@ -3,24 +3,11 @@
 #include "editor_ids.h"
 
 #include <cstring>
-#include <functional>
 
 namespace {
 
 constexpr DWORD POLL_MS = 20;
 constexpr UINT SEND_LIMIT_MS = 10000;
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = WAIT_LIMIT_MS)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (condition())
-            return true;
-        if (GetTickCount() - start > limitMs)
-            return false;
-        Sleep(POLL_MS);
-    }
-}
 
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -101,6 +88,18 @@ MessageBoxContent ReadMessageBox(HWND box, HWND form)
 }
 
 }  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (condition())
+            return true;
+        if (GetTickCount() - start > limitMs)
+            return false;
+        Sleep(POLL_MS);
+    }
+}
 
 std::optional<LRESULT> SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -252,14 +251,24 @@ std::string WaitForFieldText(HWND form, int id, const std::string& expected)
 
 HWND WaitForDialogOwnedBy(const Editor& editor, HWND owner, DWORD limitMs)
 {
+    return WaitForDialogOwnedBy(editor.processId, owner, limitMs);
+}
+
+HWND WaitForDialogOwnedBy(DWORD processId, HWND owner, DWORD limitMs)
+{
     HWND found = nullptr;
-    WaitUntil([&] { return (found = FindDialog(editor.processId, owner, true)) != nullptr; }, limitMs);
+    WaitUntil([&] { return (found = FindDialog(processId, owner, true)) != nullptr; }, limitMs);
     return found;
 }
 
 HWND DialogOwnedBy(const Editor& editor, HWND owner)
 {
     return FindDialog(editor.processId, owner, false);
+}
+
+HWND DialogOwnedBy(DWORD processId, HWND owner)
+{
+    return FindDialog(processId, owner, false);
 }
 
 bool CloseDialog(HWND dialog, int commandId)

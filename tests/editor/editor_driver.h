@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,6 +29,11 @@ struct Editor {
     Editor& operator=(const Editor&) = delete;
     ~Editor();
 };
+
+// Polls until condition holds, for at most limitMs; false on time-out. For
+// every state that settles a moment after the action that causes it (focus
+// and activation under a window manager among them).
+bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = WAIT_LIMIT_MS);
 
 // Sornak.exe as built, copied beside the test program.
 std::string SornakPath();
@@ -77,8 +83,11 @@ std::string WaitForFieldText(HWND form, int id, const std::string& expected);
 // The first visible dialog (class #32770) of the editor owned by owner, or
 // null when none appears in time.
 HWND WaitForDialogOwnedBy(const Editor& editor, HWND owner, DWORD limitMs = WAIT_LIMIT_MS);
+// The same for a dialog of any process, this one among them.
+HWND WaitForDialogOwnedBy(DWORD processId, HWND owner, DWORD limitMs = WAIT_LIMIT_MS);
 // Any dialog of the editor owned by owner, visible or not, right now.
 HWND DialogOwnedBy(const Editor& editor, HWND owner);
+HWND DialogOwnedBy(DWORD processId, HWND owner);
 // Sends a command to a dialog and waits until the dialog is gone.
 bool CloseDialog(HWND dialog, int commandId);
 

@@ -234,19 +234,23 @@ TEST_F(EditorForm, TabOrderRunsThroughTheFieldsAndButtons)
 
 TEST_F(EditorForm, OpensWithTheFocusInTheNameField)
 {
+    // Under a window manager the form is activated, and its first field
+    // focused, a moment after it appears; and with other tests' windows on
+    // the same desktop another program may take the foreground first. The
+    // form keeps its focus control and gives it back when it is active
+    // again, so it is asked to the foreground until it is.
     GUITHREADINFO input = {};
     input.cbSize = sizeof input;
-    ASSERT_TRUE(GetGUIThreadInfo(editor.threadId, &input));
-    if (input.hwndActive != editor.form) {
-        // Another program's window took the foreground first; the form keeps
-        // its focus control and gives it back when it is active again.
-        SetForegroundWindow(editor.form);
-        for (int i = 0; i < 500 && input.hwndActive != editor.form; ++i) {
-            Sleep(20);
-            GetGUIThreadInfo(editor.threadId, &input);
-        }
-    }
-    ASSERT_EQ(input.hwndActive, editor.form);
+    bool read = false;
+    bool settled = WaitUntil([&] {
+        read = GetGUIThreadInfo(editor.threadId, &input) != FALSE;
+        if (read && input.hwndActive != editor.form)
+            SetForegroundWindow(editor.form);
+        return read && input.hwndActive == editor.form && GetDlgCtrlID(input.hwndFocus) == IDC_TRIGGER_NAME;
+    });
+    ASSERT_TRUE(read) << "GetGUIThreadInfo failed: " << GetLastError();
+    EXPECT_TRUE(settled) << "the form did not become active with the focus in the name field";
+    EXPECT_EQ(input.hwndActive, editor.form);
     EXPECT_EQ(GetDlgCtrlID(input.hwndFocus), IDC_TRIGGER_NAME) << "focus is in " << ClassName(input.hwndFocus);
 }
 
