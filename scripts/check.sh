@@ -20,7 +20,7 @@ ensure_packages cppcheck clang-tidy clang-format || exit 1
 configure || { echo "configure failed" >&2; exit 1; }
 
 cd "$PROJECT_ROOT" || exit 1
-FOLDERS=(triggerfile plugin editor common)
+FOLDERS=(triggerfile triggerfolder plugin editor trigtool common)
 mapfile -t sources < <(git ls-files "${FOLDERS[@]/%//*.cpp}")
 status=0
 

@@ -6,22 +6,38 @@
 #include <cwchar>
 #include <vector>
 
+namespace {
+
+// A script that reads the output (a full disk, a closed pipe) must not take
+// a cut listing for a whole one.
+bool outputFailed = false;
+
+}  // namespace
+
 void Print(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        outputFailed = true;
 }
 
+bool OutputComplete()
+{
+    return std::fflush(stdout) == 0 && !outputFailed;
+}
+
+// Standard error is where failures are told: a failure to write there has
+// nowhere left to go.
 void Fail(std::string_view text)
 {
-    std::fputs("trigtool: ", stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+    (void)std::fputs("trigtool: ", stderr);
+    (void)std::fwrite(text.data(), 1, text.size(), stderr);
+    (void)std::fputc('\n', stderr);
 }
 
 int FailUsage(std::string_view text)
 {
     Fail(text);
-    std::fputs(TOOL_USAGE_TEXT, stderr);
+    (void)std::fputs(TOOL_USAGE_TEXT, stderr);
     return TOOL_USAGE;
 }
 

@@ -21,6 +21,8 @@ int RunWrite(int count, wchar_t** arguments);
 
 // To standard output as it is.
 void Print(std::string_view text);
+// Everything printed reached standard output.
+bool OutputComplete();
 // To standard error, as "trigtool: " + text and a line break.
 void Fail(std::string_view text);
 // Fail, then the usage text; gives TOOL_USAGE.

@@ -30,11 +30,14 @@ const char* const TOOL_USAGE_TEXT =
     "  0  done; for check: every file loads and there is no warning\n"
     "  1  check: every file loads, with warnings\n"
     "  2  check: a file will be skipped, or the folder cannot be read;\n"
+    "     any verb: the output could not be written;\n"
     "     show: the file cannot be read as a trigger;\n"
     "     write: refused, or the file could not be written\n"
     "  3  the command line is wrong\n";
 
-int wmain(int argc, wchar_t** argv)
+namespace {
+
+int RunVerb(int argc, wchar_t** argv)
 {
     if (argc < 2)
         return FailUsage("no command given");
@@ -59,4 +62,16 @@ int wmain(int argc, wchar_t** argv)
         return TOOL_REFUSED;
     }
     return FailUsage("unknown command (check, show, write, --help or --version)");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    int code = RunVerb(argc, argv);
+    if (!OutputComplete()) {
+        Fail("could not write the output");
+        return TOOL_REFUSED;
+    }
+    return code;
 }

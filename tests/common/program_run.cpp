@@ -56,7 +56,8 @@ std::wstring QuotedArgument(const std::wstring& argument)
     return quoted + L"\"";
 }
 
-ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMilliseconds)
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMilliseconds,
+                      HANDLE standardOutput)
 {
     static std::atomic<unsigned> counter{0};
     ProgramRun run;
@@ -75,7 +76,7 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = out.Get();
+        startup.hStdOutput = standardOutput ? standardOutput : out.Get();
         startup.hStdError = err.Get();
         std::wstring commandLine = QuotedArgument(program) + L" " + arguments;
         PROCESS_INFORMATION process{};

@@ -20,5 +20,8 @@ std::wstring BesideThisProgram(const wchar_t* name);
 // argv gets it back unchanged.
 std::wstring QuotedArgument(const std::wstring& argument);
 
-// program, then the arguments as a command-line tail (each quoted).
-ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMilliseconds = 60000);
+// program, then the arguments as a command-line tail (each quoted). With
+// standardOutput given (inheritable), the program writes there instead and
+// out stays empty.
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMilliseconds = 60000,
+                      HANDLE standardOutput = nullptr);

@@ -4,6 +4,7 @@
 #include "scratch_directory.h"
 #include "test_host.h"
 #include "trigger_file.h"
+#include "win32_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,21 @@ TEST(TrigtoolCommand, WriteStoresTheFieldsAndTheTextFileByteForByte)
     ASSERT_EQ(run.exitCode, 0u) << Shown(run);
     ASSERT_TRUE(ReadBytesFromFile("plain.trig", stored));
     EXPECT_EQ(stored, RawTrigger("plain", "d", "", "one line"));
+}
+
+// A script reading trigtool's output through a pipe that closed (or from a
+// full disk) must not take a cut listing for a whole one.
+TEST(TrigtoolCommand, OutputThatCannotBeWrittenIsAFailure)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0)) << GetLastError();
+    UniqueHandle writer(writeEnd);
+    CloseHandle(readEnd);  // every write into the pipe now fails
+    ProgramRun run = RunProgram(BesideThisProgram(L"trigtool.exe"), L"--help", 60000, writer.Get());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2u) << Shown(run);
+    EXPECT_NE(run.err.find("trigtool: could not write the output"), std::string::npos) << Shown(run);
 }
 
 }  // namespace
