@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The checks besides the tests, over the code that ships (triggerfile/,
-# plugin/, editor/, common/): cppcheck, clang-tidy (its checks are in
+# triggerfolder/, plugin/, editor/, trigtool/, common/): cppcheck, clang-tidy (its checks are in
 # .clang-tidy) and clang-format's check of every C++ file of the project.
 # Exits non-zero on any finding. Run as root on Debian 12:
 #   bash scripts/check.sh                all checks
