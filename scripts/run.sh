@@ -56,7 +56,7 @@ wine_in() {
 lay_out_demo() {
     mkdir -p "$DEMO_DIR/Plugins/Lumbrels" || return 1
     cp "$BUILD_DIR/tools/devhub/devhub.exe" "$DEMO_DIR/" || return 1
-    cp "$PROJECT_ROOT/dist/Lumbrel.dll" "$DEMO_DIR/Plugins/" || return 1
+    cp "$BUILD_DIR/plugin/Lumbrel.dll" "$DEMO_DIR/Plugins/" || return 1
     cp "$BUILD_DIR"/release/examples/*.trig "$DEMO_DIR/Plugins/Lumbrels/" || return 1
     say "example triggers in $DEMO_DIR/Plugins/Lumbrels:"
     local file
@@ -73,8 +73,8 @@ ls -l "$PROJECT_ROOT/dist"
 use_wine_prefix
 
 if [ "$mode" = editor ]; then
-    if [ ! -f "$PROJECT_ROOT/dist/Sornak.exe" ]; then
-        echo "dist/Sornak.exe has not been built" >&2
+    if [ ! -f "$BUILD_DIR/editor/Sornak.exe" ]; then
+        echo "$BUILD_DIR/editor/Sornak.exe has not been built" >&2
         exit 1
     fi
     if [ -z "${DISPLAY:-}" ]; then
@@ -83,7 +83,7 @@ if [ "$mode" = editor ]; then
     fi
     mkdir -p "$DEMO_DIR/Plugins/Lumbrels" || exit 1
     say "opening Sornak.exe; triggers saved in $DEMO_DIR/Plugins/Lumbrels are live at the hub's next start"
-    wine_in "$DEMO_DIR/Plugins/Lumbrels" "$PROJECT_ROOT/dist/Sornak.exe"
+    wine_in "$DEMO_DIR/Plugins/Lumbrels" "$BUILD_DIR/editor/Sornak.exe"
     exit $?
 fi
 
