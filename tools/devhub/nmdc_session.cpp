@@ -58,10 +58,27 @@ void SendNickList(Client& client)
     QueueToClient(client, nicks + "|$OpList " + Hub().botNick + "$$|" + infos);
 }
 
+// Every menu entry in one block, shared by every client that logs in.
+const SharedBlock& MenuEntries()
+{
+    HubState& hub = Hub();
+    const auto& entries = hub.registrations.userCommands;
+    if (!IsCurrent(hub.menuEntries, hub.registrations, entries.size())) {
+        std::size_t size = 0;
+        for (const RegisteredUserCommand& entry : entries)
+            size += entry.text.size();
+        std::string text;
+        text.reserve(size);
+        for (const RegisteredUserCommand& entry : entries)
+            text += entry.text;
+        StoreCurrent(hub.menuEntries, hub.registrations, entries.size(), std::move(text));
+    }
+    return hub.menuEntries.block;
+}
+
 void SendUserCommands(Client& client)
 {
-    for (const RegisteredUserCommand& command : Hub().registrations.userCommands)
-        QueueToClient(client, command.text);
+    QueueBlockToClient(client, MenuEntries());
 }
 
 void TakeMyInfo(Client& client, std::string_view message)
@@ -167,7 +184,7 @@ void HandleClientMessage(Client& client, std::string_view message)
 void RefuseClient(Client& client, std::string_view explanation, std::string_view reply)
 {
     // Queued before closing is set: these are the last bytes it gets.
-    QueueToClient(client, "<" + Hub().botNick + "> " + EscapeChatText(explanation) + "|");
+    QueueToClient(client, BotChat(explanation));
     QueueToClient(client, reply);
     client.closing = true;
     client.closingSince = GetTickCount();
@@ -184,7 +201,7 @@ void CloseClient(Client& client, const char* reason)
     closesocket(client.socket);
     client.socket = INVALID_SOCKET;
     client.gone = true;
-    client.outbox.clear();
+    ClearOutput(client.outbox);
     if (client.stage >= LoginStage::Validated)
         QueueToAll("$Quit " + client.nick + "|", LoginStage::Validated);
 }
