@@ -3,6 +3,7 @@
 #include "command_dispatch.h"
 #include "hub_log.h"
 #include "lock_key.h"
+#include "log_text.h"
 #include "nmdc_text.h"
 
 #include <windows.h>
@@ -30,7 +31,10 @@ void ValidateNick(Client& client, std::string_view nick)
 {
     std::string name(nick);
     if (!IsAcceptableNick(nick)) {
-        HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), name.c_str());
+        // Escaped here already: a NUL in it would end the log's text.
+        char shown[256];
+        EscapeForLog(nick, shown, sizeof shown);
+        HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
         RefuseClient(client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
                      "$ValidateDenide " + name + "|");
         return;
