@@ -4,8 +4,9 @@
 # times each, ten thousand load cycles (their memory and handle figures are
 # printed), sixty editor round trips, and the development hub under load:
 # ten waves of 300 clients, 250 clients that do not read while one floods
-# 1 GiB of main chat, and bursts of 50,000 menu entries and a 100 MB reply
-# to a client that reads. CI runs the same tests at a quick size. Run as root on Debian 12:
+# 1 GiB of main chat, and bursts of 12,000 menu entries and a 100 MB reply
+# to a client that reads. CI runs the same tests at a quick size. Run as
+# root on Debian 12:
 #   bash scripts/reliability.sh                     fresh random start values
 #   RELIABILITY_RNG=<n> bash scripts/reliability.sh replay a printed value
 #   bash scripts/reliability.sh --gtest_filter='LongUse.*'   one group only

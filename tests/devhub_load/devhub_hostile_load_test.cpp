@@ -166,13 +166,13 @@ struct BurstSize {
     std::vector<std::string> hubOptions;
 };
 
-// Long: the bursts of the hostile test that found the fault (50,000 titled
-// triggers, 11.7 MB of menu entries; a 100 MB reply) over the default
-// bound of 8 MiB. Quick: smaller bursts over a bound of 64 KiB.
+// Each burst several times the bound: long, a 100 MB reply and 12,000
+// titled triggers over 1 MiB (Wine writes a folder of tens of thousands of
+// files too slowly for a test); quick, smaller ones over 64 KiB.
 BurstSize SizeOfBursts()
 {
     if (LongRun())
-        return {50000, 100u << 20, {}};
+        return {12000, 100u << 20, {"--max-queue", "1048576"}};
     return {3000, 8u << 20, {"--max-queue", "65536", "--max-lag", "2"}};
 }
 
@@ -181,7 +181,7 @@ TEST(DevHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
     const BurstSize size = SizeOfBursts();
     std::vector<LoadTrigger> triggers;
     for (std::size_t i = 0; i < size.titledTriggers; ++i)
-        triggers.push_back({Concat({"t", std::to_string(i)}), Concat({"Entry ", std::to_string(i), " ", std::string(180, 'm')}),
+        triggers.push_back({Concat({"t", std::to_string(i)}), Concat({"Entry ", std::to_string(i), " ", std::string(230, 'm')}),
                             Concat({"reply ", std::to_string(i)})});
     triggers.push_back({"long", "", std::string(size.longBody, 'L')});
     ScratchDirectory scratch;
