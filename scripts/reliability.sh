@@ -2,8 +2,11 @@
 # The long reliability run: ten rounds of hostile trigger folders, thousands
 # of random sets of host refusals, eight threads calling the handler 400000
 # times each, ten thousand load cycles (their memory and handle figures are
-# printed), and sixty editor round trips. CI runs the same tests at a quick
-# size. Run as root on Debian 12:
+# printed), sixty editor round trips, and the development hub under load:
+# ten waves of 300 clients, 250 clients that do not read while one floods
+# 1 GiB of main chat, and bursts of 12,000 menu entries and a 100 MB reply
+# to a client that reads. CI runs the same tests at a quick size. Run as
+# root on Debian 12:
 #   bash scripts/reliability.sh                     fresh random start values
 #   RELIABILITY_RNG=<n> bash scripts/reliability.sh replay a printed value
 #   bash scripts/reliability.sh --gtest_filter='LongUse.*'   one group only
@@ -17,10 +20,9 @@ trap stop_runtime EXIT
 start_runtime || exit 1
 
 export RELIABILITY_SIZE=long
-cd "$BUILD_DIR/tests/reliability" || exit 1
 status=0
-for program in reliability_tests editor_reliability_tests; do
+for program in reliability/reliability_tests reliability/editor_reliability_tests devhub_load/devhub_load_tests; do
     say "long reliability run: $program"
-    timeout 3600 wine "$program.exe" "$@" || status=1
+    (cd "$BUILD_DIR/tests/$(dirname "$program")" && timeout 3600 wine "$(basename "$program").exe" "$@") || status=1
 done
 exit $status

@@ -1,7 +1,9 @@
 // The hub's own pure parts: the key it checks, how it cuts the byte stream
 // into messages and takes them apart, which nicks it accepts, and its
-// registry of what the plug-in registered.
+// registry of what the plug-in registered, and what its log makes of
+// client bytes.
 #include "lock_key.h"
+#include "log_text.h"
 #include "nmdc_text.h"
 #include "registrations.h"
 
@@ -77,6 +79,32 @@ TEST(DevHubMessages, OverTheBoundWhetherFinishedOrNot)
         std::string pending = c.pending;
         std::vector<std::string> messages;
         EXPECT_EQ(TakeMessages(pending, messages, 10), c.within) << c.what;
+    }
+}
+
+TEST(DevHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t room;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"plain text and the upper half past C1", "alice \\ \\x41 \xe9\xff" "\xa0", 64, "alice \\ \\x41 \xe9\xff\xa0"},
+        {"CR LF", "a\r\nb", 64, "a\\x0D\\x0Ab"},
+        {"ESC, BEL, NUL", std::string("\x1b[2J\x07\0", 6), 64, "\\x1B[2J\\x07\\x00"},
+        {"DEL and the C1 range", "\x7f\x80\x9b\x9f", 64, "\\x7F\\x80\\x9B\\x9F"},
+        {"cut before an escape that does not fit", "ab\n", 6, "ab"},
+        {"an escape that just fits", "ab\n", 7, "ab\\x0A"},
+        {"cut in plain text", "abcdef", 4, "abc"},
+        {"no room", "abc", 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out(c.room, '#');
+        const std::size_t used = EscapeForLog(c.text, out.data(), out.size());
+        EXPECT_EQ(std::string(out.data(), used), c.written) << c.what;
+        EXPECT_EQ(out[used], '\0') << c.what;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
+
 namespace {
 
 bool StartWinsock()
@@ -16,8 +18,8 @@ bool StartWinsock()
     return started;
 }
 
-// One read of what is there within waitMs; false when the hub closed.
-bool ReadSome(RawClient& client, unsigned waitMs)
+// One read of what is there within waitMs, at most limit bytes; false when the hub closed.
+bool ReadSome(RawClient& client, unsigned waitMs, int limit = 65536)
 {
     fd_set readable;
     FD_ZERO(&readable);
@@ -26,7 +28,7 @@ bool ReadSome(RawClient& client, unsigned waitMs)
     if (select(0, &readable, nullptr, nullptr, &wait) <= 0)
         return true;
     char buffer[65536];
-    int got = recv(client.socket, buffer, sizeof buffer, 0);
+    int got = recv(client.socket, buffer, std::min<int>(limit, sizeof buffer), 0);
     if (got <= 0) {
         client.closedByHub = true;
         return false;
@@ -43,12 +45,15 @@ RawClient::~RawClient()
         closesocket(socket);
 }
 
-bool Connect(RawClient& client, uint16_t port)
+bool Connect(RawClient& client, uint16_t port, int receiveBuffer)
 {
     if (!StartWinsock())
         return false;
     client.socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (client.socket == INVALID_SOCKET)
+        return false;
+    if (receiveBuffer > 0 && setsockopt(client.socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
+                                        sizeof receiveBuffer) != 0)
         return false;
     sockaddr_in hub{};
     hub.sin_family = AF_INET;
@@ -75,6 +80,22 @@ bool ReceiveUntil(RawClient& client, std::string_view text, unsigned timeoutMs, 
         if (client.closedByHub || GetTickCount() - start > timeoutMs)
             return false;
         ReadSome(client, 100);
+    }
+    return true;
+}
+
+bool ReceiveSlowlyUntil(RawClient& client, std::string_view text, unsigned timeoutMs, int bytesPerRead,
+                        unsigned pauseMs, std::size_t from)
+{
+    DWORD start = GetTickCount();
+    // Only what came since the last look can complete the text.
+    std::size_t searched = from;
+    while (client.received.find(text, searched) == std::string::npos) {
+        if (client.closedByHub || GetTickCount() - start > timeoutMs)
+            return false;
+        searched = std::max(from, client.received.size() >= text.size() ? client.received.size() - text.size() : 0);
+        Sleep(pauseMs);
+        ReadSome(client, 100, bytesPerRead);
     }
     return true;
 }

@@ -19,10 +19,16 @@ struct RawClient {
     ~RawClient();
 };
 
-bool Connect(RawClient& client, uint16_t port);
+// With receiveBuffer, the socket's receive buffer is set to that many bytes
+// first (a client that reads little holds little in its kernel).
+bool Connect(RawClient& client, uint16_t port, int receiveBuffer = 0);
 bool SendBytes(RawClient& client, std::string_view bytes);
 // Reads until received holds text (from position from on); false after timeoutMs.
 bool ReceiveUntil(RawClient& client, std::string_view text, unsigned timeoutMs, std::size_t from = 0);
+// As ReceiveUntil, reading at most bytesPerRead at a time with a pause of
+// pauseMs before each read: a client that reads, but slowly.
+bool ReceiveSlowlyUntil(RawClient& client, std::string_view text, unsigned timeoutMs, int bytesPerRead,
+                        unsigned pauseMs, std::size_t from = 0);
 // Reads until the hub closes the connection; false after timeoutMs.
 bool WaitUntilClosed(RawClient& client, unsigned timeoutMs);
 // Closes our end; with reset, abortively (the hub sees a connection reset).

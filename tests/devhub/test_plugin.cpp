@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +19,7 @@ Function Bound(const char* name)
 }
 
 int32_t pingId = NO_REGISTRATION, bigId = NO_REGISTRATION, whoamiId = NO_REGISTRATION;
+int32_t hugeId = NO_REGISTRATION, starveId = NO_REGISTRATION;
 int32_t pingHelpId = NO_REGISTRATION, whoamiHelpId = NO_REGISTRATION, pingMenuId = NO_REGISTRATION;
 
 std::string Nick(int32_t clientId)
@@ -28,6 +30,32 @@ std::string Nick(int32_t clientId)
     return nick;
 }
 
+constexpr std::size_t HUGE_REPLY = 8u << 20;
+constexpr std::size_t STARVED_REPLY = 64u << 20;
+
+// Sends the reply with the process's address space all but used up, so
+// that the hub cannot allocate a copy of it: reserves it in pieces of
+// 1 MiB until none is left, then gives 16 back for the hub's small needs.
+void SendStarved(int32_t clientId, const std::string& reply)
+{
+    constexpr std::size_t PIECE = 1u << 20;
+    std::vector<void*> reserved;
+    reserved.reserve(4096);
+    while (reserved.size() < reserved.capacity()) {
+        void* piece = VirtualAlloc(nullptr, PIECE, MEM_RESERVE, PAGE_NOACCESS);
+        if (piece == nullptr)
+            break;
+        reserved.push_back(piece);
+    }
+    for (int i = 0; i < 16 && !reserved.empty(); ++i) {
+        VirtualFree(reserved.back(), 0, MEM_RELEASE);
+        reserved.pop_back();
+    }
+    Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
+    for (void* piece : reserved)
+        VirtualFree(piece, 0, MEM_RELEASE);
+}
+
 void __stdcall OnCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, uint8_t privateFlag)
 {
     std::string bot = Nick(0);
@@ -36,13 +64,20 @@ void __stdcall OnCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, 
         text = "pong command=" + std::to_string(commandId) + " private=" + std::to_string(privateFlag);
     else if (commandId == bigId)
         text = std::string(300000, 'x');
+    else if (commandId == hugeId)
+        text = std::string(HUGE_REPLY, 'h');
+    else if (commandId == starveId)
+        text = std::string(STARVED_REPLY, 's');
     else if (commandId == whoamiId)
         text = "you are " + Nick(clientId);
     else
         text = "unknown command id " + std::to_string(commandId);
     std::string reply = privateFlag == 1 ? "$To: " + Nick(clientId) + " From: " + bot + " $<" + bot + "> " + text + "|"
                                          : "<" + bot + "> " + text + "|";
-    Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
+    if (commandId == starveId)
+        SendStarved(clientId, reply);
+    else
+        Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
 }
 
 } // namespace
@@ -75,6 +110,8 @@ extern "C" const char* __stdcall InitPlugin(HostLookup hostLookup)
     pingMenuId = registerMenu("$UserCommand 1 1 Ping$<%[mynick]> !ping&#124;|");
     bigId = registerCommand("big", OnCommand);
     whoamiId = registerCommand("whoami", OnCommand);
+    hugeId = registerCommand("huge", OnCommand);
+    starveId = registerCommand("starve", OnCommand);
     whoamiHelpId = registerHelp("EN", "!whoami\t\t\t-\tYour nick", 0);
     return "Test plug-in";
 }
@@ -88,5 +125,7 @@ extern "C" void __stdcall UnloadPlugin()
     Bound<UnregisterFunction>("UnregisterUserCommand")(pingMenuId);
     unregisterCommand(bigId);
     unregisterCommand(whoamiId);
+    unregisterCommand(hugeId);
+    unregisterCommand(starveId);
     unregisterHelp(whoamiHelpId);
 }

@@ -5,10 +5,10 @@
 // come back to where it was before they came.
 #include "hub_process.h"
 #include "load_client.h"
+#include "load_hub.h"
 #include "load_plan.h"
 #include "reliability_run.h"
 #include "scratch_directory.h"
-#include "trigger_file.h"
 
 #include <gtest/gtest.h>
 
@@ -49,39 +49,6 @@ constexpr unsigned long LEAST_BYTES_A_CLIENT = 100;
 
 constexpr int WARM_UP_CLIENTS = 20;
 
-// The end of the hub's log, where a failure shows; the whole log of a run
-// is thousands of lines.
-std::string LogTail(HubProcess& hub)
-{
-    constexpr std::size_t SHOWN = 4000;
-    const std::string log = HubLogText(hub);
-    return log.size() > SHOWN ? "...\n" + log.substr(log.size() - SHOWN) : log;
-}
-
-struct HubStats {
-    bool valid = false;  // a stats line came, with every heap walked
-    unsigned clients = 0;
-    unsigned long bytes = 0;
-    unsigned long blocks = 0;
-};
-
-// The hub's answer to the console line "stats".
-HubStats AskHubStats(HubProcess& hub)
-{
-    HubStats stats;
-    const std::size_t from = HubLogText(hub).size();
-    if (!SendConsoleLine(hub, "stats") || !WaitForLog(hub, " not)", 15000, from))
-        return stats;
-    const std::string log = HubLogText(hub);
-    int walked = 0;
-    int unwalked = -1;
-    stats.valid = std::sscanf(log.c_str() + log.find("stats: ", from),
-                              "stats: %u client(s); heap in use: %lu bytes in %lu blocks (%d heap(s) walked, %d not)",
-                              &stats.clients, &stats.bytes, &stats.blocks, &walked, &unwalked) == 5 &&
-                  walked > 0 && unwalked == 0;
-    return stats;
-}
-
 // The figures once the hub has let every client go.
 HubStats StatsOnceEmpty(HubProcess& hub)
 {
@@ -92,22 +59,6 @@ HubStats StatsOnceEmpty(HubProcess& hub)
             return stats;
         Sleep(100);
     }
-}
-
-bool WriteTriggerFolder(const std::vector<LoadTrigger>& triggers)
-{
-    if (!MakeDirectory("Plugins") || !MakeDirectory("Plugins\\Lumbrels"))
-        return false;
-    for (const LoadTrigger& trigger : triggers) {
-        TriggerHeader header{};
-        SetTriggerFieldText(header.name, trigger.name);
-        SetTriggerFieldText(header.description, "load test trigger");
-        SetTriggerFieldText(header.userCommandTitle, trigger.title);
-        const std::string path = "Plugins\\Lumbrels\\" + trigger.name + ".trig";
-        if (WriteTriggerFile(path.c_str(), header, trigger.body) != WriteTriggerResult::Success)
-            return false;
-    }
-    return true;
 }
 
 struct WaveResult {

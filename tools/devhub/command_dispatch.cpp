@@ -23,26 +23,50 @@ void FireRegistered(Client& client, const RegisteredCommand& command, bool priva
            Where(privately), commandId, static_cast<unsigned>(hub.handlerBytesSent), hub.handlerSends);
 }
 
-// The hub's own !help: every registered help line, in registration order.
+std::string PrivatePrefix(const Client& client)
+{
+    return "$To: " + client.nick + " From: " + Hub().botNick + " $";
+}
+
+// The bot's chat line with every registered help line, in registration
+// order: one block, shared by every client that asks.
+const SharedBlock& HelpList()
+{
+    HubState& hub = Hub();
+    const auto& lines = hub.registrations.helpLines;
+    if (!IsCurrent(hub.helpList, hub.registrations, lines.size())) {
+        std::string text = lines.empty() ? "No commands are registered." : "Commands:";
+        for (const RegisteredHelpLine& line : lines)
+            text += "\r\n" + line.text;
+        StoreCurrent(hub.helpList, hub.registrations, lines.size(), BotChat(text));
+    }
+    return hub.helpList.block;
+}
+
 void AnswerHelp(Client& client, bool privately)
 {
-    const auto& lines = Hub().registrations.helpLines;
-    std::string text = lines.empty() ? "No commands are registered." : "Commands:";
-    for (const RegisteredHelpLine& line : lines)
-        text += "\r\n" + line.text;
-    std::string reply = BotMessage(client, text, privately);
-    QueueToClient(client, reply);
+    const SharedBlock& list = HelpList();
+    std::size_t bytes = list->size();
+    if (privately) {
+        const std::string prefix = PrivatePrefix(client);
+        QueueToClient(client, prefix);
+        bytes += prefix.size();
+    }
+    QueueBlockToClient(client, list);
     HubLog("%s ran !help %s: %u help line(s), reply %u bytes", client.nick.c_str(), Where(privately),
-           static_cast<unsigned>(lines.size()), static_cast<unsigned>(reply.size()));
+           static_cast<unsigned>(Hub().registrations.helpLines.size()), static_cast<unsigned>(bytes));
 }
 
 } // namespace
 
+std::string BotChat(std::string_view text)
+{
+    return "<" + Hub().botNick + "> " + EscapeChatText(text) + "|";
+}
+
 std::string BotMessage(const Client& client, std::string_view text, bool privately)
 {
-    const std::string& bot = Hub().botNick;
-    std::string chat = "<" + bot + "> " + EscapeChatText(text) + "|";
-    return privately ? "$To: " + client.nick + " From: " + bot + " $" + chat : chat;
+    return privately ? PrivatePrefix(client) + BotChat(text) : BotChat(text);
 }
 
 bool RunChatCommand(Client& client, std::string_view text, bool privately)

@@ -11,5 +11,7 @@
 // hub's own !help. True when it was a command: the line is then not relayed.
 bool RunChatCommand(Client& client, std::string_view text, bool privately);
 
+// "<bot> text|", the text escaped for chat.
+std::string BotChat(std::string_view text);
 // "<bot> text|" for main chat, or the private form to that client.
 std::string BotMessage(const Client& client, std::string_view text, bool privately);

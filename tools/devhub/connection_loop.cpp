@@ -1,21 +1,39 @@
 #include "connection_loop.h"
 
+#include "command_dispatch.h"
 #include "hub_log.h"
 #include "hub_state.h"
 #include "hub_stats.h"
 #include "nmdc_session.h"
 #include "nmdc_text.h"
+#include "queue_bounds.h"
 #include "stop_request.h"
 
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
 
 // A refused client that does not take its last messages is cut off after this.
 constexpr DWORD CLOSING_GRACE_MS = 5000;
+
+// Tells a newcomer the hub is full and closes at once: it never gets a
+// slot, so this is all it is sent.
+void TurnAwayFull(SOCKET socket, const std::string& address)
+{
+    HubState& hub = Hub();
+    HubLog("refused a connection from %s: the hub is full (%u clients are the most it serves)", address.c_str(),
+           static_cast<unsigned>(hub.maxClients));
+    const std::string text = BotChat("This hub is full: " + std::to_string(hub.maxClients) +
+                                     " clients are the most it serves. Try again later.") +
+                             "$HubIsFull|";
+    send(socket, text.data(), static_cast<int>(text.size()), 0);
+    shutdown(socket, SD_SEND);
+    closesocket(socket);
+}
 
 // Takes one waiting connection; false when none is waiting.
 bool AcceptClient(SOCKET listener)
@@ -25,25 +43,63 @@ bool AcceptClient(SOCKET listener)
     SOCKET socket = accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize);
     if (socket == INVALID_SOCKET)
         return false;
-    HubState& hub = Hub();
-    // The listener and each client take one slot of a select() set.
-    if (hub.clients.size() + 1 >= FD_SETSIZE) {
-        HubLog("refused a connection: %u clients are the most this hub serves", static_cast<unsigned>(FD_SETSIZE - 1));
-        closesocket(socket);
-        return true;
-    }
     u_long nonBlocking = 1;
     ioctlsocket(socket, FIONBIO, &nonBlocking);
+    char host[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
+    const std::string address = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
+    HubState& hub = Hub();
+    if (hub.clients.size() >= hub.maxClients) {
+        TurnAwayFull(socket, address);
+        return true;
+    }
     auto client = std::make_unique<Client>();
     client->id = ++hub.lastClientId;
     client->socket = socket;
-    char host[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
-    client->address = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
+    client->address = address;
+    client->connectedAt = GetTickCount();
     HubLog("connection %d from %s", client->id, client->address.c_str());
-    GreetClient(*client);
     hub.clients.push_back(std::move(client));
+    GreetClient(*hub.clients.back());
     return true;
+}
+
+void DropForMessageSize(Client& client)
+{
+    const std::size_t bound = Hub().maxMessageSize;
+    HubLog("dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
+           static_cast<unsigned>(bound));
+    client.inbox.clear();
+    RefuseClient(client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "");
+}
+
+// Handles the whole messages received, one at a time, until the client is
+// behind: the rest wait, and nothing more is read from it, until it has
+// caught up. So a client can ask for one burst at most past the bound.
+void HandleReceived(Client& client)
+{
+    std::size_t start = 0;
+    std::string_view message;
+    MessageTake take = MessageTake::None;
+    while (!client.gone && !client.closing && !IsBehind(client) &&
+           (take = TakeMessage(client.inbox, start, Hub().maxMessageSize, message)) == MessageTake::Taken) {
+        try {
+            HandleClientMessage(client, message);
+        } catch (const std::bad_alloc&) {
+            DropClient(client, "the hub ran out of memory handling its message");
+        }
+    }
+    if (client.gone || client.closing) {
+        client.inbox.clear();
+        client.messagesWaiting = false;
+        return;
+    }
+    if (take == MessageTake::TooLong) {
+        DropForMessageSize(client);
+        return;
+    }
+    client.inbox.erase(0, start);
+    client.messagesWaiting = client.inbox.find('|') != std::string::npos;
 }
 
 void ReadFromClient(Client& client)
@@ -61,52 +117,77 @@ void ReadFromClient(Client& client)
         return;
     }
     client.inbox.append(buffer, static_cast<std::size_t>(got));
-    std::vector<std::string> messages;
-    bool withinBound = TakeMessages(client.inbox, messages, Hub().maxMessageSize);
-    for (const std::string& message : messages)
-        HandleClientMessage(client, message);
-    if (!withinBound && !client.closing && !client.gone) {
-        HubLog("dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
-               static_cast<unsigned>(Hub().maxMessageSize));
-        client.inbox.clear();
-        RefuseClient(client, "A message over " + std::to_string(Hub().maxMessageSize) + " bytes: disconnected.",
-                     "");
-    }
+    HandleReceived(client);
 }
 
 void WriteToClient(Client& client)
 {
-    while (!client.outbox.empty()) {
-        int chunk = static_cast<int>(std::min<std::size_t>(client.outbox.size(), 1 << 20));
-        int sent = send(client.socket, client.outbox.data(), chunk, 0);
+    while (client.outbox.bytes > 0) {
+        std::string_view next = NextOutput(client.outbox);
+        int chunk = static_cast<int>(std::min<std::size_t>(next.size(), 1 << 20));
+        int sent = send(client.socket, next.data(), chunk, 0);
         if (sent == SOCKET_ERROR) {
             if (WSAGetLastError() != WSAEWOULDBLOCK)
                 CloseClient(client, "connection failed while sending");
             return;
         }
-        client.outbox.erase(0, static_cast<std::size_t>(sent));
+        TakeOutput(client.outbox, static_cast<std::size_t>(sent));
+        client.bytesWritten += static_cast<uint64_t>(sent);
     }
+}
+
+void CloseUnfinishedLogin(Client& client, DWORD now)
+{
+    const HubState& hub = Hub();
+    if (client.gone || client.closing || client.stage == LoginStage::LoggedIn ||
+        now - client.connectedAt <= hub.loginTimeoutMs)
+        return;
+    const unsigned seconds = static_cast<unsigned>(hub.loginTimeoutMs / 1000);
+    HubLog("closing connection %d (%s): no login within %u s", client.id, client.address.c_str(), seconds);
+    RefuseClient(client, "No login within " + std::to_string(seconds) + " seconds: disconnected.", "");
 }
 
 void FinishRound()
 {
     HubState& hub = Hub();
+    const DWORD now = GetTickCount();
     // Index loops: closing one client queues $Quit to the others, never adds one.
     for (std::size_t i = 0; i < hub.clients.size(); ++i) {
         Client& client = *hub.clients[i];
-        if (!client.gone && !client.outbox.empty())
+        if (!client.gone && client.outbox.bytes > 0)
             WriteToClient(client);
         if (!client.gone && client.closing &&
-            (client.outbox.empty() || GetTickCount() - client.closingSince > CLOSING_GRACE_MS)) {
+            (client.outbox.bytes == 0 || now - client.closingSince > CLOSING_GRACE_MS)) {
             shutdown(client.socket, SD_SEND);
             CloseClient(client, "refused");
         }
+        CloseUnfinishedLogin(client, now);
+        CheckProgress(client, now);
     }
     // Another pass: a close late in the first one may have queued $Quit for earlier clients.
     for (auto& client : hub.clients)
-        if (!client->gone && !client->outbox.empty())
+        if (!client->gone && client->outbox.bytes > 0)
             WriteToClient(*client);
     std::erase_if(hub.clients, [](const std::unique_ptr<Client>& client) { return client->gone; });
+}
+
+// One pass of the loop over what select() found.
+void ServeRound(SOCKET listener, const fd_set& readable)
+{
+    HubState& hub = Hub();
+    if (FD_ISSET(listener, &readable))
+        while (AcceptClient(listener)) {
+        }
+    for (std::size_t i = 0; i < hub.clients.size(); ++i) {
+        Client& client = *hub.clients[i];
+        if (client.gone || client.closing || IsBehind(client))
+            continue;
+        if (client.messagesWaiting)
+            HandleReceived(client);
+        else if (FD_ISSET(client.socket, &readable))
+            ReadFromClient(client);
+    }
+    FinishRound();
 }
 
 } // namespace
@@ -152,28 +233,29 @@ void ServeClients(SOCKET listener)
         FD_ZERO(&readable);
         FD_ZERO(&writable);
         FD_SET(listener, &readable);
+        // Short, so a stop request is seen quickly; none when messages wait.
+        timeval wait{0, 200 * 1000};
         for (const auto& client : hub.clients) {
-            if (!client->closing)
+            const bool held = client->closing || IsBehind(*client);
+            if (!held && client->messagesWaiting)
+                wait.tv_usec = 0;
+            else if (!held)
                 FD_SET(client->socket, &readable);
-            if (!client->outbox.empty())
+            if (client->outbox.bytes > 0)
                 FD_SET(client->socket, &writable);
         }
-        // Short, so a stop request is seen quickly.
-        timeval wait{0, 200 * 1000};
         if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {
             HubLog("select failed (error %d)", WSAGetLastError());
             Sleep(100);
             continue;
         }
-        if (FD_ISSET(listener, &readable))
-            while (AcceptClient(listener)) {
-            }
-        for (std::size_t i = 0; i < hub.clients.size(); ++i) {
-            Client& client = *hub.clients[i];
-            if (!client.gone && !client.closing && FD_ISSET(client.socket, &readable))
-                ReadFromClient(client);
+        try {
+            ServeRound(listener, readable);
+        } catch (const std::bad_alloc&) {
+            // Out of memory outside any one client's message: the one
+            // furthest behind holds the most.
+            DropFurthestBehind("the hub ran out of memory");
         }
-        FinishRound();
         if (TakeStatsRequest())
             LogHubStats();
     }
@@ -181,6 +263,9 @@ void ServeClients(SOCKET listener)
 
 void CloseAllClients()
 {
+    // All on their way out first, so nobody is queued the others' $Quit.
+    for (auto& client : Hub().clients)
+        client->closing = true;
     for (auto& client : Hub().clients)
         CloseClient(*client, "hub stopping");
     Hub().clients.clear();

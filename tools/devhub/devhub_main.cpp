@@ -31,11 +31,39 @@ void LogEachRegistration()
         HubLog("  menu entry %d: %s", entry.id, entry.text.c_str());
 }
 
+struct ListenerCloser {
+    SOCKET socket;
+    explicit ListenerCloser(SOCKET listener) : socket(listener) {}
+    ~ListenerCloser() { closesocket(socket); }
+    ListenerCloser(const ListenerCloser&) = delete;
+    ListenerCloser& operator=(const ListenerCloser&) = delete;
+};
+
+// Listens and serves until a stop is requested; 1 when it cannot listen.
+int Serve(const HubOptions& options)
+{
+    uint16_t port = 0;
+    SOCKET listener = OpenListener(options.address, options.port, port);
+    if (listener == INVALID_SOCKET)
+        return 1;
+    ListenerCloser closer{listener};
+    HubLog("listening on dchub://%s:%u", options.address.c_str(), port);
+    ServeClients(listener);
+    HubLog("stopping");
+    CloseAllClients();
+    return 0;
+}
+
 int RunHub(const HubOptions& options)
 {
     HubState& hub = Hub();
     hub.botNick = options.botNick;
     hub.maxMessageSize = options.maxMessageSize;
+    hub.maxQueuedOutput = options.maxQueue;
+    hub.maxQueuedTotal = options.maxQueuedTotal;
+    hub.lagLimitMs = static_cast<uint32_t>(options.maxLagSeconds * 1000);
+    hub.loginTimeoutMs = static_cast<uint32_t>(options.loginTimeoutSeconds * 1000);
+    hub.maxClients = options.maxClients;
     hub.withheldFunctions = options.withheldFunctions;
     HubLog("development hub starting (bot %s)", hub.botNick.c_str());
 
@@ -65,27 +93,20 @@ int RunHub(const HubOptions& options)
     LogEachRegistration();
     LogTriggerFilesNotRegistered(hub.registrations);
 
-    uint16_t port = 0;
-    SOCKET listener = OpenListener(options.address, options.port, port);
-    if (listener == INVALID_SOCKET) {
-        plugin.unloadPlugin();
-        LogRegistrations("plug-in unloaded; still registered");
-        WSACleanup();
-        return 1;
+    // Whatever ends the serving, the plug-in is unloaded.
+    int status = 1;
+    try {
+        status = Serve(options);
+    } catch (const std::exception& e) {
+        HubLog("stopped serving by an error: %s", e.what());
+        CloseAllClients();
     }
-    HubLog("listening on dchub://%s:%u", options.address.c_str(), port);
-
-    ServeClients(listener);
-
-    HubLog("stopping");
-    CloseAllClients();
-    closesocket(listener);
     plugin.unloadPlugin();
     LogRegistrations("plug-in unloaded; still registered");
     plugin.module.reset();
     WSACleanup();
     HubLog("stopped");
-    return 0;
+    return status;
 }
 
 } // namespace

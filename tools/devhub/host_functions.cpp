@@ -2,10 +2,13 @@
 
 #include "hub_log.h"
 #include "hub_state.h"
+#include "queue_bounds.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -102,7 +105,14 @@ int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
             HubLog("SendTo(%d, %d bytes): no such client", clientId, length);
             return 0;
         }
-        QueueToClient(*client, std::string_view(data, static_cast<std::size_t>(length)));
+        try {
+            QueueToClient(*client, std::string_view(data, static_cast<std::size_t>(length)));
+        } catch (const std::bad_alloc&) {
+            char why[128];
+            std::snprintf(why, sizeof why, "the hub ran out of memory queuing a reply of %d bytes for it", length);
+            DropClient(*client, why);
+            return 0;
+        }
         Hub().handlerBytesSent += static_cast<std::size_t>(length);
         ++Hub().handlerSends;
         return 1;

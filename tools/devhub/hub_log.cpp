@@ -1,5 +1,7 @@
 #include "hub_log.h"
 
+#include "log_text.h"
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -7,14 +9,17 @@
 
 void HubLog(const char* format, ...)
 {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char line[2048];
-    int used = std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond);
+    // On the stack: the hub logs when it has run out of memory too.
+    char text[2048];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(line + used, sizeof line - used, format, arguments);
+    std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char line[4 * sizeof text + 16];
+    int used = std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond);
+    EscapeForLog(text, line + used, sizeof line - used);
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -7,12 +7,23 @@
 
 const char* const HUB_USAGE =
     "usage: devhub [--plugin PATH] [--address IPV4] [--port N] [--bot NICK]\n"
-    "              [--max-message BYTES] [--withhold FUNCTION]...\n"
+    "              [--max-message BYTES] [--max-queue BYTES] [--max-queued-total BYTES]\n"
+    "              [--max-lag SECONDS] [--login-timeout SECONDS] [--max-clients N]\n"
+    "              [--withhold FUNCTION]...\n"
     "  --plugin       the plug-in to load (default .\\Plugins\\Lumbrel.dll)\n"
     "  --address      the address to listen on (default 127.0.0.1)\n"
     "  --port         the port to listen on (default 4111; 0 picks a free one)\n"
     "  --bot          the bot's nick, client id 0 (default Bot)\n"
     "  --max-message  the longest message a client may send (default 65536)\n"
+    "  --max-queue    bytes waiting for one client past which it is behind: it must\n"
+    "                 come closer within each --max-lag period or be dropped, and\n"
+    "                 nothing more is read from it meanwhile (default 8388608)\n"
+    "  --max-queued-total  bytes waiting for all clients together; past it the\n"
+    "                 clients furthest behind are dropped (default 268435456)\n"
+    "  --max-lag      seconds, see --max-queue (default 30)\n"
+    "  --login-timeout  seconds a connection has to finish its login (default 30)\n"
+    "  --max-clients  connections at once, at most 1023 (default 1023); past it a\n"
+    "                 newcomer is told the hub is full\n"
     "  --withhold     a host function the lookup will not offer (to see the plug-in refuse)\n"
     "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\"\n"
     "on its standard input logs how many clients it holds and its heap memory in use.\n";
@@ -27,6 +38,35 @@ bool ParseNumber(std::string_view text, unsigned long low, unsigned long high, u
     return value >= low && value <= high;
 }
 
+// The options that take a number: its range, and where it goes.
+struct NumberOption {
+    const char* name;
+    unsigned long low;
+    unsigned long high;
+    const char* unit;  // "a number of <unit> from low to high"
+    void (*store)(HubOptions& options, unsigned long value);
+};
+
+const NumberOption NUMBER_OPTIONS[] = {
+    {"--port", 0, 65535, "", [](HubOptions& o, unsigned long v) { o.port = static_cast<uint16_t>(v); }},
+    {"--max-message", 256, 64ul * 1024 * 1024, "bytes", [](HubOptions& o, unsigned long v) { o.maxMessageSize = v; }},
+    {"--max-queue", 65536, 256ul * 1024 * 1024, "bytes", [](HubOptions& o, unsigned long v) { o.maxQueue = v; }},
+    {"--max-queued-total", 1024ul * 1024, 1024ul * 1024 * 1024, "bytes",
+     [](HubOptions& o, unsigned long v) { o.maxQueuedTotal = v; }},
+    {"--max-lag", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.maxLagSeconds = v; }},
+    {"--login-timeout", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.loginTimeoutSeconds = v; }},
+    // One select() set holds 1024 sockets, the listener among them.
+    {"--max-clients", 1, 1023, "", [](HubOptions& o, unsigned long v) { o.maxClients = v; }},
+};
+
+const NumberOption* FindNumberOption(std::string_view name)
+{
+    for (const NumberOption& option : NUMBER_OPTIONS)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
 } // namespace
 
 bool ParseHubOptions(int count, char** arguments, HubOptions& options, std::string& error)
@@ -38,29 +78,25 @@ bool ParseHubOptions(int count, char** arguments, HubOptions& options, std::stri
             return false;
         }
         std::string_view value = arguments[++i];
-        unsigned long number = 0;
-        if (option == "--plugin") {
+        if (const NumberOption* number = FindNumberOption(option)) {
+            unsigned long parsed = 0;
+            if (!ParseNumber(value, number->low, number->high, parsed)) {
+                error = std::string(option) + " takes a number " + (*number->unit ? "of " : "") + number->unit +
+                        (*number->unit ? " " : "") + "from " + std::to_string(number->low) + " to " +
+                        std::to_string(number->high);
+                return false;
+            }
+            number->store(options, parsed);
+        } else if (option == "--plugin") {
             options.pluginPath = value;
         } else if (option == "--address") {
             options.address = value;
-        } else if (option == "--port") {
-            if (!ParseNumber(value, 0, 65535, number)) {
-                error = "--port takes a number from 0 to 65535";
-                return false;
-            }
-            options.port = static_cast<uint16_t>(number);
         } else if (option == "--bot") {
             if (!IsAcceptableNick(value)) {
                 error = "--bot takes a nick of 1 to 43 bytes without spaces, control characters or any of $|<>";
                 return false;
             }
             options.botNick = value;
-        } else if (option == "--max-message") {
-            if (!ParseNumber(value, 256, 64ul * 1024 * 1024, number)) {
-                error = "--max-message takes a number of bytes from 256 to 67108864";
-                return false;
-            }
-            options.maxMessageSize = number;
         } else if (option == "--withhold") {
             options.withheldFunctions.emplace_back(value);
         } else {

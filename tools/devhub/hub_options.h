@@ -12,6 +12,11 @@ struct HubOptions {
     std::string botNick = "Bot";
     std::string pluginPath = ".\\Plugins\\Lumbrel.dll";
     std::size_t maxMessageSize = 65536;
+    std::size_t maxQueue = 8 * 1024 * 1024;
+    std::size_t maxQueuedTotal = 256 * 1024 * 1024;
+    unsigned long maxLagSeconds = 30;
+    unsigned long loginTimeoutSeconds = 30;
+    unsigned long maxClients = 1023;
     std::vector<std::string> withheldFunctions;
 };
 

@@ -2,11 +2,24 @@
 
 #include "hub_log.h"
 #include "nmdc_text.h"
+#include "queue_bounds.h"
 
 HubState& Hub()
 {
     static HubState state;
     return state;
+}
+
+bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std::size_t count)
+{
+    return cache.block && cache.lastId == registrations.lastId && cache.count == count;
+}
+
+void StoreCurrent(CachedBlock& cache, const Registrations& registrations, std::size_t count, std::string bytes)
+{
+    cache.block = MakeSharedBlock(std::move(bytes));
+    cache.lastId = registrations.lastId;
+    cache.count = count;
 }
 
 Client* FindClient(int32_t id)
@@ -25,24 +38,47 @@ Client* FindClientByNick(std::string_view nick)
     return nullptr;
 }
 
+namespace {
+
+// Broadcasts shorter than this are copied into each queue; longer ones are
+// held once and shared.
+constexpr std::size_t SHARE_FROM = 4096;
+
+} // namespace
+
 void QueueToClient(Client& client, std::string_view bytes)
 {
     // A client on its way out gets nothing more than it was sent before.
     if (client.gone || client.closing)
         return;
-    if (client.outbox.size() + bytes.size() > Hub().maxQueuedOutput) {
-        HubLog("dropping client %d (%s): it does not read what is sent to it", client.id, client.nick.c_str());
-        client.outbox.clear();
-        client.closing = true;
-        client.closingSince = GetTickCount();
+    QueueCopy(client.outbox, bytes);
+    EnforceTotalBound();
+}
+
+void QueueBlockToClient(Client& client, const SharedBlock& block)
+{
+    if (client.gone || client.closing)
         return;
-    }
-    client.outbox.append(bytes);
+    QueueShared(client.outbox, block);
+    EnforceTotalBound();
 }
 
 void QueueToAll(std::string_view bytes, LoginStage atLeast)
 {
-    for (auto& client : Hub().clients)
-        if (!client->gone && !client->closing && client->stage >= atLeast)
+    SharedBlock block;
+    if (bytes.size() >= SHARE_FROM)
+        block = MakeSharedBlock(std::string(bytes));
+    for (auto& client : Hub().clients) {
+        if (client->gone || client->closing || client->stage < atLeast)
+            continue;
+        if (block)
+            QueueBlockToClient(*client, block);
+        else
             QueueToClient(*client, bytes);
+    }
+}
+
+bool IsBehind(const Client& client)
+{
+    return client.outbox.bytes > Hub().maxQueuedOutput;
 }

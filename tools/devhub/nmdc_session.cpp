@@ -3,6 +3,7 @@
 #include "command_dispatch.h"
 #include "hub_log.h"
 #include "lock_key.h"
+#include "log_text.h"
 #include "nmdc_text.h"
 
 #include <windows.h>
@@ -30,7 +31,10 @@ void ValidateNick(Client& client, std::string_view nick)
 {
     std::string name(nick);
     if (!IsAcceptableNick(nick)) {
-        HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), name.c_str());
+        // Escaped here already: a NUL in it would end the log's text.
+        char shown[256];
+        EscapeForLog(nick, shown, sizeof shown);
+        HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
         RefuseClient(client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
                      "$ValidateDenide " + name + "|");
         return;
@@ -58,10 +62,27 @@ void SendNickList(Client& client)
     QueueToClient(client, nicks + "|$OpList " + Hub().botNick + "$$|" + infos);
 }
 
+// Every menu entry in one block, shared by every client that logs in.
+const SharedBlock& MenuEntries()
+{
+    HubState& hub = Hub();
+    const auto& entries = hub.registrations.userCommands;
+    if (!IsCurrent(hub.menuEntries, hub.registrations, entries.size())) {
+        std::size_t size = 0;
+        for (const RegisteredUserCommand& entry : entries)
+            size += entry.text.size();
+        std::string text;
+        text.reserve(size);
+        for (const RegisteredUserCommand& entry : entries)
+            text += entry.text;
+        StoreCurrent(hub.menuEntries, hub.registrations, entries.size(), std::move(text));
+    }
+    return hub.menuEntries.block;
+}
+
 void SendUserCommands(Client& client)
 {
-    for (const RegisteredUserCommand& command : Hub().registrations.userCommands)
-        QueueToClient(client, command.text);
+    QueueBlockToClient(client, MenuEntries());
 }
 
 void TakeMyInfo(Client& client, std::string_view message)
@@ -167,7 +188,7 @@ void HandleClientMessage(Client& client, std::string_view message)
 void RefuseClient(Client& client, std::string_view explanation, std::string_view reply)
 {
     // Queued before closing is set: these are the last bytes it gets.
-    QueueToClient(client, "<" + Hub().botNick + "> " + EscapeChatText(explanation) + "|");
+    QueueToClient(client, BotChat(explanation));
     QueueToClient(client, reply);
     client.closing = true;
     client.closingSince = GetTickCount();
@@ -184,7 +205,7 @@ void CloseClient(Client& client, const char* reason)
     closesocket(client.socket);
     client.socket = INVALID_SOCKET;
     client.gone = true;
-    client.outbox.clear();
+    ClearOutput(client.outbox);
     if (client.stage >= LoginStage::Validated)
         QueueToAll("$Quit " + client.nick + "|", LoginStage::Validated);
 }

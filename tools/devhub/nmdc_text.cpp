@@ -2,20 +2,27 @@
 
 #include <algorithm>
 
+MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_t maxSize, std::string_view& message)
+{
+    const std::size_t end = pending.find('|', start);
+    if (end == std::string_view::npos)
+        return pending.size() - start > maxSize ? MessageTake::TooLong : MessageTake::None;
+    if (end - start > maxSize)
+        return MessageTake::TooLong;
+    message = pending.substr(start, end - start);
+    start = end + 1;
+    return MessageTake::Taken;
+}
+
 bool TakeMessages(std::string& pending, std::vector<std::string>& messages, std::size_t maxSize)
 {
     std::size_t start = 0;
-    for (;;) {
-        std::size_t end = pending.find('|', start);
-        if (end == std::string::npos)
-            break;
-        if (end - start > maxSize)
-            return false;
-        messages.emplace_back(pending, start, end - start);
-        start = end + 1;
-    }
+    std::string_view message;
+    MessageTake take;
+    while ((take = TakeMessage(pending, start, maxSize, message)) == MessageTake::Taken)
+        messages.emplace_back(message);
     pending.erase(0, start);
-    return pending.size() <= maxSize;
+    return take != MessageTake::TooLong;
 }
 
 std::string_view MessageCommand(std::string_view message)

@@ -12,6 +12,12 @@
 // longer than maxSize bytes: its sender is to be dropped.
 bool TakeMessages(std::string& pending, std::vector<std::string>& messages, std::size_t maxSize);
 
+// One message at a time: the message of pending that begins at start, and
+// start moved past its "|". None when no "|" follows yet; TooLong when the
+// message, complete or not, is longer than maxSize bytes.
+enum class MessageTake { Taken, None, TooLong };
+MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_t maxSize, std::string_view& message);
+
 // "$Key abc" gives "$Key" and "abc"; a message without a space has no arguments.
 std::string_view MessageCommand(std::string_view message);
 std::string_view MessageArguments(std::string_view message);

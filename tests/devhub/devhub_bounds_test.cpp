@@ -1,0 +1,219 @@
+// What keeps a few hostile clients from stopping the hub: logins that
+// never finish, a full hub, clients that do not read, a reply the hub has
+// no memory for, and client bytes that would forge the console log.
+#include "hub_fixture.h"
+#include "lock_key.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A hub with the test plug-in and these options besides.
+struct BoundedHub {
+    HubProcess process;
+    uint16_t port = 0;
+};
+
+bool StartBoundedHub(BoundedHub& hub, const ScratchDirectory& scratch, std::vector<std::string> options)
+{
+    std::vector<std::string> arguments = TestPluginArguments();
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    if (!StartHub(hub.process, arguments, scratch.Path()))
+        return false;
+    hub.port = WaitForListeningPort(hub.process, 30000);
+    return hub.port != 0;
+}
+
+void ExpectUnloadedAtStop(BoundedHub& hub)
+{
+    EXPECT_EQ(StopHub(hub.process, 15000), 0) << HubLogText(hub.process);
+    EXPECT_NE(HubLogText(hub.process).find("still registered: 0 command(s), 0 help line(s), 0 menu entries"),
+              std::string::npos)
+        << HubLogText(hub.process);
+}
+
+class DevHubBounds : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+    void SetUp() override { ASSERT_TRUE(scratch.Created()); }
+};
+
+TEST_F(DevHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
+{
+    BoundedHub hub;
+    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--login-timeout", "2", "--max-clients", "4"}))
+        << HubLogText(hub.process);
+    RawClient alice;
+    ASSERT_TRUE(LogIn(alice, hub.port, "alice"));
+
+    struct Stall {
+        const char* what;
+        std::function<bool(RawClient&)> reach;
+    };
+    const Stall stalls[] = {
+        {"sends nothing", [&](RawClient& c) { return Connect(c, hub.port) && !ReceivedLock(c, 5000).empty(); }},
+        {"stops after $Key",
+         [&](RawClient& c) {
+             return Connect(c, hub.port) && SendBytes(c, "$Key " + KeyFromLock(ReceivedLock(c, 5000)) + "|");
+         }},
+        {"stops after $Hello", [&](RawClient& c) { return Connect(c, hub.port) && SendKeyAndNick(c, "carol"); }},
+    };
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    for (const Stall& stall : stalls) {
+        stalled.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(stall.reach(*stalled.back())) << stall.what;
+    }
+
+    // Four connections are the most: the fifth is told so and let go.
+    RawClient late;
+    ASSERT_TRUE(Connect(late, hub.port));
+    EXPECT_TRUE(WaitUntilClosed(late, 5000)) << late.received;
+    EXPECT_EQ(late.received, "<Bot> This hub is full: 4 clients are the most it serves. Try again later.|$HubIsFull|");
+
+    for (std::size_t i = 0; i < stalled.size(); ++i) {
+        EXPECT_TRUE(WaitUntilClosed(*stalled[i], 10000)) << stalls[i].what;
+        EXPECT_NE(stalled[i]->received.find("<Bot> No login within 2 seconds: disconnected.|"), std::string::npos)
+            << stalls[i].what << ": " << stalled[i]->received;
+    }
+    // The one that logged in stays past the time-out, and the slots are free again.
+    ASSERT_TRUE(SendBytes(alice, "<alice> !ping|"));
+    EXPECT_TRUE(ReceiveUntil(alice, "<Bot> pong", 5000)) << alice.received;
+    RawClient again;
+    EXPECT_TRUE(LogIn(again, hub.port, "carol")) << again.received;
+    const std::string log = HubLogText(hub.process);
+    EXPECT_NE(log.find("the hub is full (4 clients are the most it serves)"), std::string::npos) << log;
+    for (int id = 2; id <= 4; ++id)
+        EXPECT_NE(log.find("closing connection " + std::to_string(id) + " (127.0.0.1:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("logout: alice"), std::string::npos) << log;
+    ExpectUnloadedAtStop(hub);
+}
+
+// A reply of 8 MiB over a bound of 64 KiB a client: a burst the hub made,
+// to be delivered to any client that takes it, however slowly.
+TEST_F(DevHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThatTakesNothingIsDropped)
+{
+    BoundedHub hub;
+    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-queue", "65536", "--max-lag", "1"})) << HubLogText(hub.process);
+    struct Reader {
+        const char* nick;
+        const char* command;
+        int bytesPerRead;  // 0: reads nothing
+        unsigned pauseMs;
+        const char* reply;
+    };
+    const std::string huge = std::string(8u << 20, 'h');
+    const Reader readers[] = {
+        {"fast", "<fast> !huge|", 65536, 0, "<Bot> "},
+        {"slow", "$To: Bot From: slow $<slow> !huge|", 16384, 5, "$To: slow From: Bot $<Bot> "},
+        {"deaf", "<deaf> !huge|", 0, 0, ""},
+    };
+    for (const Reader& reader : readers) {
+        RawClient client;
+        ASSERT_TRUE(Connect(client, hub.port, 8192) && SendKeyAndNick(client, reader.nick) &&
+                    CompleteLogin(client, reader.nick))
+            << reader.nick;
+        const std::size_t seen = client.received.size();
+        ASSERT_TRUE(SendBytes(client, reader.command)) << reader.nick;
+        if (reader.bytesPerRead > 0) {
+            EXPECT_TRUE(ReceiveSlowlyUntil(client, reader.reply + huge + "|", 60000, reader.bytesPerRead,
+                                           reader.pauseMs, seen))
+                << reader.nick << ": " << client.received.size() - seen << " bytes arrived";
+            EXPECT_FALSE(client.closedByHub) << reader.nick;
+        } else {
+            EXPECT_TRUE(WaitForLog(hub.process, "(deaf, 127.0.0.1:", 15000)) << HubLogText(hub.process);
+            EXPECT_NE(HubLogText(hub.process).find("it took nothing in 1 s of the "), std::string::npos)
+                << HubLogText(hub.process);
+        }
+    }
+    const std::string log = HubLogText(hub.process);
+    EXPECT_EQ(log.find("(fast, "), std::string::npos) << log;
+    EXPECT_EQ(log.find("(slow, "), std::string::npos) << log;
+    ExpectUnloadedAtStop(hub);
+}
+
+// Clients that ask for 8 MiB each and read none of it, with no time limit:
+// the bound on all queues together drops the one furthest behind.
+TEST_F(DevHubBounds, QueuesTogetherStayWithinTheTotalBound)
+{
+    BoundedHub hub;
+    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-queued-total", "20971520", "--max-lag", "3600"}))
+        << HubLogText(hub.process);
+    constexpr int COUNT = 4;
+    std::vector<std::unique_ptr<RawClient>> deaf;
+    for (int i = 0; i < COUNT; ++i) {
+        const std::string nick = "deaf" + std::to_string(i);
+        deaf.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(Connect(*deaf.back(), hub.port, 8192) && SendKeyAndNick(*deaf.back(), nick) &&
+                    CompleteLogin(*deaf.back(), nick));
+        ASSERT_TRUE(SendBytes(*deaf.back(), "<" + nick + "> !huge|"));
+    }
+    EXPECT_TRUE(WaitForLog(hub.process, "over the hub's bound of 20971520", 15000)) << HubLogText(hub.process);
+    RawClient alice;
+    ASSERT_TRUE(LogIn(alice, hub.port, "alice"));
+    ASSERT_TRUE(SendBytes(alice, "<alice> !ping|"));
+    EXPECT_TRUE(ReceiveUntil(alice, "<Bot> pong", 5000)) << alice.received;
+    ExpectUnloadedAtStop(hub);
+}
+
+using DevHubMemory = RunningHub;
+
+TEST_F(DevHubMemory, AReplyTheHubHasNoMemoryForDropsItsAskerOnly)
+{
+    RawClient alice, bob;
+    ASSERT_TRUE(LogIn(alice, port, "alice"));
+    ASSERT_TRUE(LogIn(bob, port, "bob"));
+    ASSERT_TRUE(SendBytes(alice, "<alice> !starve|"));
+    EXPECT_TRUE(WaitUntilClosed(alice, 15000));
+    EXPECT_TRUE(WaitForLog(hub, "dropping client 1 (alice, 127.0.0.1:", 5000)) << HubLogText(hub);
+    EXPECT_NE(HubLogText(hub).find("the hub ran out of memory queuing a reply of 67108871 bytes for it"),
+              std::string::npos)
+        << HubLogText(hub);
+    EXPECT_TRUE(ReceiveUntil(bob, "$Quit alice|", 5000)) << bob.received;
+    ASSERT_TRUE(SendBytes(bob, "<bob> !ping|"));
+    EXPECT_TRUE(ReceiveUntil(bob, "<Bot> pong", 5000)) << bob.received;
+    RawClient carol;
+    EXPECT_TRUE(LogIn(carol, port, "carol")) << carol.received;
+}
+
+using DevHubLog = RunningHub;
+
+// Every line of the log: no control byte in any, and none that a client wrote.
+TEST_F(DevHubLog, ControlBytesFromClientsAreWrittenEscaped)
+{
+    struct Case {
+        const char* what;
+        std::string nick;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"CR LF and a forged line", "x\r\n12:00:00 login: admin (client 9) from 10.0.0.1:411",
+         "invalid nick \"x\\x0D\\x0A12:00:00 login: admin (client 9) from 10.0.0.1:411\""},
+        {"a lone LF", "y\nlogout: alice", "invalid nick \"y\\x0Alogout: alice\""},
+        {"terminal escapes", "\x1b]0;owned\x07\x1b[2J", "invalid nick \"\\x1B]0;owned\\x07\\x1B[2J\""},
+        {"NUL, DEL and a C1 control", std::string("a\0b\x7f\x9b" "31m", 8), "invalid nick \"a\\x00b\\x7F\\x9B31m\""},
+        {"TAB and backspaces", "z\t\b\b\bok", "invalid nick \"z\\x09\\x08\\x08\\x08ok\""},
+    };
+    for (const Case& c : cases) {
+        RawClient mallory;
+        ASSERT_TRUE(Connect(mallory, port)) << c.what;
+        std::string lock = ReceivedLock(mallory, 5000);
+        ASSERT_TRUE(SendBytes(mallory, "$Key " + KeyFromLock(lock) + "|$ValidateNick " + c.nick + "|")) << c.what;
+        EXPECT_TRUE(WaitForLog(hub, c.logged, 5000)) << c.what << ":\n" << HubLogText(hub);
+    }
+    const std::string log = HubLogText(hub);
+    std::size_t start = 0;
+    for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string_view line(log.data() + start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        for (char c : line) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            EXPECT_FALSE(byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) << "byte " << int{byte} << " in: " << line;
+        }
+        EXPECT_FALSE(line.size() > 9 && line.substr(9).starts_with("login: admin")) << line;
+        EXPECT_FALSE(line.size() > 9 && line.substr(9).starts_with("logout: alice")) << line;
+    }
+}
+
+} // namespace

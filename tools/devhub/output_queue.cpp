@@ -1,0 +1,102 @@
+#include "output_queue.h"
+
+namespace {
+
+// What a piece's record and a block's bookkeeping cost besides the bytes,
+// so that a flood of tiny messages counts too.
+constexpr std::size_t PIECE_COST = 32;
+constexpr std::size_t BLOCK_COST = 48;
+// A block of one queue takes later small writes until it is this long.
+constexpr std::size_t OWNED_BLOCK_FILL = 64 * 1024;
+
+std::size_t heldBytes = 0;
+
+struct BlockRelease {
+    void operator()(std::string* block) const
+    {
+        heldBytes -= block->size() + BLOCK_COST;
+        delete block;
+    }
+};
+
+SharedBlock CountedBlock(std::string bytes)
+{
+    auto owned = std::make_unique<std::string>(std::move(bytes));
+    heldBytes += owned->size() + BLOCK_COST;
+    // Should the shared pointer fail, it calls the release itself.
+    return SharedBlock(owned.release(), BlockRelease{});
+}
+
+void PushPiece(OutputQueue& queue, SharedBlock block, bool owned)
+{
+    const std::size_t size = block->size();
+    queue.pieces.push_back({std::move(block), 0, owned});
+    heldBytes += PIECE_COST;
+    queue.bytes += size;
+}
+
+} // namespace
+
+OutputQueue::~OutputQueue()
+{
+    ClearOutput(*this);
+}
+
+SharedBlock MakeSharedBlock(std::string bytes)
+{
+    return CountedBlock(std::move(bytes));
+}
+
+void QueueCopy(OutputQueue& queue, std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    if (!queue.pieces.empty()) {
+        OutputPiece& last = queue.pieces.back();
+        if (last.owned && last.block->size() + bytes.size() <= OWNED_BLOCK_FILL) {
+            // Only this queue holds the block: it is ours to grow.
+            last.block->append(bytes);
+            heldBytes += bytes.size();
+            queue.bytes += bytes.size();
+            return;
+        }
+    }
+    PushPiece(queue, CountedBlock(std::string(bytes)), true);
+}
+
+void QueueShared(OutputQueue& queue, const SharedBlock& block)
+{
+    if (!block->empty())
+        PushPiece(queue, block, false);
+}
+
+std::string_view NextOutput(const OutputQueue& queue)
+{
+    if (queue.pieces.empty())
+        return {};
+    const OutputPiece& first = queue.pieces.front();
+    return std::string_view(*first.block).substr(first.offset);
+}
+
+void TakeOutput(OutputQueue& queue, std::size_t written)
+{
+    OutputPiece& first = queue.pieces.front();
+    first.offset += written;
+    queue.bytes -= written;
+    if (first.offset == first.block->size()) {
+        queue.pieces.pop_front();
+        heldBytes -= PIECE_COST;
+    }
+}
+
+void ClearOutput(OutputQueue& queue)
+{
+    heldBytes -= PIECE_COST * queue.pieces.size();
+    queue.pieces.clear();
+    queue.bytes = 0;
+}
+
+std::size_t HeldOutputBytes()
+{
+    return heldBytes;
+}

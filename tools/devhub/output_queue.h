@@ -1,0 +1,50 @@
+// The bytes a client has yet to take, as pieces of blocks. A block queued
+// for many clients (a broadcast, the menu entries, the help list) is held
+// once however many wait for it; small writes to one client go into a
+// block of its own. Every queue's memory is counted in one total, which
+// the hub bounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Never changed once made, except a block that one queue alone holds.
+using SharedBlock = std::shared_ptr<std::string>;
+
+struct OutputPiece {
+    SharedBlock block;
+    std::size_t offset = 0;  // bytes of the block already written
+    bool owned = false;      // in this queue only: later writes may be appended
+};
+
+struct OutputQueue {
+    std::deque<OutputPiece> pieces;
+    std::size_t bytes = 0;  // not yet written
+
+    OutputQueue() = default;
+    OutputQueue(const OutputQueue&) = delete;
+    OutputQueue& operator=(const OutputQueue&) = delete;
+    ~OutputQueue();  // gives its pieces back to the total
+};
+
+// A block to queue for many clients. Its bytes count in the total until
+// the last queue lets go of it. May throw std::bad_alloc.
+SharedBlock MakeSharedBlock(std::string bytes);
+
+// Each may throw std::bad_alloc, leaving the queue as it was.
+void QueueCopy(OutputQueue& queue, std::string_view bytes);
+void QueueShared(OutputQueue& queue, const SharedBlock& block);
+
+// The unwritten bytes of the first piece (empty when nothing is queued);
+// then how many of them the socket took.
+std::string_view NextOutput(const OutputQueue& queue);
+void TakeOutput(OutputQueue& queue, std::size_t written);
+
+void ClearOutput(OutputQueue& queue);
+
+// The memory of every queue: each block once, and each piece's record.
+std::size_t HeldOutputBytes();
