@@ -134,6 +134,11 @@ start_runtime() {
     fi
 
     use_wine_prefix || return 1
+    # A wineserver left from the build (its test listing runs Wine with no
+    # display) would keep its desktop process, which has no display either,
+    # and no test window would ever appear: wait until it is gone, and end
+    # it if it stays.
+    timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
     wineserver -p &
     WINESERVER_PID=$!
     # Wine's desktop process ends a few seconds after the last program that
