@@ -2,7 +2,7 @@
 # The long reliability run: ten rounds of hostile trigger folders, thousands
 # of random sets of host refusals, eight threads calling the handler 400000
 # times each, ten thousand load cycles (their memory and handle figures are
-# printed), sixty editor round trips, and the development hub under load:
+# printed), sixty editor round trips, and the preview hub under load:
 # ten waves of 300 clients, 250 clients that do not read while one floods
 # 1 GiB of main chat, and bursts of 12,000 menu entries and a 100 MB reply
 # to a client that reads. CI runs the same tests at a quick size. Run as
@@ -21,7 +21,7 @@ start_runtime || exit 1
 
 export RELIABILITY_SIZE=long
 status=0
-for program in reliability/reliability_tests reliability/editor_reliability_tests devhub_load/devhub_load_tests; do
+for program in reliability/reliability_tests reliability/editor_reliability_tests previewhub_load/previewhub_load_tests; do
     say "long reliability run: $program"
     (cd "$BUILD_DIR/tests/$(dirname "$program")" && timeout 3600 wine "$(basename "$program").exe" "$@") || status=1
 done

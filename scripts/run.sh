@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The demo: builds Lumbrel.dll and Sornak.exe into dist/, lays out demo/ as a
-# hub's folder (the development hub, Plugins\Lumbrel.dll and the example
+# hub's folder (the preview hub, Plugins\Lumbrel.dll and the example
 # triggers in Plugins\Lumbrels\), and runs the hub in the foreground on
 # 127.0.0.1. Point a DC client at the address it prints; Ctrl+C stops it.
 #
@@ -55,7 +55,7 @@ wine_in() {
 # (the release zip's, written by the build) are copied anew each time.
 lay_out_demo() {
     mkdir -p "$DEMO_DIR/Plugins/Lumbrels" || return 1
-    cp "$BUILD_DIR/tools/devhub/devhub.exe" "$DEMO_DIR/" || return 1
+    cp "$BUILD_DIR/previewhub/PreviewHub.exe" "$DEMO_DIR/" || return 1
     cp "$BUILD_DIR/plugin/Lumbrel.dll" "$DEMO_DIR/Plugins/" || return 1
     cp "$BUILD_DIR"/release/examples/*.trig "$DEMO_DIR/Plugins/Lumbrels/" || return 1
     say "example triggers in $DEMO_DIR/Plugins/Lumbrels:"
@@ -88,9 +88,9 @@ if [ "$mode" = editor ]; then
 fi
 
 lay_out_demo || { echo "could not lay out $DEMO_DIR" >&2; exit 1; }
-say "starting the development hub in $DEMO_DIR"
+say "starting the preview hub in $DEMO_DIR"
 say "connect a DC client to dchub://127.0.0.1:$port and write !help, !rules or !faq (Ctrl+C stops the hub)"
 # Through a pipe, so Wine writes the log as plain lines rather than drawing
 # it on the terminal; the reader outlives Ctrl+C to show the hub's last lines.
-wine_in "$DEMO_DIR" ./devhub.exe --port "$port" | (trap '' INT && cat)
+wine_in "$DEMO_DIR" ./PreviewHub.exe --port "$port" | (trap '' INT && cat)
 exit "${PIPESTATUS[0]}"

@@ -1,6 +1,6 @@
 // Every entry of a trigger folder as the plug-in meets it: whether it loads
 // and, if not, why; for one that loads, its texts and what an operator
-// should know about it. Shared by trigtool's check and the development hub.
+// should know about it. Shared by trigtool's check and the preview hub.
 #pragma once
 
 #include "trigger_entry_check.h"

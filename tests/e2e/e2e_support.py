@@ -1,4 +1,4 @@
-"""What the end-to-end tests share: the development hub under Wine with the
+"""What the end-to-end tests share: the preview hub under Wine with the
 real plug-in and example triggers, bounded waits, and a DC client's settings."""
 
 import argparse
@@ -22,7 +22,7 @@ TRIGGERS = [
     ("rules", "Shows the hub rules", "Hub rules", b"Be nice. Share what you can. No spam."),
     ("info", "Caf\xe9 and cr\xe8me: where to find help", "Info",
      b"Caf\xe9 \xabcr\xe8me br\xfbl\xe9e\xbb \x96 help at the desk\r\nSecond line: 25\xb0C, 5\x80"),
-    ("motd", "Message of the day", "", b"Welcome to the development hub."),
+    ("motd", "Message of the day", "", b"Welcome to the preview hub."),
     ("price", "What things cost", "Prices | in $", b"Everything here is free."),
 ]
 
@@ -62,7 +62,7 @@ def wait_for(what, probe, timeout, interval=0.2, fail=True):
 
 
 class Hub:
-    """The development hub under Wine, its log read as it comes."""
+    """The preview hub under Wine, its log read as it comes."""
 
     def __init__(self, hub_exe, folder):
         """Starts the hub in folder, which holds Plugins\\Lumbrel.dll and Plugins\\Lumbrels\\."""
@@ -202,7 +202,7 @@ def main(description, programs, run):
             print("FAILED: %s is not installed (bash scripts/test.sh installs what the tests need)" % program)
             return 1
     parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--hub", required=True, help="devhub.exe")
+    parser.add_argument("--hub", required=True, help="PreviewHub.exe")
     parser.add_argument("--plugin", required=True, help="Lumbrel.dll")
     parser.add_argument("--trigtool", required=True, help="trigtool.exe")
     parser.add_argument("--work", required=True, help="folder for this run's files")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End to end with a real DC client, eiskaltdcpp-daemon, driven through its JSON-RPC.
 
-The development hub runs under Wine with the real Lumbrel.dll in its Plugins
+The preview hub runs under Wine with the real Lumbrel.dll in its Plugins
 folder and example triggers written by trigtool; the client connects over
 127.0.0.1. Checks: !rules in main chat and in a PM to the bot, the
 $UserCommand of each titled trigger (one well-formed entry each, also for a

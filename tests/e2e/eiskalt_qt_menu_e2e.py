@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A trigger's menu entry chosen in a real client's window: eiskaltdcpp-qt under an X display of its own.
 
-The development hub runs under Wine with the real plug-in and example
+The preview hub runs under Wine with the real plug-in and example
 triggers; eiskaltdcpp-qt connects over 127.0.0.1. The test opens the hub's
 context menu in the client's hub list, goes to "Hub Menu" (where the client
 lists the hub's user commands) and chooses entries the way a user would,

@@ -57,7 +57,7 @@ struct CachedBlock {
 
 struct HubState {
     std::string botNick = "Bot";
-    std::string hubName = "Development hub";
+    std::string hubName = "Preview hub";
     std::size_t maxMessageSize = 65536;
     std::size_t maxQueuedOutput = 8 * 1024 * 1024;   // per client, before it counts as behind
     std::size_t maxQueuedTotal = 256 * 1024 * 1024;  // every client's queue together

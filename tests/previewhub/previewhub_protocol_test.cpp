@@ -8,9 +8,9 @@
 
 namespace {
 
-using DevHubLogin = RunningHub;
+using PreviewHubLogin = RunningHub;
 
-TEST_F(DevHubLogin, GivesHelloThenTheNickListWithTheBotThenMenuEntriesAfterMyInfo)
+TEST_F(PreviewHubLogin, GivesHelloThenTheNickListWithTheBotThenMenuEntriesAfterMyInfo)
 {
     RawClient alice;
     ASSERT_TRUE(Connect(alice, port));
@@ -36,7 +36,7 @@ TEST_F(DevHubLogin, GivesHelloThenTheNickListWithTheBotThenMenuEntriesAfterMyInf
     EXPECT_TRUE(ReceiveUntil(alice, MyInfoOf("bob"), 5000)) << "the newcomer's $MyINFO: " << alice.received;
 }
 
-TEST_F(DevHubLogin, WrongOrMissingKeyIsRefusedAndTheConnectionClosed)
+TEST_F(PreviewHubLogin, WrongOrMissingKeyIsRefusedAndTheConnectionClosed)
 {
     struct Case {
         const char* what;
@@ -66,7 +66,7 @@ TEST_F(DevHubLogin, WrongOrMissingKeyIsRefusedAndTheConnectionClosed)
     EXPECT_NE(log.find("$ValidateNick before $Key"), std::string::npos) << log;
 }
 
-TEST_F(DevHubLogin, TakenOrInvalidNickIsDeniedAndTheConnectionClosed)
+TEST_F(PreviewHubLogin, TakenOrInvalidNickIsDeniedAndTheConnectionClosed)
 {
     RawClient alice;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -88,9 +88,9 @@ TEST_F(DevHubLogin, TakenOrInvalidNickIsDeniedAndTheConnectionClosed)
     EXPECT_NE(log.find("invalid nick \"two words\""), std::string::npos) << log;
 }
 
-using DevHubDisconnect = RunningHub;
+using PreviewHubDisconnect = RunningHub;
 
-TEST_F(DevHubDisconnect, AtAnyLoginStepLeavesTheHubServingAndTheNickFree)
+TEST_F(PreviewHubDisconnect, AtAnyLoginStepLeavesTheHubServingAndTheNickFree)
 {
     struct Step {
         const char* what;
@@ -141,7 +141,7 @@ TEST_F(DevHubDisconnect, AtAnyLoginStepLeavesTheHubServingAndTheNickFree)
     EXPECT_TRUE(LogIn(bob, port, "bob")) << "still serving";
 }
 
-TEST_F(DevHubDisconnect, MidMessageForgetsTheHalfMessage)
+TEST_F(PreviewHubDisconnect, MidMessageForgetsTheHalfMessage)
 {
     RawClient alice;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -165,7 +165,7 @@ TEST_F(DevHubDisconnect, MidMessageForgetsTheHalfMessage)
     EXPECT_TRUE(WaitForLog(hub, "closed before login: connection closed", 5000)) << HubLogText(hub);
 }
 
-TEST_F(DevHubDisconnect, OversizedMessageDropsItsSenderOnly)
+TEST_F(PreviewHubDisconnect, OversizedMessageDropsItsSenderOnly)
 {
     const std::string filler(MAX_MESSAGE, 'x');
     struct Case {
@@ -205,9 +205,9 @@ TEST_F(DevHubDisconnect, OversizedMessageDropsItsSenderOnly)
     EXPECT_TRUE(ReceiveUntil(bob, longest, 5000)) << "a message of exactly the bound was not relayed";
 }
 
-using DevHubChat = RunningHub;
+using PreviewHubChat = RunningHub;
 
-TEST_F(DevHubChat, ManyClientsAtOnceAllLogInAndHearEveryone)
+TEST_F(PreviewHubChat, ManyClientsAtOnceAllLogInAndHearEveryone)
 {
     constexpr int COUNT = 100;
     std::vector<std::unique_ptr<RawClient>> clients;
@@ -233,7 +233,7 @@ TEST_F(DevHubChat, ManyClientsAtOnceAllLogInAndHearEveryone)
                 << nick(i) << " did not hear " << nick(j);
 }
 
-TEST_F(DevHubChat, MainChatReachesEveryoneIncludingTheSpeakerAndNobodySpeaksForAnother)
+TEST_F(PreviewHubChat, MainChatReachesEveryoneIncludingTheSpeakerAndNobodySpeaksForAnother)
 {
     RawClient alice, bob;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -248,7 +248,7 @@ TEST_F(DevHubChat, MainChatReachesEveryoneIncludingTheSpeakerAndNobodySpeaksForA
     EXPECT_EQ(bob.received.find("I am bob", seen), std::string::npos) << bob.received.substr(seen);
 }
 
-TEST_F(DevHubChat, PrivateMessagesReachOnlyTheirTargetUnchanged)
+TEST_F(PreviewHubChat, PrivateMessagesReachOnlyTheirTargetUnchanged)
 {
     RawClient alice, bob, carol;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -266,7 +266,7 @@ TEST_F(DevHubChat, PrivateMessagesReachOnlyTheirTargetUnchanged)
     EXPECT_EQ(alice.received.find("psst", aliceSeen), std::string::npos) << "a PM is not echoed";
 }
 
-TEST_F(DevHubChat, MyInfoChangesAreRelayedAndQuitIsAnnounced)
+TEST_F(PreviewHubChat, MyInfoChangesAreRelayedAndQuitIsAnnounced)
 {
     RawClient alice, bob;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -281,9 +281,9 @@ TEST_F(DevHubChat, MyInfoChangesAreRelayedAndQuitIsAnnounced)
     EXPECT_TRUE(WaitForLog(hub, "logout: bob (client 2): quit", 5000)) << HubLogText(hub);
 }
 
-using DevHubCommands = RunningHub;
+using PreviewHubCommands = RunningHub;
 
-TEST_F(DevHubCommands, FireOnlyAsTheExactFirstWordAndAreNotRelayed)
+TEST_F(PreviewHubCommands, FireOnlyAsTheExactFirstWordAndAreNotRelayed)
 {
     RawClient alice, bob;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -336,7 +336,7 @@ TEST_F(DevHubCommands, FireOnlyAsTheExactFirstWordAndAreNotRelayed)
     EXPECT_TRUE(WaitForLog(hub, "alice ran !whoami in main chat: command ", 5000)) << HubLogText(hub);
 }
 
-TEST_F(DevHubCommands, HelpAnswersWithTheRegisteredHelpLines)
+TEST_F(PreviewHubCommands, HelpAnswersWithTheRegisteredHelpLines)
 {
     RawClient alice;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -350,7 +350,7 @@ TEST_F(DevHubCommands, HelpAnswersWithTheRegisteredHelpLines)
     EXPECT_TRUE(WaitForLog(hub, "alice ran !help in main chat: 2 help line(s)", 5000)) << HubLogText(hub);
 }
 
-TEST_F(DevHubCommands, LongReplyArrivesWholeAndItsSizeIsLogged)
+TEST_F(PreviewHubCommands, LongReplyArrivesWholeAndItsSizeIsLogged)
 {
     RawClient alice;
     ASSERT_TRUE(LogIn(alice, port, "alice"));

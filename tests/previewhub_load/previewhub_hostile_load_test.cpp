@@ -1,4 +1,4 @@
-// The development hub against clients that do not read: many that never
+// The preview hub against clients that do not read: many that never
 // read while one floods main chat, and a reading client handed bursts the
 // hub makes itself (the menu entries at login, the help list, a long
 // reply), each over the bound for one client. Quick sizes in CI; the long
@@ -92,7 +92,7 @@ std::size_t Occurrences(const std::string& text, std::string_view part)
     return count;
 }
 
-TEST(DevHubHostileLoad, ClientsThatDoNotReadAndAFlooderLeaveTheHubAnsweringWithinItsBound)
+TEST(PreviewHubHostileLoad, ClientsThatDoNotReadAndAFlooderLeaveTheHubAnsweringWithinItsBound)
 {
     const FloodSize size = SizeOfFlood();
     ScratchDirectory scratch;
@@ -152,7 +152,7 @@ TEST(DevHubHostileLoad, ClientsThatDoNotReadAndAFlooderLeaveTheHubAnsweringWithi
     EXPECT_EQ(dropped, byTotal + byLag) << "each drop says why\n" << LogTail(hub);
     EXPECT_EQ(log.find("(flood, "), std::string::npos) << "the flooder reads: it stays";
     EXPECT_EQ(log.find("(probe"), std::string::npos) << "a probe was dropped";
-    std::printf("[ DevHubHostileLoad ] %d clients that do not read, %llu bytes flooded; hub heap in use: start %lu, "
+    std::printf("[ PreviewHubHostileLoad ] %d clients that do not read, %llu bytes flooded; hub heap in use: start %lu, "
                 "peak %lu bytes (queue bound %lu); %zu dropped (%zu by the total bound, %zu by lag); %d of %d "
                 "probes answered during the flood\n",
                 size.deafClients, flooded, start.bytes, peak.bytes, static_cast<unsigned long>(bound), dropped,
@@ -176,7 +176,7 @@ BurstSize SizeOfBursts()
     return {3000, 8u << 20, {"--max-queue", "65536", "--max-lag", "2"}};
 }
 
-TEST(DevHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
+TEST(PreviewHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
 {
     const BurstSize size = SizeOfBursts();
     std::vector<LoadTrigger> triggers;
@@ -236,7 +236,7 @@ TEST(DevHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
     EXPECT_EQ(log.find("dropping client"), std::string::npos) << LogTail(hub);
     EXPECT_NE(log.find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
         << LogTail(hub);
-    std::printf("[ DevHubHostileLoad ] bursts to one reading client: %zu menu entries at login, %zu bytes with the "
+    std::printf("[ PreviewHubHostileLoad ] bursts to one reading client: %zu menu entries at login, %zu bytes with the "
                 "login",
                 size.titledTriggers, menuBytes);
     for (const auto& [what, bytes] : sizes)

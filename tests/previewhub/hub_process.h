@@ -1,4 +1,4 @@
-// The development hub run as a child process, as a user would run it: its
+// The preview hub run as a child process, as a user would run it: its
 // standard input held open by the test (closing it stops the hub) and its
 // log read as it is written.
 #pragma once
@@ -34,7 +34,7 @@ struct HubProcess {
     ~HubProcess();
 };
 
-// Starts devhub.exe with these arguments in that folder.
+// Starts PreviewHub.exe with these arguments in that folder.
 bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const std::string& folder);
 
 // Waits until the log holds text (from position from on); false after timeoutMs.

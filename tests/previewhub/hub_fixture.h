@@ -1,4 +1,4 @@
-// A running development hub with the test plug-in, in a scratch folder of
+// A running preview hub with the test plug-in, in a scratch folder of
 // its own, on a free port; stopped through its input after each test, which
 // must leave nothing registered.
 #pragma once

@@ -4,13 +4,13 @@
 
 namespace {
 
-class DevHubLifecycle : public ::testing::Test {
+class PreviewHubLifecycle : public ::testing::Test {
 protected:
     ScratchDirectory scratch;
     void SetUp() override { ASSERT_TRUE(scratch.Created()); }
 };
 
-TEST_F(DevHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
+TEST_F(PreviewHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
 {
     HubProcess hub;
     ASSERT_TRUE(StartHub(hub, TestPluginArguments(), scratch.Path()));
@@ -24,7 +24,7 @@ TEST_F(DevHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
     std::string log = HubLogText(hub);
     const char* inOrder[] = {
         "host lookup offers 76 of 76 functions",
-        "devhub_test_plugin.dll: \"Test plug-in\"",
+        "previewhub_test_plugin.dll: \"Test plug-in\"",
         "registered: 5 command(s), 2 help line(s), 1 menu entry",
         "listening on dchub://127.0.0.1:",
         "login: alice (client 1)",
@@ -43,7 +43,7 @@ TEST_F(DevHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
     EXPECT_EQ(log.find("does not implement"), std::string::npos) << log;
 }
 
-TEST_F(DevHubLifecycle, RefusingPlugInKeepsTheHubFromStarting)
+TEST_F(PreviewHubLifecycle, RefusingPlugInKeepsTheHubFromStarting)
 {
     // The test plug-in refuses, as the real one does, when any one function is missing.
     for (const char* withheld : {"AcceptUser", "GetMOTD", "SendTo", "UnregisterUserCommand"}) {
@@ -60,7 +60,7 @@ TEST_F(DevHubLifecycle, RefusingPlugInKeepsTheHubFromStarting)
     }
 }
 
-TEST_F(DevHubLifecycle, SaysWhyWhenThePlugInCannotBeUsedOrThePortIsTaken)
+TEST_F(PreviewHubLifecycle, SaysWhyWhenThePlugInCannotBeUsedOrThePortIsTaken)
 {
     struct Case {
         const char* what;
@@ -100,7 +100,7 @@ TEST_F(DevHubLifecycle, SaysWhyWhenThePlugInCannotBeUsedOrThePortIsTaken)
     EXPECT_EQ(StopHub(first, 15000), 0) << HubLogText(first);
 }
 
-TEST_F(DevHubLifecycle, TheBotNickComesFromTheCommandLine)
+TEST_F(PreviewHubLifecycle, TheBotNickComesFromTheCommandLine)
 {
     HubProcess hub;
     std::vector<std::string> arguments = TestPluginArguments();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 const char* const HUB_USAGE =
-    "usage: devhub [--plugin PATH] [--address IPV4] [--port N] [--bot NICK]\n"
+    "usage: PreviewHub [--plugin PATH] [--address IPV4] [--port N] [--bot NICK]\n"
     "              [--max-message BYTES] [--max-queue BYTES] [--max-queued-total BYTES]\n"
     "              [--max-lag SECONDS] [--login-timeout SECONDS] [--max-clients N]\n"
     "              [--withhold FUNCTION]...\n"

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(DevHubConsoleLines, OnlyAWholeLineStatsCountsHoweverTheReadsCutIt)
+TEST(PreviewHubConsoleLines, OnlyAWholeLineStatsCountsHoweverTheReadsCutIt)
 {
     struct Case {
         const char* what;
@@ -33,9 +33,9 @@ TEST(DevHubConsoleLines, OnlyAWholeLineStatsCountsHoweverTheReadsCutIt)
     }
 }
 
-using DevHubConsole = RunningHub;
+using PreviewHubConsole = RunningHub;
 
-TEST_F(DevHubConsole, StatsLogsTheClientsAndTheHeapInUse)
+TEST_F(PreviewHubConsole, StatsLogsTheClientsAndTheHeapInUse)
 {
     ASSERT_TRUE(SendConsoleLine(hub, "stats"));
     ASSERT_TRUE(WaitForLog(hub, "stats: 0 client(s); heap in use: ", 5000)) << HubLogText(hub);

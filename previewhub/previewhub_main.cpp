@@ -1,4 +1,4 @@
-// The development hub: a small NMDC hub that loads the plug-in as a hub
+// The preview hub: a small NMDC hub that loads the plug-in as a hub
 // host would, to try triggers with real DC clients.
 #include "connection_loop.h"
 #include "host_functions.h"
@@ -65,7 +65,7 @@ int RunHub(const HubOptions& options)
     hub.loginTimeoutMs = static_cast<uint32_t>(options.loginTimeoutSeconds * 1000);
     hub.maxClients = options.maxClients;
     hub.withheldFunctions = options.withheldFunctions;
-    HubLog("development hub starting (bot %s)", hub.botNick.c_str());
+    HubLog("preview hub starting (bot %s)", hub.botNick.c_str());
 
     WSADATA winsock;
     if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     HubOptions options;
     std::string error;
     if (!ParseHubOptions(argc - 1, argv + 1, options, error)) {
-        std::fprintf(stderr, "devhub: %s\n%s", error.c_str(), HUB_USAGE);
+        std::fprintf(stderr, "PreviewHub: %s\n%s", error.c_str(), HUB_USAGE);
         return 2;
     }
     int status = 1;

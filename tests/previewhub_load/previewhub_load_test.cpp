@@ -1,4 +1,4 @@
-// The development hub under load: a few hundred clients over loopback at
+// The preview hub under load: a few hundred clients over loopback at
 // once, with the real plug-in and a folder of triggers. Some drop in the
 // middle of their login or of a message; every reply must reach the client
 // that asked, byte for byte, the hub must keep serving, and its heap must
@@ -111,10 +111,10 @@ std::vector<ClientPlan> LateClientPlan(int wave)
     return {late};
 }
 
-TEST(DevHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBack)
+TEST(PreviewHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBack)
 {
     const LoadSize size = SizeOfRun();
-    const uint32_t rngValue = RandomStartValue("DevHubUnderLoad");
+    const uint32_t rngValue = RandomStartValue("PreviewHubUnderLoad");
     const std::size_t triggerCount = static_cast<std::size_t>(size.clients * size.commandsPerClient);
     const std::vector<LoadTrigger> triggers = MakeLoadTriggers(rngValue, triggerCount);
 
@@ -158,7 +158,7 @@ TEST(DevHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBack)
             << name << ": heap in use after the clients left; " << ReplayNote(rngValue);
         EXPECT_LE(after.blocks, start.blocks + BLOCK_ALLOWANCE)
             << name << ": heap blocks in use after the clients left; " << ReplayNote(rngValue);
-        std::printf("[ DevHubUnderLoad ] %s: %d clients in %lu ms; hub heap in use: start %lu bytes (%lu blocks), "
+        std::printf("[ PreviewHubUnderLoad ] %s: %d clients in %lu ms; hub heap in use: start %lu bytes (%lu blocks), "
                     "peak %lu bytes, after %lu bytes (%lu blocks), %+ld bytes\n",
                     name.c_str(), size.clients, static_cast<unsigned long>(result.milliseconds), start.bytes,
                     start.blocks, peak, after.bytes, after.blocks,

@@ -33,13 +33,13 @@ void ExpectUnloadedAtStop(BoundedHub& hub)
         << HubLogText(hub.process);
 }
 
-class DevHubBounds : public ::testing::Test {
+class PreviewHubBounds : public ::testing::Test {
 protected:
     ScratchDirectory scratch;
     void SetUp() override { ASSERT_TRUE(scratch.Created()); }
 };
 
-TEST_F(DevHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
+TEST_F(PreviewHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
 {
     BoundedHub hub;
     ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--login-timeout", "2", "--max-clients", "4"}))
@@ -91,7 +91,7 @@ TEST_F(DevHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
 
 // A reply of 8 MiB over a bound of 64 KiB a client: a burst the hub made,
 // to be delivered to any client that takes it, however slowly.
-TEST_F(DevHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThatTakesNothingIsDropped)
+TEST_F(PreviewHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThatTakesNothingIsDropped)
 {
     BoundedHub hub;
     ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-queue", "65536", "--max-lag", "1"})) << HubLogText(hub.process);
@@ -134,7 +134,7 @@ TEST_F(DevHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThatTake
 
 // Clients that ask for 8 MiB each and read none of it, with no time limit:
 // the bound on all queues together drops the one furthest behind.
-TEST_F(DevHubBounds, QueuesTogetherStayWithinTheTotalBound)
+TEST_F(PreviewHubBounds, QueuesTogetherStayWithinTheTotalBound)
 {
     BoundedHub hub;
     ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-queued-total", "20971520", "--max-lag", "3600"}))
@@ -156,9 +156,9 @@ TEST_F(DevHubBounds, QueuesTogetherStayWithinTheTotalBound)
     ExpectUnloadedAtStop(hub);
 }
 
-using DevHubMemory = RunningHub;
+using PreviewHubMemory = RunningHub;
 
-TEST_F(DevHubMemory, AReplyTheHubHasNoMemoryForDropsItsAskerOnly)
+TEST_F(PreviewHubMemory, AReplyTheHubHasNoMemoryForDropsItsAskerOnly)
 {
     RawClient alice, bob;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
@@ -176,10 +176,10 @@ TEST_F(DevHubMemory, AReplyTheHubHasNoMemoryForDropsItsAskerOnly)
     EXPECT_TRUE(LogIn(carol, port, "carol")) << carol.received;
 }
 
-using DevHubLog = RunningHub;
+using PreviewHubLog = RunningHub;
 
 // Every line of the log: no control byte in any, and none that a client wrote.
-TEST_F(DevHubLog, ControlBytesFromClientsAreWrittenEscaped)
+TEST_F(PreviewHubLog, ControlBytesFromClientsAreWrittenEscaped)
 {
     struct Case {
         const char* what;

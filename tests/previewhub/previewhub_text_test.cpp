@@ -19,7 +19,7 @@ struct KeyCase {
     std::string key;
 };
 
-TEST(DevHubKey, MatchesTheStandardAlgorithmIncludingItsEscapes)
+TEST(PreviewHubKey, MatchesTheStandardAlgorithmIncludingItsEscapes)
 {
     // Expected keys worked out apart from the hub's code.
     const KeyCase cases[] = {
@@ -34,7 +34,7 @@ TEST(DevHubKey, MatchesTheStandardAlgorithmIncludingItsEscapes)
         EXPECT_EQ(KeyFromLock(c.lock), c.key) << c.what;
 }
 
-TEST(DevHubKey, LocksDifferAndHoldOnlyLettersAfterTheirPrefix)
+TEST(PreviewHubKey, LocksDifferAndHoldOnlyLettersAfterTheirPrefix)
 {
     std::set<std::string> seen;
     for (uint32_t value : {0u, 1u, 2u, 12345u, 0xFFFFFFFFu}) {
@@ -46,7 +46,7 @@ TEST(DevHubKey, LocksDifferAndHoldOnlyLettersAfterTheirPrefix)
     EXPECT_EQ(seen.size(), 5u);
 }
 
-TEST(DevHubMessages, AreCutAtEachBarAndTheUnfinishedRestIsKept)
+TEST(PreviewHubMessages, AreCutAtEachBarAndTheUnfinishedRestIsKept)
 {
     std::string pending = "$Key abc|$ValidateNick alice||<alice> hal";
     std::vector<std::string> messages;
@@ -61,7 +61,7 @@ TEST(DevHubMessages, AreCutAtEachBarAndTheUnfinishedRestIsKept)
     EXPECT_EQ(pending, "");
 }
 
-TEST(DevHubMessages, OverTheBoundWhetherFinishedOrNot)
+TEST(PreviewHubMessages, OverTheBoundWhetherFinishedOrNot)
 {
     struct Case {
         const char* what;
@@ -82,7 +82,7 @@ TEST(DevHubMessages, OverTheBoundWhetherFinishedOrNot)
     }
 }
 
-TEST(DevHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
+TEST(PreviewHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
 {
     struct Case {
         const char* what;
@@ -108,7 +108,7 @@ TEST(DevHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
     }
 }
 
-TEST(DevHubMessages, ChatAndPrivateMessagesAreTakenApart)
+TEST(PreviewHubMessages, ChatAndPrivateMessagesAreTakenApart)
 {
     ChatLine line;
     ASSERT_TRUE(ParseChatLine("<alice> !rules now", line));
@@ -136,7 +136,7 @@ TEST(DevHubMessages, ChatAndPrivateMessagesAreTakenApart)
     EXPECT_EQ(MessageArguments("$GetNickList"), "");
 }
 
-TEST(DevHubMessages, CommandWordsEndAtAnyBlankAndEscapesRoundTrip)
+TEST(PreviewHubMessages, CommandWordsEndAtAnyBlankAndEscapesRoundTrip)
 {
     EXPECT_EQ(FirstWord("!rules please"), "!rules");
     EXPECT_EQ(FirstWord("!rules\tplease"), "!rules");
@@ -146,7 +146,7 @@ TEST(DevHubMessages, CommandWordsEndAtAnyBlankAndEscapesRoundTrip)
     EXPECT_EQ(UnescapeChatText("a&#124;b&#36;c&d&#12"), "a|b$c&d&#12");
 }
 
-TEST(DevHubNicks, AcceptableNicksFitTheNickBufferAndHoldNoProtocolCharacters)
+TEST(PreviewHubNicks, AcceptableNicksFitTheNickBufferAndHoldNoProtocolCharacters)
 {
     struct Case {
         std::string nick;
@@ -167,7 +167,7 @@ TEST(DevHubNicks, AcceptableNicksFitTheNickBufferAndHoldNoProtocolCharacters)
 
 void __stdcall NoHandler(int32_t, int32_t, int32_t, int32_t, uint8_t) {}
 
-TEST(DevHubRegistrations, RefuseWordsThatCannotBeTypedOrAreTaken)
+TEST(PreviewHubRegistrations, RefuseWordsThatCannotBeTypedOrAreTaken)
 {
     Registrations r;
     int32_t rules = AddCommand(r, "rules", NoHandler);
@@ -181,7 +181,7 @@ TEST(DevHubRegistrations, RefuseWordsThatCannotBeTypedOrAreTaken)
     EXPECT_EQ(AddUserCommand(r, ""), NO_REGISTRATION);
 }
 
-TEST(DevHubRegistrations, EachKindIsRemovedOnlyByItsOwnIdAndOnlyOnce)
+TEST(PreviewHubRegistrations, EachKindIsRemovedOnlyByItsOwnIdAndOnlyOnce)
 {
     Registrations r;
     int32_t command = AddCommand(r, "rules", NoHandler);

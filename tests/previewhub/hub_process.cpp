@@ -63,7 +63,7 @@ bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const 
     SetHandleInformation(hub.input.Get(), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(hub.output.Get(), HANDLE_FLAG_INHERIT, 0);
 
-    std::string commandLine = Quoted(WindowsPath(DEVHUB_EXE));
+    std::string commandLine = Quoted(WindowsPath(PREVIEWHUB_EXE));
     for (const std::string& argument : arguments) {
         commandLine += ' ';
         commandLine += Quoted(argument);
