@@ -15,16 +15,16 @@
 #include <vector>
 
 struct BenchHostState {
-    std::vector<int32_t> commandIds;         // in registration order
-    std::vector<const char*> commandWords;   // the plug-in's texts, valid until unregistered
-    TriggerCommandHandler handler = nullptr; // the last one registered
+    std::vector<int32_t> commandIds;          // in registration order
+    std::vector<const char*> commandWords;    // the plug-in's texts, valid until unregistered
+    TriggerCommandHandler handler = nullptr;  // the last one registered
     int32_t nextId = 0;
     std::size_t helpStrings = 0;
     std::size_t userCommands = 0;
     std::size_t unregistered = 0;
     std::size_t sends = 0;
     std::size_t bytesSent = 0;
-    std::string* capture = nullptr;          // when set, SendTo copies each reply here (checks only)
+    std::string* capture = nullptr;  // when set, SendTo copies each reply here (checks only)
     bool uncalledFunctionCalled = false;
 };
 

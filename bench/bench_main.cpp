@@ -33,8 +33,7 @@ struct EditorSize {
     double goal;
 };
 
-bool BenchPlugin(const PluginSize& size, int callsPerSample, const LoadedPlugin& plugin,
-                 std::vector<BenchRow>& rows)
+bool BenchPlugin(const PluginSize& size, int callsPerSample, const LoadedPlugin& plugin, std::vector<BenchRow>& rows)
 {
     ScratchDirectory scratch;
     if (!scratch.Created()) {
@@ -73,9 +72,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::vector<PluginSize> sizes =
-        quick ? std::vector<PluginSize>{{100, 3, 3}}
-              : std::vector<PluginSize>{{100, 21, 15}, {1000, 11, 15}, {10000, 7, 15}};
+    const std::vector<PluginSize> sizes = quick
+                                              ? std::vector<PluginSize>{{100, 3, 3}}
+                                              : std::vector<PluginSize>{{100, 21, 15}, {1000, 11, 15}, {10000, 7, 15}};
     const int callsPerSample = quick ? 500 : 5000;
     const std::vector<EditorSize> editorSizes =
         quick ? std::vector<EditorSize>{{64 * 1024, 0}} : std::vector<EditorSize>{{EDITOR_BIG_BODY, 1.5}, {1024, 0}};

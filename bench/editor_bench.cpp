@@ -180,7 +180,8 @@ bool LoadBare(HWND form, const std::string& path, EditorTiming& timing)
     double closedAt = 0;
     if (!ThroughBareOpenDialog(form, path, chosen, confirmedAt, closedAt))
         return false;
-    UniqueHandle file(CreateFileA(chosen.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(
+        CreateFileA(chosen.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return false;
     DWORD sizeHigh = 0;
@@ -263,8 +264,7 @@ bool Keep(bool record, double whole, std::vector<double>& wholeSamples, double p
 
 std::string SizeName(std::size_t bytes)
 {
-    return bytes >= 1000 * 1000 ? std::to_string(bytes / (1000 * 1000)) + " MB"
-                                : std::to_string(bytes / 1024) + " KB";
+    return bytes >= 1000 * 1000 ? std::to_string(bytes / (1000 * 1000)) + " MB" : std::to_string(bytes / 1024) + " KB";
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 // InitPlugin and UnloadPlugin over the folder of set, against a bare read of
 // the same files and the same unregistering and freeing; then the memory the
 // loaded plug-in keeps against the bytes it holds.
-bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int repetitions,
-                      std::vector<BenchRow>& rows);
+bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int repetitions, std::vector<BenchRow>& rows);
 
 // One OnTriggerCommand for the first, middle and last command registered,
 // public and private, against building the same reply and one SendTo. Each

@@ -87,11 +87,10 @@ bool Start(const LoadedPlugin& plugin, const TriggerSet& set, double& seconds)
     double start = Now();
     const char* name = plugin.init(BenchHostLookup);
     seconds = Now() - start;
-    if (!name || benchHost.commandIds.size() != set.triggers.size() ||
-        benchHost.helpStrings != set.triggers.size() || benchHost.userCommands != set.titled) {
+    if (!name || benchHost.commandIds.size() != set.triggers.size() || benchHost.helpStrings != set.triggers.size() ||
+        benchHost.userCommands != set.titled) {
         std::fprintf(stderr, "InitPlugin registered %zu commands, %zu help lines, %zu user commands of %zu files\n",
-                     benchHost.commandIds.size(), benchHost.helpStrings, benchHost.userCommands,
-                     set.triggers.size());
+                     benchHost.commandIds.size(), benchHost.helpStrings, benchHost.userCommands, set.triggers.size());
         return false;
     }
     return true;
@@ -133,8 +132,7 @@ double FloorStop(const TriggerSet& set)
 
 }  // namespace
 
-bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int repetitions,
-                      std::vector<BenchRow>& rows)
+bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int repetitions, std::vector<BenchRow>& rows)
 {
     std::string count = std::to_string(set.triggers.size());
     // The start's goal is set for 10,000 files; smaller folders show the trend.

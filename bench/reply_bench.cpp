@@ -80,7 +80,8 @@ bool BenchReplies(const LoadedPlugin& plugin, const TriggerSet& set, int repetit
         int32_t commandId = benchHost.commandIds[position.index];
         const BenchTrigger* trigger = FindBenchTrigger(set, benchHost.commandWords[position.index]);
         if (!trigger) {
-            std::fprintf(stderr, "registered word %s is not one of the files\n", benchHost.commandWords[position.index]);
+            std::fprintf(stderr, "registered word %s is not one of the files\n",
+                         benchHost.commandWords[position.index]);
             ok = false;
             break;
         }
@@ -91,7 +92,10 @@ bool BenchReplies(const LoadedPlugin& plugin, const TriggerSet& set, int repetit
             }
             BenchRow row{"reply, N=" + std::to_string(count) + ", " + position.which + " (" +
                              std::to_string(trigger->body.size()) + " B), " + (privately ? "private" : "public"),
-                         Unit::Seconds, {}, {}, count == 1000 ? 2.0 : 0};
+                         Unit::Seconds,
+                         {},
+                         {},
+                         count == 1000 ? 2.0 : 0};
             RunInterleaved(
                 repetitions,
                 [&](bool record) {

@@ -16,7 +16,9 @@ public:
 
     UniqueWin32Handle(const UniqueWin32Handle&) = delete;
     UniqueWin32Handle& operator=(const UniqueWin32Handle&) = delete;
-    UniqueWin32Handle(UniqueWin32Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    UniqueWin32Handle(UniqueWin32Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE))
+    {
+    }
     UniqueWin32Handle& operator=(UniqueWin32Handle&& other) noexcept
     {
         if (this != &other) {

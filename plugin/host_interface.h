@@ -11,12 +11,12 @@ inline constexpr int32_t NO_REGISTRATION = -1;
 inline constexpr int HOST_NICK_BUFFER_SIZE = 44;
 
 // The host's function of that name, or null when it has none.
-typedef void* (__stdcall* HostLookup)(const char* name);
+typedef void*(__stdcall* HostLookup)(const char* name);
 
 // Called by the host when a client issues a registered command. The two
 // middle values are the host's own and are not used by the plug-in.
 typedef void(__stdcall* TriggerCommandHandler)(int32_t commandId, int32_t clientId, int32_t, int32_t,
-                                                uint8_t privateFlag);
+                                               uint8_t privateFlag);
 
 // The eight host functions the plug-in calls.
 typedef int32_t(__stdcall* RegisterCommandFunction)(const char* word, TriggerCommandHandler handler);

@@ -9,13 +9,13 @@
 #include <string>
 
 struct TriggerRecord {
-    TriggerHeader header;          // as read; name is the command word handed to the host
+    TriggerHeader header;  // as read; name is the command word handed to the host
     int32_t commandId;
-    int32_t userCommandId;         // NO_REGISTRATION when the trigger has no menu title
+    int32_t userCommandId;  // NO_REGISTRATION when the trigger has no menu title
     int32_t helpId;
-    std::string helpText;          // handed to the host until UnregisterHelpString
-    std::string userCommandText;   // handed to the host until UnregisterUserCommand; empty when none
-    std::string body;              // the reply text
+    std::string helpText;         // handed to the host until UnregisterHelpString
+    std::string userCommandText;  // handed to the host until UnregisterUserCommand; empty when none
+    std::string body;             // the reply text
     TriggerRecord* next;
 };
 

@@ -57,7 +57,7 @@ void AnswerHelp(Client& client, bool privately)
            static_cast<unsigned>(Hub().registrations.helpLines.size()), static_cast<unsigned>(bytes));
 }
 
-} // namespace
+}  // namespace
 
 std::string BotChat(std::string_view text)
 {

@@ -190,7 +190,7 @@ void ServeRound(SOCKET listener, const fd_set& readable)
     FinishRound();
 }
 
-} // namespace
+}  // namespace
 
 SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPort)
 {

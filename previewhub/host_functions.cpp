@@ -121,11 +121,11 @@ int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
 
 // The functions the plug-in only binds: each notes a call, should one come,
 // and returns 0.
-#define HOST_FUNCTION(type, name)                                                                                    \
-    int32_t __stdcall Stub##name()                                                                                   \
-    {                                                                                                                \
-        HubLog("the plug-in called " #name ", which this hub does not implement");                                  \
-        return 0;                                                                                                    \
+#define HOST_FUNCTION(type, name)                                                                                      \
+    int32_t __stdcall Stub##name()                                                                                     \
+    {                                                                                                                  \
+        HubLog("the plug-in called " #name ", which this hub does not implement");                                     \
+        return 0;                                                                                                      \
     }
 #include "host_functions.inc"
 #undef HOST_FUNCTION
@@ -168,7 +168,7 @@ bool Withheld(const char* name)
     return std::find(withheld.begin(), withheld.end(), name) != withheld.end();
 }
 
-} // namespace
+}  // namespace
 
 void* __stdcall LookUpHostFunction(const char* name)
 {

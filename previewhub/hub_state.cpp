@@ -44,7 +44,7 @@ namespace {
 // held once and shared.
 constexpr std::size_t SHARE_FROM = 4096;
 
-} // namespace
+}  // namespace
 
 void QueueToClient(Client& client, std::string_view bytes)
 {

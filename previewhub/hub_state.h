@@ -30,10 +30,10 @@ struct Client {
     LoginStage stage = LoginStage::AwaitingKey;
     std::string lock;
     std::string nick;
-    std::string myInfo;   // the last $MyINFO, with its "|"
-    std::string inbox;    // bytes received and not yet handled
+    std::string myInfo;            // the last $MyINFO, with its "|"
+    std::string inbox;             // bytes received and not yet handled
     bool messagesWaiting = false;  // inbox holds a whole message, held back while the client is behind
-    OutputQueue outbox;   // bytes not yet written to the socket
+    OutputQueue outbox;            // bytes not yet written to the socket
     uint64_t bytesWritten = 0;
     uint32_t connectedAt = 0;  // GetTickCount()
     // Behind: more than the hub's maxQueuedOutput waits for it. It must come
@@ -42,9 +42,9 @@ struct Client {
     uint32_t behindSince = 0;
     std::size_t queuedAtMark = 0;
     uint64_t writtenAtMark = 0;
-    bool closing = false; // write what is queued, then close
+    bool closing = false;  // write what is queued, then close
     uint32_t closingSince = 0;
-    bool gone = false;    // closed; removed after this round of the loop
+    bool gone = false;  // closed; removed after this round of the loop
 };
 
 // A block made from what the plug-in registered, made again only when the
@@ -63,7 +63,7 @@ struct HubState {
     std::size_t maxQueuedTotal = 256 * 1024 * 1024;  // every client's queue together
     uint32_t lagLimitMs = 30000;
     uint32_t loginTimeoutMs = 30000;
-    std::size_t maxClients = FD_SETSIZE - 1;  // the listener takes a slot of the select() set
+    std::size_t maxClients = FD_SETSIZE - 1;     // the listener takes a slot of the select() set
     std::vector<std::string> withheldFunctions;  // names the lookup answers with null
     Registrations registrations;
     CachedBlock menuEntries;  // every $UserCommand, sent at each login

@@ -11,6 +11,5 @@ void LogHubStats()
         clients += !client->gone;
     HeapFigures heap = MeasureHeaps();
     HubLog("stats: %u client(s); heap in use: %lu bytes in %lu blocks (%d heap(s) walked, %d not)", clients,
-           static_cast<unsigned long>(heap.bytes), static_cast<unsigned long>(heap.blocks), heap.heaps,
-           heap.unwalked);
+           static_cast<unsigned long>(heap.bytes), static_cast<unsigned long>(heap.blocks), heap.heaps, heap.unwalked);
 }

@@ -7,7 +7,7 @@ bool IsControlByte(unsigned char c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-} // namespace
+}  // namespace
 
 std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room)
 {

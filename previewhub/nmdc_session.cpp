@@ -132,7 +132,7 @@ void RelayPrivate(Client& client, std::string_view message)
         QueueToClient(*target, std::string(message) + "|");
 }
 
-} // namespace
+}  // namespace
 
 void GreetClient(Client& client)
 {

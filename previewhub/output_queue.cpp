@@ -35,7 +35,7 @@ void PushPiece(OutputQueue& queue, SharedBlock block, bool owned)
     queue.bytes += size;
 }
 
-} // namespace
+}  // namespace
 
 OutputQueue::~OutputQueue()
 {

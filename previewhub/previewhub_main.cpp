@@ -109,7 +109,7 @@ int RunHub(const HubOptions& options)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -33,7 +33,7 @@ void MarkProgress(Client& client, uint32_t now)
     client.writtenAtMark = client.bytesWritten;
 }
 
-} // namespace
+}  // namespace
 
 void DropClient(Client& client, const char* why)
 {
@@ -94,9 +94,9 @@ void CheckProgress(Client& client, uint32_t now)
     const uint64_t taken = client.bytesWritten - client.writtenAtMark;
     char why[256];
     if (taken == 0)
-        std::snprintf(why, sizeof why, "it took nothing in %lu s of the %lu bytes waiting for it (over the bound of %lu)",
-                      seconds, static_cast<unsigned long>(client.outbox.bytes),
-                      static_cast<unsigned long>(hub.maxQueuedOutput));
+        std::snprintf(why, sizeof why,
+                      "it took nothing in %lu s of the %lu bytes waiting for it (over the bound of %lu)", seconds,
+                      static_cast<unsigned long>(client.outbox.bytes), static_cast<unsigned long>(hub.maxQueuedOutput));
     else
         std::snprintf(why, sizeof why,
                       "it took %llu bytes in %lu s but fell further behind: %lu bytes wait for it (over the bound of "

@@ -14,7 +14,7 @@ bool RemoveById(std::vector<Record>& records, int32_t id)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int32_t AddCommand(Registrations& registrations, std::string_view word, TriggerCommandHandler handler)
 {

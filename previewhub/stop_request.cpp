@@ -41,7 +41,7 @@ void WatchStandardInput()
         HubLog("end of standard input");
 }
 
-} // namespace
+}  // namespace
 
 void WatchForStopRequest()
 {

@@ -12,9 +12,9 @@ inline constexpr std::size_t TRIGGER_FIELD_SIZE = 256;
 inline constexpr std::size_t TRIGGER_FIELD_MAX_TEXT = TRIGGER_FIELD_SIZE - 1;
 
 struct TriggerHeader {
-    char name[TRIGGER_FIELD_SIZE];             // command word, without the "!"
-    char description[TRIGGER_FIELD_SIZE];      // one line for the help list
-    char userCommandTitle[TRIGGER_FIELD_SIZE]; // menu title; empty = no menu entry
+    char name[TRIGGER_FIELD_SIZE];              // command word, without the "!"
+    char description[TRIGGER_FIELD_SIZE];       // one line for the help list
+    char userCommandTitle[TRIGGER_FIELD_SIZE];  // menu title; empty = no menu entry
 };
 static_assert(sizeof(TriggerHeader) == 768, "the head of a trigger file is 768 bytes");
 

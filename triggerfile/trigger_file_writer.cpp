@@ -99,8 +99,8 @@ struct TemporaryFile {
 
 }  // namespace
 
-WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path,
-                                         const TriggerHeader& header, std::string_view body)
+WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path, const TriggerHeader& header,
+                                         std::string_view body)
 {
     std::size_t bodyLength = body.find('\0');
     if (bodyLength == std::string_view::npos)
@@ -126,8 +126,8 @@ WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const c
     temporary.exists = true;
 
     {
-        UniqueHandle file(CreateFileA(temporary.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueHandle file(
+            CreateFileA(temporary.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.Valid())
             return WriteTriggerResult::CouldNotCreate;
         if (GetFileType(file.Get()) != FILE_TYPE_DISK)

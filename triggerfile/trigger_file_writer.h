@@ -20,5 +20,5 @@ struct TriggerWriteSteps {
 };
 
 // WriteTriggerFile with its steps supplied by the caller.
-WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path,
-                                         const TriggerHeader& header, std::string_view body);
+WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path, const TriggerHeader& header,
+                                         std::string_view body);

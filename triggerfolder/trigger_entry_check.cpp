@@ -31,8 +31,8 @@ TriggerEntryCheck WhyNotRead(const TriggerFolderEntry& entry)
             break;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            check.verdict = entry.naming == TriggerEntryNaming::OwnNameTooLong ? TriggerVerdict::PathTooLong
-                                                                               : TriggerVerdict::Gone;
+            check.verdict =
+                entry.naming == TriggerEntryNaming::OwnNameTooLong ? TriggerVerdict::PathTooLong : TriggerVerdict::Gone;
             break;
         default:
             break;
@@ -42,9 +42,9 @@ TriggerEntryCheck WhyNotRead(const TriggerFolderEntry& entry)
     LARGE_INTEGER size;
     if (GetFileSizeEx(file.Get(), &size))
         check.size = static_cast<unsigned long long>(size.QuadPart);
-    check.verdict = check.size == 0                     ? TriggerVerdict::Empty
+    check.verdict = check.size == 0                    ? TriggerVerdict::Empty
                     : check.size < TRIGGER_HEADER_SIZE ? TriggerVerdict::ShorterThanHead
-                                                        : TriggerVerdict::CannotReadWhole;
+                                                       : TriggerVerdict::CannotReadWhole;
     return check;
 }
 
@@ -169,13 +169,12 @@ std::vector<TriggerWarningNote> TriggerWarnings(const TriggerFolderEntry& entry,
     auto note = [&notes](TriggerWarning kind, std::string text) { notes.push_back({kind, std::move(text)}); };
 
     if (entry.naming == TriggerEntryNaming::ShortNameUnspelt || entry.naming == TriggerEntryNaming::ShortNameTooLong)
-        note(TriggerWarning::OpenedByShortName,
-             Joined({"it is opened by ", ShortNameText(entry),
-                     entry.naming == TriggerEntryNaming::ShortNameUnspelt
-                         ? ", as the hub's 8-bit code page cannot write its own"
-                         : Joined({", as the path by its own is too long (", Number(entry.fullPathLength),
-                                   " characters)"}),
-                     ": a copy on a volume without short names will not load"}));
+        note(TriggerWarning::OpenedByShortName, Joined({"it is opened by ", ShortNameText(entry),
+                                                        entry.naming == TriggerEntryNaming::ShortNameUnspelt
+                                                            ? ", as the hub's 8-bit code page cannot write its own"
+                                                            : Joined({", as the path by its own is too long (",
+                                                                      Number(entry.fullPathLength), " characters)"}),
+                                                        ": a copy on a volume without short names will not load"}));
 
     std::string_view word = TriggerFieldText(file.header.name);
     std::string_view description = TriggerFieldText(file.header.description);

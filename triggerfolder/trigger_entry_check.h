@@ -12,14 +12,14 @@
 #include <vector>
 
 enum class TriggerVerdict {
-    Loads,            // read whole: the plug-in offers it to the host
-    NameUnspelt,      // no 8-bit name opens it
-    PathTooLong,      // the path is too long to open, and no short name helps
+    Loads,        // read whole: the plug-in offers it to the host
+    NameUnspelt,  // no 8-bit name opens it
+    PathTooLong,  // the path is too long to open, and no short name helps
     IsFolder,
-    HeldOpen,         // another handle holds it without sharing reading
+    HeldOpen,  // another handle holds it without sharing reading
     AccessDenied,
-    Gone,             // it was not there any more when it was opened
-    CannotOpen,       // any other failure to open
+    Gone,        // it was not there any more when it was opened
+    CannotOpen,  // any other failure to open
     Empty,
     ShorterThanHead,  // 1 to 767 bytes
     CannotReadWhole,  // opened, with a whole head, but not read to its end or not held in memory
@@ -27,7 +27,7 @@ enum class TriggerVerdict {
 
 struct TriggerEntryCheck {
     TriggerVerdict verdict;
-    DWORD error;             // the platform's error code when it could not be opened
+    DWORD error;              // the platform's error code when it could not be opened
     unsigned long long size;  // as seen when it was looked at again
 };
 
@@ -38,19 +38,19 @@ TriggerEntryCheck CheckTriggerEntry(const TriggerFolderEntry& entry, TriggerFile
 std::string SkipReasonText(const TriggerFolderEntry& entry, const TriggerEntryCheck& check);
 
 enum class TriggerWarning {
-    OpenedByShortName,   // loads only where short names exist
+    OpenedByShortName,  // loads only where short names exist
     EmptyWord,
-    BlankInWord,         // a space, TAB, line break or other control character
-    BangInWord,          // users must type "!!word"
-    ReservedInWord,      // "|" or "$"
+    BlankInWord,     // a space, TAB, line break or other control character
+    BangInWord,      // users must type "!!word"
+    ReservedInWord,  // "|" or "$"
     EightBitInWord,
-    FieldWithoutEnd,     // 256 bytes without a NUL: the last is dropped
+    FieldWithoutEnd,  // 256 bytes without a NUL: the last is dropped
     EmptyDescription,
-    BrokenDescription,   // "|" or a control character in the help line
+    BrokenDescription,  // "|" or a control character in the help line
     EmptyText,
     PipeInText,
     EightBitInText,
-    DuplicateWord,       // a trigger earlier in the plug-in's order has the same word
+    DuplicateWord,  // a trigger earlier in the plug-in's order has the same word
 };
 
 struct TriggerWarningNote {

@@ -52,10 +52,10 @@ struct TriggerFolderEntry {
 };
 
 enum class TriggerListingOutcome {
-    Listed,         // every matching entry was handed over
-    NothingListed,  // the listing could not be opened: no entry matches, or no such folder
-    StoppedEarly,   // a next-entry request failed before the end of the listing
-    FolderUnusable, // the folder's text is too long, or the code page cannot write it
+    Listed,          // every matching entry was handed over
+    NothingListed,   // the listing could not be opened: no entry matches, or no such folder
+    StoppedEarly,    // a next-entry request failed before the end of the listing
+    FolderUnusable,  // the folder's text is too long, or the code page cannot write it
 };
 
 struct TriggerListingResult {

@@ -26,10 +26,8 @@ bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed,
         const wchar_t* flag;
         const wchar_t* WriteArguments::*value;
     } const options[] = {
-        {L"--name", &WriteArguments::name},
-        {L"--description", &WriteArguments::description},
-        {L"--title", &WriteArguments::title},
-        {L"--text", &WriteArguments::text},
+        {L"--name", &WriteArguments::name},          {L"--description", &WriteArguments::description},
+        {L"--title", &WriteArguments::title},        {L"--text", &WriteArguments::text},
         {L"--text-file", &WriteArguments::textFile},
     };
     for (int at = 0; at < count; ++at) {

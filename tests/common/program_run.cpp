@@ -64,8 +64,8 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
     char temp[MAX_PATH];
     if (!GetTempPathA(MAX_PATH, temp))
         return run;
-    std::string stem = std::string(temp) + "program-run-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(counter++);
+    std::string stem =
+        std::string(temp) + "program-run-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
     std::string outPath = stem + ".out", errPath = stem + ".err";
     {
         UniqueHandle out = InheritableFile(outPath);
@@ -80,8 +80,8 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
         startup.hStdError = err.Get();
         std::wstring commandLine = QuotedArgument(program) + L" " + arguments;
         PROCESS_INFORMATION process{};
-        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                           &startup, &process)) {
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                           &process)) {
             UniqueHandle processHandle(process.hProcess);
             UniqueHandle threadHandle(process.hThread);
             if (WaitForSingleObject(process.hProcess, timeoutMilliseconds) == WAIT_OBJECT_0 &&

@@ -47,8 +47,8 @@ uint32_t RandomStartValue(const char* test)
 
 std::string ReplayNote(uint32_t value)
 {
-    return "random start value " + std::to_string(value) + " (replay with RELIABILITY_RNG=" +
-           std::to_string(value) + (LongRun() ? " RELIABILITY_SIZE=long)" : ")");
+    return "random start value " + std::to_string(value) + " (replay with RELIABILITY_RNG=" + std::to_string(value) +
+           (LongRun() ? " RELIABILITY_SIZE=long)" : ")");
 }
 
 std::mt19937 PartGenerator(uint32_t value, uint32_t part)

@@ -178,8 +178,8 @@ std::ostream& operator<<(std::ostream& out, const FormTexts& texts)
     auto shown = [](const std::string& text) {
         return text.size() <= 80 ? text : text.substr(0, 60) + "... (" + std::to_string(text.size()) + " chars)";
     };
-    return out << "{name \"" << shown(texts.name) << "\", description \"" << shown(texts.description)
-               << "\", title \"" << shown(texts.title) << "\", text \"" << shown(texts.text) << "\"}";
+    return out << "{name \"" << shown(texts.name) << "\", description \"" << shown(texts.description) << "\", title \""
+               << shown(texts.title) << "\", text \"" << shown(texts.text) << "\"}";
 }
 
 std::string WindowText(HWND window)
@@ -273,7 +273,8 @@ HWND DialogOwnedBy(DWORD processId, HWND owner)
 
 bool CloseDialog(HWND dialog, int commandId)
 {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, commandId)));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, commandId)));
     return WaitUntil([&] { return !IsWindow(dialog); });
 }
 
@@ -311,8 +312,8 @@ bool Settle(const Editor& editor)
 
 std::ostream& operator<<(std::ostream& out, const MessageBoxContent& box)
 {
-    return out << "{text \"" << box.text << "\", caption \"" << box.caption << "\", buttons \"" << box.buttons
-               << "\", " << (box.showsIcon ? "with icon" : "no icon") << ", "
+    return out << "{text \"" << box.text << "\", caption \"" << box.caption << "\", buttons \"" << box.buttons << "\", "
+               << (box.showsIcon ? "with icon" : "no icon") << ", "
                << (box.ownedByForm ? "owned by the form" : "NOT owned by the form") << "}";
 }
 

@@ -93,9 +93,9 @@ bool CloseDialog(HWND dialog, int commandId);
 
 // The open-file dialog's file-name box (cmb13, a combo box with an edit).
 inline constexpr int OPEN_DIALOG_FILE_NAME = 0x47C;
-inline constexpr int OPEN_DIALOG_FILE_TYPES = 0x470;   // cmb1
-inline constexpr int OPEN_DIALOG_READ_ONLY = 0x410;    // chx1
-inline constexpr int OPEN_DIALOG_LOOK_IN = 0x471;      // cmb2
+inline constexpr int OPEN_DIALOG_FILE_TYPES = 0x470;  // cmb1
+inline constexpr int OPEN_DIALOG_READ_ONLY = 0x410;   // chx1
+inline constexpr int OPEN_DIALOG_LOOK_IN = 0x471;     // cmb2
 // Clicks "Load" and waits for the open-file dialog it shows.
 HWND ClickLoadAndWaitForOpenDialog(const Editor& editor);
 // Types a path into the open-file dialog, confirms it, and waits until the

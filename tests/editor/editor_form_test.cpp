@@ -20,7 +20,7 @@ enum class Kind { GroupBox, LineEdit, TextEdit, PushButton, Notice };
 struct ExpectedControl {
     int id;  // -1: none
     Kind kind;
-    const char* text;  // null: any one-line text
+    const char* text;         // null: any one-line text
     int x, y, width, height;  // dialog units
 };
 
@@ -118,7 +118,8 @@ RECT PlaceInForm(HWND form, HWND control)
 
 bool HasBorder(HWND control)
 {
-    return (GetWindowLongA(control, GWL_STYLE) & WS_BORDER) || (GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    return (GetWindowLongA(control, GWL_STYLE) & WS_BORDER) ||
+           (GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
 }
 
 // What each kind of control must and must not have.
@@ -207,8 +208,8 @@ TEST_F(EditorForm, ControlsMatchTheLayoutInOrder)
         }
         EXPECT_EQ(RectText(PlaceInForm(editor.form, control)),
                   RectText(units.ToPixels(expected.x, expected.y, expected.width, expected.height)))
-            << what << " at " << expected.x << "," << expected.y << " size " << expected.width << "x"
-            << expected.height << " dialog units";
+            << what << " at " << expected.x << "," << expected.y << " size " << expected.width << "x" << expected.height
+            << " dialog units";
         ExpectStyleOfKind(control, expected.kind, what);
         control = GetWindow(control, GW_HWNDNEXT);
     }
@@ -260,8 +261,9 @@ TEST_F(EditorForm, LineFieldsTake255CharactersAndTheTextFieldKeepsThePlatformLim
         EXPECT_EQ(SendToWindow(GetDlgItem(editor.form, id), EM_GETLIMITTEXT, 0, 0), LRESULT{255}) << "field " << id;
 
     // The default limit of a multi-line edit field, from one made here.
-    HWND sample = CreateWindowExA(0, "Edit", "", WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
-                                                     ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL,
+    HWND sample = CreateWindowExA(0, "Edit", "",
+                                  WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN |
+                                      WS_VSCROLL | WS_HSCROLL,
                                   0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(sample, nullptr);
     LRESULT platformLimit = SendMessageA(sample, EM_GETLIMITTEXT, 0, 0);
@@ -301,7 +303,8 @@ protected:
     HMODULE program = nullptr;
     void SetUp() override
     {
-        program = LoadLibraryExA(SornakPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        program =
+            LoadLibraryExA(SornakPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(program, nullptr) << SornakPath() << " error " << GetLastError();
     }
     void TearDown() override
@@ -432,7 +435,7 @@ TEST(SornakProgram, IsAWindowsProgramThatNeedsOnlySystemLibraries)
 
     // Linked statically: no compiler runtime (libgcc, libstdc++, winpthread).
     // advapi32.dll: the stack protector's random canary (CryptGenRandom).
-    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",   "comctl32.dll",
                                              "comdlg32.dll", "msvcrt.dll", "advapi32.dll"};
     std::vector<std::string> imports = image.ImportedLibraries();
     EXPECT_FALSE(imports.empty());

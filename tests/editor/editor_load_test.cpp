@@ -99,7 +99,8 @@ TEST_F(EditorLoad, LoadThenSaveGivesBackTheSameBytes)
     ASSERT_GT(limit, 0);
     std::string body;
     while (body.size() < static_cast<std::size_t>(limit) * 2)
-        body += "Caf\xE9 au lait \xA3" "5 | $ \t\r\n";
+        body += "Caf\xE9 au lait \xA3"
+                "5 | $ \t\r\n";
     const FormTexts trigger = {"caf\xE9", "R\xE8gles du hub", "Men\xFC \xBB info", body};
     ASSERT_TRUE(WriteTrigger("caf\xE9.trig", trigger));
     std::string original;

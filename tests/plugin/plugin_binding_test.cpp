@@ -30,7 +30,8 @@ TEST_F(PluginTest, DisplayNameCarriesTheProjectsMajorAndMinorVersion)
     ASSERT_TRUE(MakeTriggerFolder());
     const char* name = host.Init();
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(std::string(name), "Brannock " LUMBREL_MAJOR_MINOR " by Odrin") << "the project's version is " LUMBREL_VERSION;
+    EXPECT_EQ(std::string(name), "Brannock " LUMBREL_MAJOR_MINOR " by Odrin")
+        << "the project's version is " LUMBREL_VERSION;
 }
 
 // A host that lacks one function, be it the first name asked for, one the

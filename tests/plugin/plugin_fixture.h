@@ -24,10 +24,7 @@ protected:
         ASSERT_EQ(failure, "");
     }
 
-    void TearDown() override
-    {
-        EXPECT_TRUE(host.UncalledFunctionsCalled().empty());
-    }
+    void TearDown() override { EXPECT_TRUE(host.UncalledFunctionsCalled().empty()); }
 
     // A trigger folder with the given triggers in it, then InitPlugin.
     void StartWith(std::initializer_list<std::array<std::string_view, 5>> triggers)

@@ -33,10 +33,10 @@ std::string ExpectedRelease(const std::vector<HostCall>& loadCalls)
     for (std::size_t at = 0; at < loadCalls.size(); ++at) {
         if (loadCalls[at].kind != HostCallKind::RegisterCommand)
             continue;
-        std::vector<HostCall> run = LoadCallsOf(std::vector<HostCall>(loadCalls.begin() + at, loadCalls.end()),
-                                                loadCalls[at].text);
-        bool refused = std::any_of(run.begin(), run.end(),
-                                   [](const HostCall& call) { return call.result == NO_REGISTRATION; });
+        std::vector<HostCall> run =
+            LoadCallsOf(std::vector<HostCall>(loadCalls.begin() + at, loadCalls.end()), loadCalls[at].text);
+        bool refused =
+            std::any_of(run.begin(), run.end(), [](const HostCall& call) { return call.result == NO_REGISTRATION; });
         if (refused)
             continue;
         for (const HostCall& registration : run) {
@@ -255,8 +255,8 @@ TEST_P(RefusedRegistration, UndoesThatTriggerOnlyInReverseOrder)
         std::string id = std::to_string(run[0].result);
         std::string registered = "RegisterCommand [" + word + "] = ";
         std::string help = HelpLine(word, "about " + word) + " = ";
-        std::string menu = "RegisterUserCommand [$UserCommand 1 1 Menu " + word + "$<%[mynick]> !" + word +
-                           "&#124;|] = ";
+        std::string menu =
+            "RegisterUserCommand [$UserCommand 1 1 Menu " + word + "$<%[mynick]> !" + word + "&#124;|] = ";
         if (word != victim) {
             ASSERT_EQ(run.size(), 3u) << Describe(run);
             EXPECT_EQ(Describe(run), registered + id + "\n" + help + std::to_string(run[1].result) + "\n" + menu +

@@ -59,7 +59,8 @@ TEST_F(PluginReply, BodiesAreSentExactlyAsStored)
     std::string large(5000, 'x');
     large[4095] = '|';
     const std::string raw = "a|b$c\r\nsecond line\r\n|$To: x|";
-    const std::string high = "caf\xe9 \xa3" "5";
+    const std::string high = "caf\xe9 \xa3"
+                             "5";
     StartWith({{"empty.trig", "empty", "about", "", ""},
                {"raw.trig", "raw", "about", "", raw},
                {"large.trig", "large", "about", "", large},
@@ -77,9 +78,10 @@ TEST_F(PluginReply, BodiesAreSentExactlyAsStored)
             ASSERT_TRUE(host.Issue(id, CALLER, privateFlag));
             std::vector<HostCall> sent = host.CallsOf(HostCallKind::SendTo);
             ASSERT_EQ(sent.size(), 1u) << c.word << "\n" << Describe(host.Calls());
-            std::string expected = privateFlag ? "$To: alice From: Bot $<Bot> " + c.body + "|" : "<Bot> " + c.body + "|";
-            EXPECT_TRUE(sent[0].text == expected) << c.word << " private " << int(privateFlag) << ": got "
-                                                  << Describe(sent);
+            std::string expected =
+                privateFlag ? "$To: alice From: Bot $<Bot> " + c.body + "|" : "<Bot> " + c.body + "|";
+            EXPECT_TRUE(sent[0].text == expected)
+                << c.word << " private " << int(privateFlag) << ": got " << Describe(sent);
             EXPECT_EQ(sent[0].length, static_cast<int32_t>(expected.size())) << c.word;
             EXPECT_EQ(sent[0].number, CALLER) << c.word;
         }
@@ -217,10 +219,9 @@ TEST_F(PluginReply, NoMemoryForTheReplySendsNothing)
         ASSERT_TRUE(host.Issue(id, CALLER, 0));
         ASSERT_TRUE(host.Issue(id, CALLER, 1));
     }
-    EXPECT_EQ(Describe(host.Calls()),
-              "ClientNickFromId 0 = [Bot]\n"
-              "ClientNickFromId 0 = [Bot]\n"
-              "ClientNickFromId 7 = [alice]");
+    EXPECT_EQ(Describe(host.Calls()), "ClientNickFromId 0 = [Bot]\n"
+                                      "ClientNickFromId 0 = [Bot]\n"
+                                      "ClientNickFromId 7 = [alice]");
 
     host.ClearCalls();
     ASSERT_TRUE(host.Issue(id, CALLER, 0));

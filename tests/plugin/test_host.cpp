@@ -177,8 +177,7 @@ std::string TestHost::Load()
     if (!module_)
         return "LoadLibrary failed with error " + std::to_string(GetLastError());
     init_ = reinterpret_cast<InitPluginFunction>(reinterpret_cast<void*>(GetProcAddress(module_, "InitPlugin")));
-    unload_ =
-        reinterpret_cast<UnloadPluginFunction>(reinterpret_cast<void*>(GetProcAddress(module_, "UnloadPlugin")));
+    unload_ = reinterpret_cast<UnloadPluginFunction>(reinterpret_cast<void*>(GetProcAddress(module_, "UnloadPlugin")));
     if (!init_ || !unload_)
         return "Lumbrel.dll lacks InitPlugin or UnloadPlugin";
     return "";
@@ -398,8 +397,8 @@ bool MakeTriggerFolder()
     return CreateDirectoryA("Plugins", nullptr) && CreateDirectoryA("Plugins\\Lumbrels", nullptr);
 }
 
-bool WriteTrigger(const std::string& path, std::string_view name, std::string_view description,
-                  std::string_view title, std::string_view body)
+bool WriteTrigger(const std::string& path, std::string_view name, std::string_view description, std::string_view title,
+                  std::string_view body)
 {
     TriggerHeader header{};
     SetTriggerFieldText(header.name, name);

@@ -106,8 +106,7 @@ public:
 
     // Calls the handler registered with commandId as the host would, for a
     // command from clientId. False when no command has that id.
-    bool Issue(int32_t commandId, int32_t clientId, uint8_t privateFlag, int32_t ignored1 = 0,
-               int32_t ignored2 = 0);
+    bool Issue(int32_t commandId, int32_t clientId, uint8_t privateFlag, int32_t ignored1 = 0, int32_t ignored2 = 0);
     // Calls the handler of the first command registered, with any id
     // (also one the host never handed out).
     bool IssueThroughFirstHandler(int32_t commandId, int32_t clientId, uint8_t privateFlag);
@@ -159,8 +158,8 @@ void* __stdcall TestHostLookup(const char* name);
 bool MakeTriggerFolder();
 
 // Writes a trigger file with the trigger file module.
-bool WriteTrigger(const std::string& path, std::string_view name, std::string_view description,
-                  std::string_view title, std::string_view body);
+bool WriteTrigger(const std::string& path, std::string_view name, std::string_view description, std::string_view title,
+                  std::string_view body);
 
 // The raw bytes of a trigger file: each field padded with NULs to 256 bytes
 // (a text of 256 bytes fills its field with no NUL), then the body.

@@ -34,7 +34,7 @@ std::string Quoted(const std::string& argument)
     return quoted;
 }
 
-} // namespace
+}  // namespace
 
 HubProcess::~HubProcess()
 {

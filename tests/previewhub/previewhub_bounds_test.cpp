@@ -116,8 +116,8 @@ TEST_F(PreviewHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThat
         const std::size_t seen = client.received.size();
         ASSERT_TRUE(SendBytes(client, reader.command)) << reader.nick;
         if (reader.bytesPerRead > 0) {
-            EXPECT_TRUE(ReceiveSlowlyUntil(client, reader.reply + huge + "|", 60000, reader.bytesPerRead,
-                                           reader.pauseMs, seen))
+            EXPECT_TRUE(
+                ReceiveSlowlyUntil(client, reader.reply + huge + "|", 60000, reader.bytesPerRead, reader.pauseMs, seen))
                 << reader.nick << ": " << client.received.size() - seen << " bytes arrived";
             EXPECT_FALSE(client.closedByHub) << reader.nick;
         } else {
@@ -191,7 +191,11 @@ TEST_F(PreviewHubLog, ControlBytesFromClientsAreWrittenEscaped)
          "invalid nick \"x\\x0D\\x0A12:00:00 login: admin (client 9) from 10.0.0.1:411\""},
         {"a lone LF", "y\nlogout: alice", "invalid nick \"y\\x0Alogout: alice\""},
         {"terminal escapes", "\x1b]0;owned\x07\x1b[2J", "invalid nick \"\\x1B]0;owned\\x07\\x1B[2J\""},
-        {"NUL, DEL and a C1 control", std::string("a\0b\x7f\x9b" "31m", 8), "invalid nick \"a\\x00b\\x7F\\x9B31m\""},
+        {"NUL, DEL and a C1 control",
+         std::string("a\0b\x7f\x9b"
+                     "31m",
+                     8),
+         "invalid nick \"a\\x00b\\x7F\\x9B31m\""},
         {"TAB and backspaces", "z\t\b\b\bok", "invalid nick \"z\\x09\\x08\\x08\\x08ok\""},
     };
     for (const Case& c : cases) {
@@ -216,4 +220,4 @@ TEST_F(PreviewHubLog, ControlBytesFromClientsAreWrittenEscaped)
     }
 }
 
-} // namespace
+}  // namespace

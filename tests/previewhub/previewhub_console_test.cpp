@@ -46,4 +46,4 @@ TEST_F(PreviewHubConsole, StatsLogsTheClientsAndTheHeapInUse)
     EXPECT_TRUE(WaitForLog(hub, "stats: 1 client(s); heap in use: ", 5000)) << HubLogText(hub);
 }
 
-} // namespace
+}  // namespace

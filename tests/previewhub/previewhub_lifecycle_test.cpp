@@ -55,7 +55,8 @@ TEST_F(PreviewHubLifecycle, RefusingPlugInKeepsTheHubFromStarting)
         std::string log = HubLogText(hub);
         EXPECT_NE(log.find("host lookup offers 75 of 76 functions"), std::string::npos) << withheld << ":\n" << log;
         EXPECT_NE(log.find("refused to start (InitPlugin returned no name): hub not started"), std::string::npos)
-            << withheld << ":\n" << log;
+            << withheld << ":\n"
+            << log;
         EXPECT_EQ(log.find("listening on"), std::string::npos) << withheld << ":\n" << log;
     }
 }
@@ -70,9 +71,13 @@ TEST_F(PreviewHubLifecycle, SaysWhyWhenThePlugInCannotBeUsedOrThePortIsTaken)
     };
     const Case cases[] = {
         {"no plug-in file", {"--port", "0"}, 1, "could not load the plug-in .\\Plugins\\Lumbrel.dll"},
-        {"a library without the entry points", {"--plugin", "ws2_32.dll", "--port", "0"}, 1,
+        {"a library without the entry points",
+         {"--plugin", "ws2_32.dll", "--port", "0"},
+         1,
          "does not export InitPlugin and UnloadPlugin"},
-        {"an address that is none", {"--plugin", WindowsPath(TEST_PLUGIN_DLL), "--address", "localhost"}, 1,
+        {"an address that is none",
+         {"--plugin", WindowsPath(TEST_PLUGIN_DLL), "--address", "localhost"},
+         1,
          "\"localhost\" is not an IPv4 address"},
         {"a port out of range", {"--port", "65536"}, 2, "--port takes a number"},
         {"a bot nick with a space", {"--bot", "my bot"}, 2, "--bot takes a nick"},
@@ -90,13 +95,14 @@ TEST_F(PreviewHubLifecycle, SaysWhyWhenThePlugInCannotBeUsedOrThePortIsTaken)
     uint16_t port = WaitForListeningPort(first, 30000);
     ASSERT_NE(port, 0) << HubLogText(first);
     HubProcess second;
-    ASSERT_TRUE(StartHub(second, {"--plugin", WindowsPath(TEST_PLUGIN_DLL), "--port", std::to_string(port)},
-                         scratch.Path()));
+    ASSERT_TRUE(
+        StartHub(second, {"--plugin", WindowsPath(TEST_PLUGIN_DLL), "--port", std::to_string(port)}, scratch.Path()));
     EXPECT_EQ(WaitForHubExit(second, 30000), 1) << HubLogText(second);
     std::string log = HubLogText(second);
     EXPECT_NE(log.find("could not listen on 127.0.0.1:" + std::to_string(port)), std::string::npos) << log;
     EXPECT_NE(log.find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
-        << "the plug-in is unloaded again:\n" << log;
+        << "the plug-in is unloaded again:\n"
+        << log;
     EXPECT_EQ(StopHub(first, 15000), 0) << HubLogText(first);
 }
 
@@ -117,4 +123,4 @@ TEST_F(PreviewHubLifecycle, TheBotNickComesFromTheCommandLine)
     EXPECT_EQ(StopHub(hub, 15000), 0) << HubLogText(hub);
 }
 
-} // namespace
+}  // namespace

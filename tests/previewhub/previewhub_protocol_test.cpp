@@ -70,8 +70,8 @@ TEST_F(PreviewHubLogin, TakenOrInvalidNickIsDeniedAndTheConnectionClosed)
 {
     RawClient alice;
     ASSERT_TRUE(LogIn(alice, port, "alice"));
-    const std::string refused[] = {"alice", "ALICE", "Bot", "bOT", "", "two words", "dollar$sign",
-                                   "<angle>", std::string(44, 'n'), "tab\tnick"};
+    const std::string refused[] = {
+        "alice", "ALICE", "Bot", "bOT", "", "two words", "dollar$sign", "<angle>", std::string(44, 'n'), "tab\tnick"};
     for (const std::string& nick : refused) {
         RawClient other;
         ASSERT_TRUE(Connect(other, port)) << nick;
@@ -99,8 +99,7 @@ TEST_F(PreviewHubDisconnect, AtAnyLoginStepLeavesTheHubServingAndTheNickFree)
     };
     const Step steps[] = {
         {"right after connecting", [&](RawClient& c) { return Connect(c, port); }, false},
-        {"after the lock",
-         [&](RawClient& c) { return Connect(c, port) && !ReceivedLock(c, 5000).empty(); }, false},
+        {"after the lock", [&](RawClient& c) { return Connect(c, port) && !ReceivedLock(c, 5000).empty(); }, false},
         {"after $Key",
          [&](RawClient& c) {
              return Connect(c, port) && SendBytes(c, "$Key " + KeyFromLock(ReceivedLock(c, 5000)) + "|");
@@ -151,7 +150,8 @@ TEST_F(PreviewHubDisconnect, MidMessageForgetsTheHalfMessage)
         std::size_t seen = alice.received.size();
         {
             RawClient carol;
-            bool reached = loggedIn ? LogIn(carol, port, "carol") : Connect(carol, port) && !ReceivedLock(carol, 5000).empty();
+            bool reached =
+                loggedIn ? LogIn(carol, port, "carol") : Connect(carol, port) && !ReceivedLock(carol, 5000).empty();
             ASSERT_TRUE(reached) << half;
             ASSERT_TRUE(SendBytes(carol, half));
             Drop(carol);
@@ -184,7 +184,8 @@ TEST_F(PreviewHubDisconnect, OversizedMessageDropsItsSenderOnly)
     for (const Case& c : cases) {
         std::size_t seen = alice.received.size();
         RawClient carol;
-        bool reached = c.loggedIn ? LogIn(carol, port, "carol") : Connect(carol, port) && !ReceivedLock(carol, 5000).empty();
+        bool reached =
+            c.loggedIn ? LogIn(carol, port, "carol") : Connect(carol, port) && !ReceivedLock(carol, 5000).empty();
         ASSERT_TRUE(reached) << c.what;
         for (const std::string& bytes : c.sends)
             SendBytes(carol, bytes);
@@ -289,8 +290,8 @@ TEST_F(PreviewHubCommands, FireOnlyAsTheExactFirstWordAndAreNotRelayed)
     ASSERT_TRUE(LogIn(alice, port, "alice"));
     ASSERT_TRUE(LogIn(bob, port, "bob"));
     struct Case {
-        std::string sent;  // by alice
-        std::string reply; // what alice gets instead of her line relayed; empty: relayed
+        std::string sent;   // by alice
+        std::string reply;  // what alice gets instead of her line relayed; empty: relayed
     };
     const std::string publicPong = " private=0|";
     Fence(bob, "bob", alice);
@@ -329,7 +330,7 @@ TEST_F(PreviewHubCommands, FireOnlyAsTheExactFirstWordAndAreNotRelayed)
         }
     }
     // The flag tells the two kinds apart.
-    EXPECT_NE(alice.received.find("<Bot> pong command=" ), std::string::npos);
+    EXPECT_NE(alice.received.find("<Bot> pong command="), std::string::npos);
     EXPECT_NE(alice.received.find(" private=1|"), std::string::npos) << alice.received;
     EXPECT_NE(alice.received.find(publicPong), std::string::npos) << alice.received;
     EXPECT_TRUE(WaitForLog(hub, "alice ran !ping in a private message: command ", 5000)) << HubLogText(hub);
@@ -361,4 +362,4 @@ TEST_F(PreviewHubCommands, LongReplyArrivesWholeAndItsSizeIsLogged)
     EXPECT_TRUE(WaitForLog(hub, "reply 300007 bytes in 1 message(s)", 5000)) << HubLogText(hub);
 }
 
-} // namespace
+}  // namespace

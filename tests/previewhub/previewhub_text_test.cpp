@@ -28,7 +28,10 @@ TEST(PreviewHubKey, MatchesTheStandardAlgorithmIncludingItsEscapes)
         {"124, the message end", "AB\x85", "80/%DCN124%/"},
         {"5, 36, 96 and 126", "\x10@\x02\x04\xe3", "//%DCN005%//%DCN036%//%DCN096%//%DCN126%/"},
         {"a full lock", "EXTENDEDPROTOCOLABCABCABCABCABCABC",
-         "\x14\xd1\xc0\x11\xb0\xa0\x10\x10" "A \xd1\xb1\xb1\xc0\xc0" "0\xd0" "0\x10 0\x10 0\x10 0\x10 0\x10 0\x10"},
+         "\x14\xd1\xc0\x11\xb0\xa0\x10\x10"
+         "A \xd1\xb1\xb1\xc0\xc0"
+         "0\xd0"
+         "0\x10 0\x10 0\x10 0\x10 0\x10 0\x10"},
     };
     for (const KeyCase& c : cases)
         EXPECT_EQ(KeyFromLock(c.lock), c.key) << c.what;
@@ -91,7 +94,10 @@ TEST(PreviewHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
         std::string written;
     };
     const Case cases[] = {
-        {"plain text and the upper half past C1", "alice \\ \\x41 \xe9\xff" "\xa0", 64, "alice \\ \\x41 \xe9\xff\xa0"},
+        {"plain text and the upper half past C1",
+         "alice \\ \\x41 \xe9\xff"
+         "\xa0",
+         64, "alice \\ \\x41 \xe9\xff\xa0"},
         {"CR LF", "a\r\nb", 64, "a\\x0D\\x0Ab"},
         {"ESC, BEL, NUL", std::string("\x1b[2J\x07\0", 6), 64, "\\x1B[2J\\x07\\x00"},
         {"DEL and the C1 range", "\x7f\x80\x9b\x9f", 64, "\\x7F\\x80\\x9B\\x9F"},
@@ -153,10 +159,17 @@ TEST(PreviewHubNicks, AcceptableNicksFitTheNickBufferAndHoldNoProtocolCharacters
         bool acceptable;
     };
     const Case cases[] = {
-        {"alice", true},           {std::string(43, 'n'), true}, {"\xe9l\xe8ve", true},
-        {"", false},               {std::string(44, 'n'), false}, {"two words", false},
-        {"dollar$", false},        {"bar|", false},               {"<angle>", false},
-        {"tab\tnick", false},      {std::string("nul\0x", 5), false},
+        {"alice", true},
+        {std::string(43, 'n'), true},
+        {"\xe9l\xe8ve", true},
+        {"", false},
+        {std::string(44, 'n'), false},
+        {"two words", false},
+        {"dollar$", false},
+        {"bar|", false},
+        {"<angle>", false},
+        {"tab\tnick", false},
+        {std::string("nul\0x", 5), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsAcceptableNick(c.nick), c.acceptable) << "nick \"" << c.nick << "\"";
@@ -165,7 +178,9 @@ TEST(PreviewHubNicks, AcceptableNicksFitTheNickBufferAndHoldNoProtocolCharacters
     EXPECT_FALSE(SameNick("\xc9", "\xe9")) << "only ASCII letters fold";
 }
 
-void __stdcall NoHandler(int32_t, int32_t, int32_t, int32_t, uint8_t) {}
+void __stdcall NoHandler(int32_t, int32_t, int32_t, int32_t, uint8_t)
+{
+}
 
 TEST(PreviewHubRegistrations, RefuseWordsThatCannotBeTypedOrAreTaken)
 {
@@ -207,4 +222,4 @@ TEST(PreviewHubRegistrations, EachKindIsRemovedOnlyByItsOwnIdAndOnlyOnce)
     EXPECT_EQ(FindCommand(r, "rules")->id, again);
 }
 
-} // namespace
+}  // namespace

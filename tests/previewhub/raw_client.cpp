@@ -37,7 +37,7 @@ bool ReadSome(RawClient& client, unsigned waitMs, int limit = 65536)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 RawClient::~RawClient()
 {
@@ -52,8 +52,8 @@ bool Connect(RawClient& client, uint16_t port, int receiveBuffer)
     client.socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (client.socket == INVALID_SOCKET)
         return false;
-    if (receiveBuffer > 0 && setsockopt(client.socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
-                                        sizeof receiveBuffer) != 0)
+    if (receiveBuffer > 0 && setsockopt(client.socket, SOL_SOCKET, SO_RCVBUF,
+                                        reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer) != 0)
         return false;
     sockaddr_in hub{};
     hub.sin_family = AF_INET;
@@ -136,8 +136,8 @@ bool SendKeyAndNick(RawClient& client, std::string_view nick)
 {
     std::string lock = ReceivedLock(client, 5000);
     return !lock.empty() &&
-           SendBytes(client, "$Supports UserCommand NoGetINFO NoHello|$Key " + KeyFromLock(lock) +
-                                 "|$ValidateNick " + std::string(nick) + "|") &&
+           SendBytes(client, "$Supports UserCommand NoGetINFO NoHello|$Key " + KeyFromLock(lock) + "|$ValidateNick " +
+                                 std::string(nick) + "|") &&
            ReceiveUntil(client, "$Hello " + std::string(nick) + "|", 5000);
 }
 

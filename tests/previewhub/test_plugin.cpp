@@ -80,7 +80,7 @@ void __stdcall OnCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, 
         Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" const char* __stdcall InitPlugin(HostLookup hostLookup)
 {

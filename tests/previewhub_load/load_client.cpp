@@ -66,8 +66,8 @@ std::string Excerpt(std::string_view received, std::size_t from)
     constexpr std::size_t SHOWN = 400;
     std::string_view rest = received.substr(std::min(from, received.size()));
     int skipped = 0;
-    for (std::size_t end; (end = rest.find('|')) != std::string_view::npos && OnlyBroadcasts(rest.substr(0, end + 1), false);
-         ++skipped)
+    for (std::size_t end;
+         (end = rest.find('|')) != std::string_view::npos && OnlyBroadcasts(rest.substr(0, end + 1), false); ++skipped)
         rest.remove_prefix(end + 1);
     std::string shown = skipped == 0 ? "" : Concat({"(", std::to_string(skipped), " broadcasts, then) "});
     return shown + "\"" + std::string(rest.substr(0, SHOWN)) + (rest.size() > SHOWN ? "\"..." : "\"");
@@ -169,7 +169,7 @@ std::string Leave(RawClient& client, const ClientPlan& plan)
     return "";
 }
 
-} // namespace
+}  // namespace
 
 std::string RunLoadClient(const ClientPlan& plan, const std::vector<LoadTrigger>& triggers, uint16_t port,
                           WaveGates& gates)

@@ -48,13 +48,20 @@ std::string Filler(std::mt19937& random, std::size_t length)
 const char* LoginDropName(LoginDrop drop)
 {
     switch (drop) {
-    case LoginDrop::None: return "logs in";
-    case LoginDrop::AfterConnect: return "drops after connecting";
-    case LoginDrop::HalfKey: return "drops in the middle of $Key";
-    case LoginDrop::HalfNick: return "drops in the middle of $ValidateNick";
-    case LoginDrop::AfterHello: return "drops after $Hello";
-    case LoginDrop::HalfMyInfo: return "drops in the middle of $MyINFO";
-    case LoginDrop::WrongKey: return "sends a wrong $Key";
+    case LoginDrop::None:
+        return "logs in";
+    case LoginDrop::AfterConnect:
+        return "drops after connecting";
+    case LoginDrop::HalfKey:
+        return "drops in the middle of $Key";
+    case LoginDrop::HalfNick:
+        return "drops in the middle of $ValidateNick";
+    case LoginDrop::AfterHello:
+        return "drops after $Hello";
+    case LoginDrop::HalfMyInfo:
+        return "drops in the middle of $MyINFO";
+    case LoginDrop::WrongKey:
+        return "sends a wrong $Key";
     }
     return "?";
 }
@@ -62,14 +69,17 @@ const char* LoginDropName(LoginDrop drop)
 const char* DepartureName(Departure departure)
 {
     switch (departure) {
-    case Departure::Quit: return "$Quit";
-    case Departure::Close: return "close";
-    case Departure::Reset: return "reset";
+    case Departure::Quit:
+        return "$Quit";
+    case Departure::Close:
+        return "close";
+    case Departure::Reset:
+        return "reset";
     }
     return "?";
 }
 
-} // namespace
+}  // namespace
 
 std::vector<LoadTrigger> MakeLoadTriggers(uint32_t rngValue, std::size_t count)
 {
@@ -112,7 +122,8 @@ std::vector<ClientPlan> MakeWavePlan(uint32_t rngValue, int wave, int clients, i
         } else if (kind >= 70) {
             whole = Roll(random, commandsPerClient);
             std::string line = CommandLine(plan.nick, LoadTriggerName(own[whole]), Roll(random, 2) == 0);
-            plan.unfinished = line.substr(0, 1 + static_cast<std::size_t>(Roll(random, static_cast<int>(line.size()) - 1)));
+            plan.unfinished =
+                line.substr(0, 1 + static_cast<std::size_t>(Roll(random, static_cast<int>(line.size()) - 1)));
             plan.readsReplies = Roll(random, 2) == 0;
         }
         for (int k = 0; k < whole; ++k)

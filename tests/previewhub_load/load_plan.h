@@ -39,7 +39,7 @@ struct LoadCommand {
 struct ClientPlan {
     std::string nick;
     LoginDrop loginDrop = LoginDrop::None;
-    bool dropsDuringCommands = false;  // a login dropper that starts once the others issue commands
+    bool dropsDuringCommands = false;   // a login dropper that starts once the others issue commands
     std::vector<LoadCommand> commands;  // each sent whole
     std::string unfinished;             // a command line cut before its "|", sent after them; empty: none
     bool readsReplies = true;           // false: drops right after sending, without reading

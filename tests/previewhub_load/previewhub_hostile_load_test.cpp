@@ -148,15 +148,17 @@ TEST(PreviewHubHostileLoad, ClientsThatDoNotReadAndAFlooderLeaveTheHubAnsweringW
     const std::size_t dropped = Occurrences(log, "dropping client ");
     const std::size_t byTotal = Occurrences(log, "over the hub's bound of");
     const std::size_t byLag = Occurrences(log, "it took nothing in ") + Occurrences(log, "but fell further behind");
-    EXPECT_EQ(dropped, static_cast<std::size_t>(size.deafClients)) << "every deaf client, and no other\n" << LogTail(hub);
+    EXPECT_EQ(dropped, static_cast<std::size_t>(size.deafClients)) << "every deaf client, and no other\n"
+                                                                   << LogTail(hub);
     EXPECT_EQ(dropped, byTotal + byLag) << "each drop says why\n" << LogTail(hub);
     EXPECT_EQ(log.find("(flood, "), std::string::npos) << "the flooder reads: it stays";
     EXPECT_EQ(log.find("(probe"), std::string::npos) << "a probe was dropped";
-    std::printf("[ PreviewHubHostileLoad ] %d clients that do not read, %llu bytes flooded; hub heap in use: start %lu, "
-                "peak %lu bytes (queue bound %lu); %zu dropped (%zu by the total bound, %zu by lag); %d of %d "
-                "probes answered during the flood\n",
-                size.deafClients, flooded, start.bytes, peak.bytes, static_cast<unsigned long>(bound), dropped,
-                byTotal, byLag, answered, probes - 1);
+    std::printf(
+        "[ PreviewHubHostileLoad ] %d clients that do not read, %llu bytes flooded; hub heap in use: start %lu, "
+        "peak %lu bytes (queue bound %lu); %zu dropped (%zu by the total bound, %zu by lag); %d of %d "
+        "probes answered during the flood\n",
+        size.deafClients, flooded, start.bytes, peak.bytes, static_cast<unsigned long>(bound), dropped, byTotal, byLag,
+        answered, probes - 1);
     std::fflush(stdout);
 }
 
@@ -181,7 +183,8 @@ TEST(PreviewHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
     const BurstSize size = SizeOfBursts();
     std::vector<LoadTrigger> triggers;
     for (std::size_t i = 0; i < size.titledTriggers; ++i)
-        triggers.push_back({Concat({"t", std::to_string(i)}), Concat({"Entry ", std::to_string(i), " ", std::string(230, 'm')}),
+        triggers.push_back({Concat({"t", std::to_string(i)}),
+                            Concat({"Entry ", std::to_string(i), " ", std::string(230, 'm')}),
                             Concat({"reply ", std::to_string(i)})});
     triggers.push_back({"long", "", std::string(size.longBody, 'L')});
     ScratchDirectory scratch;
@@ -203,13 +206,13 @@ TEST(PreviewHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
     struct Burst {
         const char* what;
         std::string ask;
-        std::string start;  // of the reply; the reply ends at its only "|"
-        std::string logged; // the hub's line, which has the reply's size
+        std::string start;   // of the reply; the reply ends at its only "|"
+        std::string logged;  // the hub's line, which has the reply's size
     };
     const Burst bursts[] = {
         {"!help in main chat", "<reader> !help|", "<Bot> Commands:", "reader ran !help in main chat: "},
-        {"!help privately", "$To: Bot From: reader $<reader> !help|", "$To: reader From: Bot $<Bot> Commands:",
-         "reader ran !help in a private message: "},
+        {"!help privately", "$To: Bot From: reader $<reader> !help|",
+         "$To: reader From: Bot $<Bot> Commands:", "reader ran !help in a private message: "},
         {"the long reply in main chat", "<reader> !long|", "<Bot> LLLL", "reader ran !long in main chat: "},
         {"the long reply privately", "$To: Bot From: reader $<reader> !long|", "$To: reader From: Bot $<Bot> LLLL",
          "reader ran !long in a private message: "},
@@ -245,4 +248,4 @@ TEST(PreviewHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
     std::fflush(stdout);
 }
 
-} // namespace
+}  // namespace

@@ -97,8 +97,8 @@ void ExpectNoFailures(const WaveResult& result, const std::vector<ClientPlan>& p
                       const std::vector<LoadTrigger>& triggers, const std::string& wave, uint32_t rngValue)
 {
     for (std::size_t i = 0; i < plans.size(); ++i)
-        EXPECT_EQ(result.failures[i], "") << wave << ", client " << DescribePlan(plans[i], triggers) << "; "
-                                          << ReplayNote(rngValue);
+        EXPECT_EQ(result.failures[i], "")
+            << wave << ", client " << DescribePlan(plans[i], triggers) << "; " << ReplayNote(rngValue);
 }
 
 // A client that comes after a wave: logs in, and gets both forms of a reply.
@@ -143,7 +143,8 @@ TEST(PreviewHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBa
         const std::string name = "wave " + std::to_string(wave);
         ExpectNoFailures(result, plans, triggers, name, rngValue);
         ASSERT_EQ(WaitForSingleObject(hub.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
-            << name << ": the hub ended; " << ReplayNote(rngValue) << "\n" << LogTail(hub);
+            << name << ": the hub ended; " << ReplayNote(rngValue) << "\n"
+            << LogTail(hub);
 
         const auto late = LateClientPlan(wave);
         ExpectNoFailures(RunWave(hub, port, late, triggers), late, triggers, name + ", afterwards", rngValue);
@@ -174,4 +175,4 @@ TEST(PreviewHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBa
         EXPECT_EQ(log.find(fault), std::string::npos) << "logged \"" << fault << "\"; " << ReplayNote(rngValue);
 }
 
-} // namespace
+}  // namespace

@@ -43,7 +43,8 @@ TEST(ReleaseZip, PreviewHubAnswersTheExamplesWithTheZipsOwnPlugin)
          "<Bot> 1. Be friendly.\r\n2. Share what you can.\r\n3. No spam, no flooding.|"},
         {"faq in private, 8-bit bytes of code page 1252", "$To: Bot From: alice $<alice> !faq|",
          "$To: alice From: Bot $<Bot> Q: How do I share files?\r\nA: Settings \xbb Sharing, then add a folder.\r\n"
-         "Q: Is there a caf\xe9?\r\nA: Next to the \xabhelp\xbb desk \x96 open 8\x96" "18 h, coffee 2 \x80.|"},
+         "Q: Is there a caf\xe9?\r\nA: Next to the \xabhelp\xbb desk \x96 open 8\x96"
+         "18 h, coffee 2 \x80.|"},
     };
     for (const Case& c : cases) {
         std::size_t from = alice.received.size();

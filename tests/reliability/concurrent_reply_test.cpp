@@ -115,7 +115,8 @@ TEST_F(ConcurrentReplies, EveryCallGetsItsOwnReplyOnce)
                     if (pick < 10) {
                         // An id the plug-in never registered: no reply.
                         const int32_t unknown[] = {NO_REGISTRATION, INT_MIN, INT_MAX, 100000 + i};
-                        request.issued = host.IssueThroughFirstHandler(unknown[pick % 4], request.clientId, privateFlag);
+                        request.issued =
+                            host.IssueThroughFirstHandler(unknown[pick % 4], request.clientId, privateFlag);
                     } else {
                         int trigger = std::uniform_int_distribution<int>(0, TRIGGERS - 1)(rng);
                         bool nick = request.clientId % NICKLESS_EVERY != 0;

@@ -38,9 +38,9 @@ TEST(FilesInUse, FilesHeldByAnotherProcessAreSkippedAndTheOthersLoad)
         // the plug-in opens trigger files without sharing, so both fail.
         FileHeldElsewhere exclusive, writer;
         ASSERT_EQ(exclusive.Hold(scratch.Path() + "\\" + FOLDER + "exclusive.trig", HolderSharing::None), "");
-        ASSERT_EQ(writer.Hold(scratch.Path() + "\\" + FOLDER + "writer.trig", HolderSharing::ReadWrite,
-                              HolderAccess::Write),
-                  "");
+        ASSERT_EQ(
+            writer.Hold(scratch.Path() + "\\" + FOLDER + "writer.trig", HolderSharing::ReadWrite, HolderAccess::Write),
+            "");
 
         TestHost host;
         ASSERT_EQ(host.Load(), "");

@@ -18,7 +18,8 @@ namespace {
 
 bool WriteWide(const std::wstring& path, const std::string& bytes)
 {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     return file.Valid() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size() && file.Reset();
@@ -56,11 +57,10 @@ TEST(TriggerFileNames, EachFileIsReadAsItselfOrNotAtAll)
         std::wstring name;
         std::string word;
     } cases[] = {
-        {L"a.trig", "plain"},
-        {L"\u0101.trig", "macron"},      // spelt "a.trig" in 8 bits: the file above
-        {L"\u0436.trig", "cyrillic"},    // spelt "?.trig"
-        {L"caf\u00e9.trig", "acute"},    // exact in the Western code pages
-        {L"\u20ac\u0153.trig", "euro"},  // exact in 1252, not in every code page
+        {L"a.trig", "plain"},           {L"\u0101.trig", "macron"},  // spelt "a.trig" in 8 bits: the file above
+        {L"\u0436.trig", "cyrillic"},                                // spelt "?.trig"
+        {L"caf\u00e9.trig", "acute"},                                // exact in the Western code pages
+        {L"\u20ac\u0153.trig", "euro"},                              // exact in 1252, not in every code page
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {
@@ -111,12 +111,15 @@ std::map<std::wstring, TriggerFolderEntry> ListedEntries()
 {
     static std::map<std::wstring, TriggerFolderEntry> listed;
     listed.clear();
-    ListTriggerFolder(TRIGGER_FOLDER_WIDE, [](const TriggerFolderEntry& entry, void*) {
-        TriggerFolderEntry kept = entry;
-        kept.name = kept.shortName = nullptr;
-        kept.path = nullptr;
-        listed[entry.name] = kept;
-    }, nullptr);
+    ListTriggerFolder(
+        TRIGGER_FOLDER_WIDE,
+        [](const TriggerFolderEntry& entry, void*) {
+            TriggerFolderEntry kept = entry;
+            kept.name = kept.shortName = nullptr;
+            kept.path = nullptr;
+            listed[entry.name] = kept;
+        },
+        nullptr);
     return listed;
 }
 

@@ -177,8 +177,7 @@ void AddShortFile(Corpus& corpus, std::mt19937& rng, int number, std::size_t siz
 {
     std::string what;
     std::string bytes = Head(rng, what).substr(0, size);
-    AddFile(corpus, Numbered("short%03d.trig", number), bytes,
-            "size " + std::to_string(size) + ", a head cut short");
+    AddFile(corpus, Numbered("short%03d.trig", number), bytes, "size " + std::to_string(size) + ", a head cut short");
 }
 
 void AddBoundaryFiles(Corpus& corpus, std::mt19937& rng, int maxPieces)
@@ -193,7 +192,10 @@ void AddBoundaryFiles(Corpus& corpus, std::mt19937& rng, int maxPieces)
             std::string bytes = Head(rng, what) + Text(rng, static_cast<std::size_t>(size));
             AddFile(corpus, Numbered("edge%03d.trig", number++), bytes,
                     "size 768 + " + std::to_string(size) + " (" + std::to_string(pieces) + " x 4095 " +
-                        (offset < 0 ? "- 1" : offset > 0 ? "+ 1" : "") + "); " + what);
+                        (offset < 0   ? "- 1"
+                         : offset > 0 ? "+ 1"
+                                      : "") +
+                        "); " + what);
         }
 }
 

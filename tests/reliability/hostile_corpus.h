@@ -24,9 +24,9 @@ enum class Holding {
 };
 
 struct CorpusFile {
-    std::string path;   // below the trigger folder; may name a file in a sub-folder
+    std::string path;  // below the trigger folder; may name a file in a sub-folder
     std::string bytes;
-    std::string what;   // how it was made, for failure messages
+    std::string what;  // how it was made, for failure messages
     Holding holding = Holding::None;
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     bool inSubFolder = false;  // lies below a folder named like a trigger file

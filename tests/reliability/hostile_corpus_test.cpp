@@ -18,7 +18,8 @@
 namespace {
 
 constexpr int32_t CALLER = 5;
-const std::string SPEAKER = "Hub\xa7" "Bot|$";
+const std::string SPEAKER = "Hub\xa7"
+                            "Bot|$";
 const std::string CALLER_NICK = std::string(40, 'c') + "\xff\x80\x01";  // 43 bytes, the most a nick has
 const std::string FOLDER = "Plugins\\Lumbrels\\";
 // Beyond this many, failures of one round are counted, not each printed.
@@ -146,8 +147,7 @@ void HostileCorpus::RunRound(uint32_t start, int round)
             trigger.help = calls[at + 1];
             loaded.push_back(std::move(trigger));
             ++at;
-        } else if (call.kind == HostCallKind::RegisterUserCommand && !loaded.empty() &&
-                   !loaded.back().hasUserCommand) {
+        } else if (call.kind == HostCallKind::RegisterUserCommand && !loaded.empty() && !loaded.back().hasUserCommand) {
             loaded.back().userCommand = call;
             loaded.back().hasUserCommand = true;
         } else {
@@ -164,13 +164,13 @@ void HostileCorpus::RunRound(uint32_t start, int round)
         std::string prefix = "<" + SPEAKER + "> ";
         if (sent.size() != 1 || sent[0].text.compare(0, prefix.size(), prefix) != 0 || sent[0].text.back() != '|' ||
             sent[0].length != static_cast<int32_t>(sent[0].text.size())) {
-            ReportFailure("public reply of [" + trigger.command.text + "] is not a main-chat line: " +
-                          Describe(host.Calls()));
+            ReportFailure("public reply of [" + trigger.command.text +
+                          "] is not a main-chat line: " + Describe(host.Calls()));
             continue;
         }
         std::string body = sent[0].text.substr(prefix.size(), sent[0].text.size() - prefix.size() - 1);
-        auto match = expected.find(Key(trigger.command.text, trigger.help.text,
-                                       trigger.hasUserCommand ? trigger.userCommand.text : "", body));
+        auto match = expected.find(
+            Key(trigger.command.text, trigger.help.text, trigger.hasUserCommand ? trigger.userCommand.text : "", body));
         if (match == expected.end()) {
             ReportFailure(Unpredicted(expected, trigger, body));
             continue;
@@ -183,8 +183,7 @@ void HostileCorpus::RunRound(uint32_t start, int round)
         sent = host.CallsOf(HostCallKind::SendTo);
         std::string privateReply = PredictedPrivateReply(CALLER_NICK, SPEAKER, body);
         if (sent.size() != 1 || sent[0].text != privateReply)
-            ReportFailure("private reply of " + file.path + " (" + file.what + ") differs: " +
-                          Describe(host.Calls()));
+            ReportFailure("private reply of " + file.path + " (" + file.what + ") differs: " + Describe(host.Calls()));
     }
     for (const auto& [key, file] : expected)
         ReportFailure("not registered as predicted: " + file->path + " (" + file->what + ")");
@@ -201,9 +200,9 @@ void HostileCorpus::RunRound(uint32_t start, int round)
     std::vector<HostCall> release = host.Calls();
     EXPECT_EQ(release.size(), held.size());
     for (const HostCall& call : release)
-        if (!call.knownRegistration || (call.kind != HostCallKind::UnregisterCommand &&
-                                        call.kind != HostCallKind::UnregisterHelpString &&
-                                        call.kind != HostCallKind::UnregisterUserCommand))
+        if (!call.knownRegistration ||
+            (call.kind != HostCallKind::UnregisterCommand && call.kind != HostCallKind::UnregisterHelpString &&
+             call.kind != HostCallKind::UnregisterUserCommand))
             ReportFailure("at unload: " + Describe({call}));
     EXPECT_TRUE(host.Held().empty()) << host.Held().size() << " registrations left after unload";
     EXPECT_TRUE(host.UncalledFunctionsCalled().empty());

@@ -29,8 +29,8 @@ bool WriteFolder()
         if (!WriteTrigger(FOLDER + word + ".trig", word, "about", n % 2 ? "Menu" : "", body))
             return false;
     }
-    return WriteBytesToFile(FOLDER + "short.trig", std::string(500, 'x')) && WriteBytesToFile(FOLDER + "empty.trig", "") &&
-           MakeDirectory(FOLDER + "folder.trig");
+    return WriteBytesToFile(FOLDER + "short.trig", std::string(500, 'x')) &&
+           WriteBytesToFile(FOLDER + "empty.trig", "") && MakeDirectory(FOLDER + "folder.trig");
 }
 
 // One cycle as a hub does it; false (with a failure) when something in it
@@ -82,8 +82,8 @@ void ExpectNothingHeldOpen()
     } while (FindNextFileA(listing.Get(), &entry));
     listing.Reset();
     EXPECT_EQ(files, 14);
-    UniqueHandle folder(CreateFileA(FOLDER.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    UniqueHandle folder(
+        CreateFileA(FOLDER.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     EXPECT_TRUE(folder.Valid()) << "the trigger folder is still held open (error " << GetLastError() << ")";
 }
 
@@ -114,7 +114,9 @@ void ExpectLevelOver(const char* what, int cycles, bool (*cycle)())
     // A leak of a block, a handle or a TLS slot per cycle would be a
     // thousand of them; these bounds leave room only for the heap's and
     // Wine's own ups and downs.
-    auto grown = [](std::size_t from, std::size_t to) { return static_cast<long long>(to) - static_cast<long long>(from); };
+    auto grown = [](std::size_t from, std::size_t to) {
+        return static_cast<long long>(to) - static_cast<long long>(from);
+    };
     EXPECT_LE(grown(before.heapBusyBytes, now.heapBusyBytes), 64 * 1024) << Growth(before, now);
     EXPECT_LE(grown(before.committedPrivate, now.committedPrivate), 2 * 1024 * 1024) << Growth(before, now);
     EXPECT_LE(grown(before.handleSlot, now.handleSlot), 8) << Growth(before, now);

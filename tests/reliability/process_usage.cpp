@@ -81,7 +81,8 @@ std::string Figures(const ProcessUsage& usage)
     return "heap busy " + std::to_string(usage.heapBusyBytes) + " bytes in " + std::to_string(usage.heapBusyEntries) +
            " blocks of " + std::to_string(usage.heaps) + " heaps, committed private " +
            std::to_string(usage.committedPrivate / 1024) + " KiB, handle slot " + std::to_string(usage.handleSlot) +
-           ", TLS slot " + std::to_string(usage.tlsSlot) + ", GetProcessHandleCount " + std::to_string(usage.handleCount) + ", GetProcessMemoryInfo private " +
+           ", TLS slot " + std::to_string(usage.tlsSlot) + ", GetProcessHandleCount " +
+           std::to_string(usage.handleCount) + ", GetProcessMemoryInfo private " +
            std::to_string(usage.privateUsage / 1024) + " KiB";
 }
 

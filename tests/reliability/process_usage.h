@@ -7,7 +7,7 @@
 #include <string>
 
 struct ProcessUsage {
-    std::size_t heapBusyBytes = 0;     // busy entries of every heap of the process
+    std::size_t heapBusyBytes = 0;  // busy entries of every heap of the process
     std::size_t heapBusyEntries = 0;
     std::size_t heaps = 0;
     std::size_t committedPrivate = 0;  // committed private pages of the address space
@@ -17,8 +17,8 @@ struct ProcessUsage {
     // The lowest free TLS slot: a process has 1088, and slots that are
     // taken and never freed push it up.
     std::size_t tlsSlot = 0;
-    std::size_t handleCount = 0;       // GetProcessHandleCount
-    std::size_t privateUsage = 0;      // GetProcessMemoryInfo
+    std::size_t handleCount = 0;   // GetProcessHandleCount
+    std::size_t privateUsage = 0;  // GetProcessMemoryInfo
 };
 
 ProcessUsage MeasureProcessUsage();

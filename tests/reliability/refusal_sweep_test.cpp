@@ -21,7 +21,7 @@ struct SweepTrigger {
 
 // Eight triggers, five with a menu entry, so that refusals of each kind hit
 // titled and untitled neighbours alike.
-const SweepTrigger TRIGGERS[] = {{"w0", true},  {"w1", false}, {"w2", true}, {"w3", true},
+const SweepTrigger TRIGGERS[] = {{"w0", true},  {"w1", false}, {"w2", true},  {"w3", true},
                                  {"w4", false}, {"w5", true},  {"w6", false}, {"w7", true}};
 constexpr int TRIGGER_COUNT = sizeof TRIGGERS / sizeof TRIGGERS[0];
 
@@ -172,8 +172,8 @@ protected:
         for (const HeldRegistration& registration : host.Held())
             held.emplace_back(registration.kind, registration.text);
         std::sort(held.begin(), held.end());
-        EXPECT_TRUE(held == expected.held) << held.size() << " registrations held, " << expected.held.size()
-                                           << " expected";
+        EXPECT_TRUE(held == expected.held)
+            << held.size() << " registrations held, " << expected.held.size() << " expected";
 
         host.ClearCalls();
         host.Unload();

@@ -71,11 +71,11 @@ TEST_F(TriggerFileRead, NulInsideTheBodyDropsOnlyTheRestOfItsChunk)
         std::size_t size;
         std::vector<std::size_t> nulAt;
     } cases[] = {
-        {10000, {100}},         // first chunk cut, second and third whole
-        {10000, {4095}},        // NUL opens the second chunk: it adds nothing
-        {10000, {0, 8190}},     // first and third chunks empty
-        {4095, {4094}},         // last byte of a full single chunk
-        {9000, {10, 20, 5000}}, // several in one chunk: the first counts
+        {10000, {100}},          // first chunk cut, second and third whole
+        {10000, {4095}},         // NUL opens the second chunk: it adds nothing
+        {10000, {0, 8190}},      // first and third chunks empty
+        {4095, {4094}},          // last byte of a full single chunk
+        {9000, {10, 20, 5000}},  // several in one chunk: the first counts
     };
     for (const Case& c : cases) {
         std::string stored = PatternBody(c.size);
@@ -118,11 +118,12 @@ TEST_F(TriggerFileRead, HugeFileOfLittleTextHoldsOnlyItsText)
         ASSERT_TRUE(WriteSparseFile("huge.trig", c.size,
                                     {{0, head},
                                      {TRIGGER_HEADER_SIZE, c.text},
-                                     {middleChunk - 1, "!"},      // ends a chunk of zeros: dropped
-                                     {middleChunk, " world"},     // opens a chunk: kept
-                                     {tail, "end"}}));            // behind the zeros of its chunk: dropped
+                                     {middleChunk - 1, "!"},   // ends a chunk of zeros: dropped
+                                     {middleChunk, " world"},  // opens a chunk: kept
+                                     {tail, "end"}}));         // behind the zeros of its chunk: dropped
         const std::string expected = std::string(c.text) + " world";
-        const std::string situation = std::to_string(c.size / MB) + " MB, " + std::to_string(expected.size()) + "-byte text";
+        const std::string situation =
+            std::to_string(c.size / MB) + " MB, " + std::to_string(expected.size()) + "-byte text";
 
         TriggerFile file;
         const HeapFigures before = MeasureHeaps();
