@@ -21,6 +21,7 @@ struct FolderPaths {
     std::size_t wideFolderLength;
     char path[EIGHT_BIT_FOLDER_SIZE + EIGHT_BIT_NAME_SIZE];
     std::size_t pathFolderLength;
+    std::size_t resolvedFolderLength;  // with its final separator; 0 when it cannot be resolved
 };
 
 // The text in the 8-bit code page, only when that spelling is exact: it
@@ -31,6 +32,14 @@ bool ExactEightBit(const wchar_t* text, char* eightBit, int size)
     int length = WideCharToMultiByte(CP_ACP, 0, text, -1, eightBit, size, nullptr, nullptr);
     return length != 0 && MultiByteToWideChar(CP_ACP, 0, eightBit, -1, back, WIDE_FOLDER_SIZE) != 0 &&
            std::wcscmp(back, text) == 0;
+}
+
+// The length of path once resolved against the current directory, without
+// its NUL; 0 when it cannot be resolved.
+std::size_t ResolvedLength(const wchar_t* path)
+{
+    DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    return needed == 0 ? 0 : needed - 1;
 }
 
 bool PrepareFolder(const wchar_t* folder, FolderPaths& paths)
@@ -49,15 +58,12 @@ bool PrepareFolder(const wchar_t* folder, FolderPaths& paths)
     paths.pathFolderLength = std::strlen(paths.path);
     std::wmemcpy(paths.pattern, paths.wide, length);
     std::wmemcpy(paths.pattern + length, L"*.trig", sizeof "*.trig");
+    // Resolved once: an entry's path resolves to this and its name. (Windows
+    // would drop a name's trailing dots and spaces, so for such a name this
+    // errs towards "too long", where the short name, checked to open this
+    // very entry, or else the own name is still tried.)
+    paths.resolvedFolderLength = ResolvedLength(length > 0 ? paths.wide : L".\\");
     return true;
-}
-
-// The length of path once resolved against the current directory, without
-// its NUL; 0 when it cannot be resolved.
-std::size_t ResolvedLength(const wchar_t* path)
-{
-    DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    return needed == 0 ? 0 : needed - 1;
 }
 
 // The 8-bit interface turns a path into UTF-16 in a buffer of MAX_PATH
@@ -142,7 +148,7 @@ void NameEntry(WIN32_FIND_DATAW& found, FolderPaths& paths, TriggerFolderEntry& 
 
     std::size_t nameLength = std::wcslen(found.cFileName);
     std::wmemcpy(paths.wide + paths.wideFolderLength, found.cFileName, nameLength + 1);
-    entry.fullPathLength = ResolvedLength(paths.wide);
+    entry.fullPathLength = paths.resolvedFolderLength == 0 ? 0 : paths.resolvedFolderLength + nameLength;
     bool tooLong = TooLongToOpen(paths.wideFolderLength + nameLength, entry.fullPathLength);
 
     char* name = paths.path + paths.pathFolderLength;
