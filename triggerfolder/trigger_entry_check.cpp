@@ -2,9 +2,21 @@
 
 #include "win32_handles.h"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace {
+
+// Whether Windows takes the path for a device: it then resolves to the
+// device's own path ("\\.\NUL"), whatever folder it names (a folder given
+// as "\\.\C:\..." resolves to itself, with its folders).
+bool NamesADevice(const char* path)
+{
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH && std::strncmp(full, "\\\\.\\", 4) == 0 &&
+           std::strchr(full + 4, '\\') == nullptr;
+}
 
 // Looked at again after the reader refused it, with the reader's own kind
 // of open, to tell the operator which step failed.
@@ -13,6 +25,10 @@ TriggerEntryCheck WhyNotRead(const TriggerFolderEntry& entry)
     TriggerEntryCheck check{TriggerVerdict::CannotOpen, 0, entry.size};
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
         check.verdict = TriggerVerdict::IsFolder;
+        return check;
+    }
+    if (NamesADevice(entry.path)) {
+        check.verdict = TriggerVerdict::DeviceName;
         return check;
     }
     UniqueHandle file(CreateFileA(entry.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -143,6 +159,9 @@ std::string SkipReasonText(const TriggerFolderEntry& entry, const TriggerEntryCh
                        ShortNameProblemText(entry), ": give it a shorter name"});
     case TriggerVerdict::IsFolder:
         return "it is a folder, not a file";
+    case TriggerVerdict::DeviceName:
+        return "Windows takes its name for the device of that name (NUL, CON, COM1...), which it opens instead of "
+               "the file: give it another name";
     case TriggerVerdict::HeldOpen:
         return "another program holds it open without sharing it";
     case TriggerVerdict::AccessDenied:

@@ -16,7 +16,8 @@ enum class TriggerVerdict {
     NameUnspelt,  // no 8-bit name opens it
     PathTooLong,  // the path is too long to open, and no short name helps
     IsFolder,
-    HeldOpen,  // another handle holds it without sharing reading
+    DeviceName,  // the name opens a device (NUL, CON, COM1 with any extension on older Windows), not the file
+    HeldOpen,    // another handle holds it without sharing reading
     AccessDenied,
     Gone,        // it was not there any more when it was opened
     CannotOpen,  // any other failure to open

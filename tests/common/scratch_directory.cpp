@@ -119,7 +119,39 @@ void RemoveTreeWide(const std::wstring& path)
     RemoveDirectoryW(path.c_str());
 }
 
+// The long form of the path's full form ("\\?\C:\..."), which takes any
+// name the file system holds: one too long for a path, a device name.
+// Empty when it cannot be resolved.
+std::wstring LongFormOf(const std::wstring& path)
+{
+    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return L"";
+    std::wstring full(needed, L'\0');
+    DWORD got = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (got == 0 || got >= needed)
+        return L"";
+    full.resize(got);
+    return full.compare(0, 2, L"\\\\") == 0 ? full : L"\\\\?\\" + full;
+}
+
 }  // namespace
+
+bool WriteBytesToWideFile(const std::wstring& path, std::string_view bytes)
+{
+    // The folder is resolved without the name: a device name resolves to
+    // the device.
+    std::size_t cut = path.find_last_of(L'\\');
+    std::wstring folder = LongFormOf(cut == std::wstring::npos ? L"." : path.substr(0, cut));
+    if (folder.empty())
+        return false;
+    std::wstring longForm = folder + L"\\" + path.substr(cut == std::wstring::npos ? 0 : cut + 1);
+    UniqueHandle file(
+        CreateFileW(longForm.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file.Valid() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size() && file.Reset();
+}
 
 void RemoveTree(const std::string& path)
 {
@@ -129,13 +161,7 @@ void RemoveTree(const std::string& path)
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
     wide.resize(static_cast<std::size_t>(length) - 1);
-    DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return;
-    std::wstring full(needed, L'\0');
-    DWORD got = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (got == 0 || got >= needed)
-        return;
-    full.resize(got);
-    RemoveTreeWide(full.compare(0, 2, L"\\\\") == 0 ? full : L"\\\\?\\" + full);
+    std::wstring longForm = LongFormOf(wide);
+    if (!longForm.empty())
+        RemoveTreeWide(longForm);
 }

@@ -23,6 +23,9 @@ private:
 
 // Small file helpers for tests, relative to the current directory.
 bool WriteBytesToFile(const std::string& path, std::string_view bytes);
+// By the long form of the full path: any name the file system takes, also
+// one too long for a path or a device name such as "nul.trig".
+bool WriteBytesToWideFile(const std::wstring& path, std::string_view bytes);
 // The whole file, or nothing when it cannot be read.
 bool ReadBytesFromFile(const std::string& path, std::string& bytes);
 bool FileExists(const std::string& path);

@@ -15,17 +15,9 @@ namespace {
 
 const std::string FOLDER = "Plugins\\Lumbrels\\";
 
-bool WriteWide(const std::wstring& path, const std::string& bytes)
-{
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file.Valid() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size() && file.Reset();
-}
-
 // Entries the corpus does not make: names too long for a path, names that
-// share a short name, names the code page cannot write, one command word in
-// several files, and texts an operator is warned about.
+// share a short name, names the code page cannot write, a device's name, one
+// command word in several files, and texts an operator is warned about.
 bool AddNamedEntries()
 {
     struct Named {
@@ -42,9 +34,10 @@ bool AddNamedEntries()
         {L"twin2.trig", RawTrigger("twin", "second", "Twin", "2")},
         {L"pipe.trig", RawTrigger("pipe", "about", "", "a|$Quit")},
         {L"spaced.trig", RawTrigger("two words", "about", "", "text")},
+        {L"nul.trig", RawTrigger("device", "a device's name", "", "nul")},
     };
     for (const Named& entry : named)
-        if (!WriteWide(L"Plugins\\Lumbrels\\" + entry.name, entry.bytes))
+        if (!WriteBytesToWideFile(L"Plugins\\Lumbrels\\" + entry.name, entry.bytes))
             return false;
     return true;
 }
@@ -99,7 +92,7 @@ TEST(CheckAgreesWithThePlugin, TheTriggersCheckSaysLoadAreThoseThePluginRegister
     host.Unload();
 
     std::printf("[ CheckAgreement ] %zu entries made, check says %zu load, the plug-in registered %zu\n",
-                corpus.files.size() + corpus.folders.size() + 10, checked.size(), registered.size());
+                corpus.files.size() + corpus.folders.size() + 11, checked.size(), registered.size());
     ASSERT_EQ(checked.size(), registered.size());
     for (std::size_t at = 0; at < checked.size(); ++at)
         ASSERT_EQ(checked[at], registered[at]) << "trigger " << at << " in the plug-in's order";

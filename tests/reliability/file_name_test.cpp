@@ -16,15 +16,6 @@
 
 namespace {
 
-bool WriteWide(const std::wstring& path, const std::string& bytes)
-{
-    UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    return file.Valid() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size() && file.Reset();
-}
-
 // Whether the 8-bit code page writes the name exactly, so that the 8-bit
 // text opens this file and no other.
 bool ExactIn8Bit(const std::wstring& name)
@@ -65,7 +56,7 @@ TEST(TriggerFileNames, EachFileIsReadAsItselfOrNotAtAll)
     std::vector<std::string> expected;
     for (const Case& c : cases) {
         std::wstring path = L"Plugins\\Lumbrels\\" + c.name;
-        ASSERT_TRUE(WriteWide(path, RawTrigger(c.word, "about", "", "text of " + c.word))) << c.word;
+        ASSERT_TRUE(WriteBytesToWideFile(path, RawTrigger(c.word, "about", "", "text of " + c.word))) << c.word;
         // A file loads when it has a name the 8-bit text can reach exactly:
         // its own, or else its short name.
         std::wstring shortName = ShortName(path);
@@ -203,7 +194,7 @@ TEST(TriggerFileNames, AShortNameSharedByTwoEntriesOpensNeitherInPlaceOfTheOther
     std::map<std::string, std::string> expected;
     for (auto [length, word] : {std::pair<std::size_t, std::string>{249, "longer"}, {225, "shorter"}}) {
         std::wstring path = L"Plugins\\Lumbrels\\" + std::wstring(length - 5, L'a') + L".trig";
-        ASSERT_TRUE(WriteWide(path, RawTrigger(word, "about", "", "text of " + word))) << word;
+        ASSERT_TRUE(WriteBytesToWideFile(path, RawTrigger(word, "about", "", "text of " + word))) << word;
         expected[word] = "<Bot> text of " + word + "|";
     }
     for (const auto& [name, entry] : ListedEntries())

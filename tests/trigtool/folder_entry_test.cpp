@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 
 namespace {
@@ -25,14 +26,6 @@ struct EntryCase {
     std::string reason;  // a part of the reason it must give; empty for a trigger that loads
     std::vector<TriggerWarning> warnings;
 };
-
-bool WriteWide(const std::wstring& path, const std::string& bytes)
-{
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file.Valid() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size() && file.Reset();
-}
 
 UniqueHandle Hold(const std::wstring& path, Make make)
 {
@@ -61,6 +54,15 @@ bool HasShortName(const std::wstring& path)
     WIN32_FIND_DATAW found;
     UniqueFindHandle listing(FindFirstFileW(path.c_str(), &found));
     return listing.Valid() && found.cAlternateFileName[0] != L'\0';
+}
+
+// Whether Windows takes the path for a device (older versions do so for
+// "nul" with any extension).
+bool NamesADevice(const std::wstring& path)
+{
+    wchar_t full[MAX_PATH];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH && std::wcsncmp(full, L"\\\\.\\", 4) == 0;
 }
 
 TEST(FolderEntries, EachKindOfEntryGetsItsVerdictReasonAndWarnings)
@@ -177,22 +179,32 @@ TEST(FolderEntries, EachKindOfEntryGetsItsVerdictReasonAndWarnings)
     // A name the 8-bit code page cannot write: loads by its short name where
     // there is one, else it is skipped for its name.
     std::wstring unspelt = L"\u0436.trig";
-    ASSERT_TRUE(WriteWide(FOLDER + unspelt, RawTrigger("zhe", "about", "", "text")));
+    ASSERT_TRUE(WriteBytesToWideFile(FOLDER + unspelt, RawTrigger("zhe", "about", "", "text")));
     if (HasShortName(FOLDER + unspelt))
         cases.push_back({unspelt, "", Make::File, TriggerVerdict::Loads, "", {TriggerWarning::OpenedByShortName}});
     else
         cases.push_back({unspelt, "", Make::File, TriggerVerdict::NameUnspelt, "it has no short name", {}});
 
+    // A name Windows takes for a device: opening it opens the device, which
+    // holds nothing, and not the file the listing shows.
+    std::wstring device = L"nul.trig";
+    ASSERT_TRUE(WriteBytesToWideFile(FOLDER + device, RawTrigger("nul", "about", "", "text")));
+    if (NamesADevice(FOLDER + device))
+        cases.push_back(
+            {device, "", Make::File, TriggerVerdict::DeviceName, "Windows takes its name for the device", {}});
+    else
+        cases.push_back({device, "", Make::File, TriggerVerdict::Loads, "", {}});
+
     std::vector<UniqueHandle> holders;
     for (const EntryCase& c : cases) {
         std::wstring path = FOLDER + c.name;
-        if (c.name == unspelt)
+        if (c.name == unspelt || c.name == device)
             continue;
         if (c.make == Make::Folder) {
             ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << Narrow(c.name);
             continue;
         }
-        ASSERT_TRUE(WriteWide(path, c.bytes)) << Narrow(c.name);
+        ASSERT_TRUE(WriteBytesToWideFile(path, c.bytes)) << Narrow(c.name);
         if (c.make == Make::ReadOnly) {
             ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
         }
@@ -204,8 +216,8 @@ TEST(FolderEntries, EachKindOfEntryGetsItsVerdictReasonAndWarnings)
     }
     // Two files with one command word: the later in the plug-in's order is told
     // which comes first.
-    ASSERT_TRUE(WriteWide(FOLDER + L"twin-a.trig", RawTrigger("twin", "first", "", "a")));
-    ASSERT_TRUE(WriteWide(FOLDER + L"twin-b.trig", RawTrigger("twin", "second", "", "b")));
+    ASSERT_TRUE(WriteBytesToWideFile(FOLDER + L"twin-a.trig", RawTrigger("twin", "first", "", "a")));
+    ASSERT_TRUE(WriteBytesToWideFile(FOLDER + L"twin-b.trig", RawTrigger("twin", "second", "", "b")));
 
     FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
     EXPECT_EQ(check.listing.outcome, TriggerListingOutcome::Listed);
@@ -250,7 +262,7 @@ TEST(FolderEntries, WithoutAShortNameTooLongAndUnwritableNamesAreSkippedForThat)
     ASSERT_TRUE(scratch.Created());
     ASSERT_TRUE(MakeTriggerFolder());
     std::wstring name = std::wstring(250, L'n') + L".trig";
-    ASSERT_TRUE(WriteWide(FOLDER + name, RawTrigger("long", "about", "", "text")));
+    ASSERT_TRUE(WriteBytesToWideFile(FOLDER + name, RawTrigger("long", "about", "", "text")));
     std::string path = ".\\Plugins\\Lumbrels\\" + std::string(250, 'n') + ".trig";
 
     TriggerFolderEntry tooLong{name.c_str(),
