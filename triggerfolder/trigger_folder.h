@@ -71,3 +71,9 @@ using TriggerEntryVisitor = void (*)(const TriggerFolderEntry& entry, void* cont
 // directory) and hands each entry to visit. Allocates nothing and throws
 // nothing.
 TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context);
+
+// The one entry name of folder (a name, no wildcard), named as the listing
+// names each entry it hands over, is handed to visit. NothingListed when
+// there is no such entry.
+TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* name, TriggerEntryVisitor visit,
+                                         void* context);

@@ -11,12 +11,12 @@ namespace {
 // character of a 259-character name in a double-byte code page).
 constexpr int EIGHT_BIT_NAME_SIZE = 2 * MAX_PATH;
 constexpr std::size_t EIGHT_BIT_FOLDER_SIZE = 2 * TRIGGER_FOLDER_MAX_LENGTH;
-constexpr std::size_t WIDE_FOLDER_SIZE = TRIGGER_FOLDER_MAX_LENGTH + 2;  // a separator added, and the NUL
+constexpr std::size_t WIDE_FOLDER_SIZE = TRIGGER_FOLDER_MAX_LENGTH + 3;  // ".\" or a separator added, and the NUL
 
 // The folder's text with its final separator, in both forms, and room for
 // one entry name after it: building an entry's path never fails.
 struct FolderPaths {
-    wchar_t pattern[WIDE_FOLDER_SIZE + sizeof "*.trig"];
+    wchar_t pattern[WIDE_FOLDER_SIZE + MAX_PATH];  // the folder and "*.trig", or one entry's name
     wchar_t wide[WIDE_FOLDER_SIZE + MAX_PATH];
     std::size_t wideFolderLength;
     char path[EIGHT_BIT_FOLDER_SIZE + EIGHT_BIT_NAME_SIZE];
@@ -42,13 +42,18 @@ std::size_t ResolvedLength(const wchar_t* path)
     return needed == 0 ? 0 : needed - 1;
 }
 
-bool PrepareFolder(const wchar_t* folder, FolderPaths& paths)
+// The folder's paths and the listing's pattern: the folder and tail, which
+// is shorter than MAX_PATH.
+bool PrepareFolder(const wchar_t* folder, const wchar_t* tail, FolderPaths& paths)
 {
     std::size_t length = wcsnlen(folder, TRIGGER_FOLDER_MAX_LENGTH + 1);
     if (length > TRIGGER_FOLDER_MAX_LENGTH)
         return false;
     std::wmemcpy(paths.wide, folder, length);
-    if (length > 0 && folder[length - 1] != L'\\' && folder[length - 1] != L'/')
+    // "C:" is the current folder of drive C, as "C:.\" says.
+    if (length > 0 && folder[length - 1] == L':')
+        paths.wide[length++] = L'.';
+    if (length > 0 && paths.wide[length - 1] != L'\\' && paths.wide[length - 1] != L'/')
         paths.wide[length++] = L'\\';
     paths.wide[length] = L'\0';
     paths.wideFolderLength = length;
@@ -57,7 +62,7 @@ bool PrepareFolder(const wchar_t* folder, FolderPaths& paths)
         return false;
     paths.pathFolderLength = std::strlen(paths.path);
     std::wmemcpy(paths.pattern, paths.wide, length);
-    std::wmemcpy(paths.pattern + length, L"*.trig", sizeof "*.trig");
+    std::wmemcpy(paths.pattern + length, tail, std::wcslen(tail) + 1);
     // Resolved once: an entry's path resolves to this and its name. (Windows
     // would drop a name's trailing dots and spaces, so for such a name this
     // errs towards "too long", where the short name, checked to open this
@@ -180,7 +185,7 @@ void NameEntry(WIN32_FIND_DATAW& found, FolderPaths& paths, TriggerFolderEntry& 
 TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
 {
     FolderPaths paths;
-    if (!PrepareFolder(folder, paths))
+    if (!PrepareFolder(folder, L"*.trig", paths))
         return {TriggerListingOutcome::FolderUnusable, 0};
 
     WIN32_FIND_DATAW found;
@@ -195,5 +200,25 @@ TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisito
     DWORD error = GetLastError();
     if (error != ERROR_NO_MORE_FILES)
         return {TriggerListingOutcome::StoppedEarly, error};
+    return {TriggerListingOutcome::Listed, 0};
+}
+
+TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* name, TriggerEntryVisitor visit,
+                                         void* context)
+{
+    std::size_t length = wcsnlen(name, MAX_PATH);
+    if (length == 0 || length == MAX_PATH || std::wcspbrk(name, L"*?\\/:") != nullptr)
+        return {TriggerListingOutcome::NothingListed, ERROR_INVALID_NAME};
+    FolderPaths paths;
+    if (!PrepareFolder(folder, name, paths))
+        return {TriggerListingOutcome::FolderUnusable, 0};
+
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle listing(FindFirstFileW(paths.pattern, &found));
+    if (!listing.Valid())
+        return {TriggerListingOutcome::NothingListed, GetLastError()};
+    TriggerFolderEntry entry;
+    NameEntry(found, paths, entry);
+    visit(entry, context);
     return {TriggerListingOutcome::Listed, 0};
 }

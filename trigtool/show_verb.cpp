@@ -3,11 +3,13 @@
 #include "trigtool.h"
 
 #include "trigger_entry_check.h"
+#include "trigger_folder.h"
 #include "trigger_texts.h"
 
 #include <windows.h>
 
-#include <cwchar>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,42 @@ const wchar_t* FileNamePart(const wchar_t* path)
     return name;
 }
 
+// The trigger as the plug-in would meet it in its folder.
+struct ShownEntry {
+    bool seen = false;
+    TriggerFile file;
+    TriggerEntryCheck check{};
+    std::string reason;  // why it is not read; empty when it is
+    std::vector<TriggerWarningNote> warnings;
+};
+
+void LookAtEntry(const TriggerFolderEntry& entry, void* context)
+{
+    ShownEntry& shown = *static_cast<ShownEntry*>(context);
+    shown.seen = true;
+    shown.check = CheckTriggerEntry(entry, shown.file);
+    if (shown.check.verdict != TriggerVerdict::Loads)
+        shown.reason = SkipReasonText(entry, shown.check);
+    else
+        shown.warnings = TriggerWarnings(entry, shown.file);
+}
+
+// The short form of a folder, for one whose own name the 8-bit code page
+// cannot write; empty when there is none.
+std::wstring ShortFolder(const std::wstring& folder)
+{
+    const wchar_t* path = folder.empty() ? L"." : folder.c_str();
+    DWORD size = GetShortPathNameW(path, nullptr, 0);
+    if (size == 0)
+        return L"";
+    std::wstring shortForm(size, L'\0');
+    DWORD length = GetShortPathNameW(path, shortForm.data(), size);
+    if (length == 0 || length >= size)
+        return L"";
+    shortForm.resize(length);
+    return shortForm;
+}
+
 }  // namespace
 
 int RunShow(int count, wchar_t** arguments)
@@ -48,24 +86,36 @@ int RunShow(int count, wchar_t** arguments)
         Fail(shownPath + ": there is no such file (error " + std::to_string(GetLastError()) + ")");
         return TOOL_REFUSED;
     }
-    std::string path;
-    if (!EightBitPath(widePath, path)) {
-        Fail(shownPath + ": its name cannot be written in the hub's 8-bit code page, and it has no short name");
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        Fail(shownPath + " cannot be read as a trigger: it is a folder, not a file");
         return TOOL_REFUSED;
     }
 
-    TriggerFolderEntry entry{};
-    entry.name = FileNamePart(widePath);
-    entry.shortName = L"";
-    entry.attributes = attributes;
-    entry.naming = TriggerEntryNaming::OwnName;
-    entry.path = path.c_str();
-    TriggerFile file;
-    TriggerEntryCheck check = CheckTriggerEntry(entry, file);
-    if (check.verdict != TriggerVerdict::Loads) {
-        Fail(shownPath + " cannot be read as a trigger: " + SkipReasonText(entry, check));
+    // Named, opened and read by the plug-in's own rules, as if it lay in
+    // the trigger folder: by its short name when its path by its own name
+    // is too long or cannot be written in 8 bits.
+    const wchar_t* name = FileNamePart(widePath);
+    std::wstring folder(widePath, static_cast<std::size_t>(name - widePath));
+    ShownEntry shown;
+    TriggerListingResult listing = ListOneTriggerEntry(folder.c_str(), name, LookAtEntry, &shown);
+    if (listing.outcome == TriggerListingOutcome::FolderUnusable) {
+        std::wstring shortFolder = ShortFolder(folder);
+        if (!shortFolder.empty())
+            listing = ListOneTriggerEntry(shortFolder.c_str(), name, LookAtEntry, &shown);
+    }
+    if (listing.outcome == TriggerListingOutcome::FolderUnusable) {
+        Fail(shownPath + ": the path of its folder is too long, or the hub's 8-bit code page cannot write it");
         return TOOL_REFUSED;
     }
+    if (!shown.seen) {
+        Fail(shownPath + ": there is no such file (error " + std::to_string(listing.error) + ")");
+        return TOOL_REFUSED;
+    }
+    if (shown.check.verdict != TriggerVerdict::Loads) {
+        Fail(shownPath + " cannot be read as a trigger: " + shown.reason);
+        return TOOL_REFUSED;
+    }
+    const TriggerFile& file = shown.file;
 
     std::string_view word = TriggerFieldText(file.header.name);
     std::string_view description = TriggerFieldText(file.header.description);
@@ -86,10 +136,9 @@ int RunShow(int count, wchar_t** arguments)
     Print("  reply in main chat, with the speaker " + std::string(SAMPLE_SPEAKER) + ":\n");
     PrintLines(ComposePublicReply(SAMPLE_SPEAKER, file.body));
 
-    std::vector<TriggerWarningNote> warnings = TriggerWarnings(entry, file);
-    if (!warnings.empty()) {
+    if (!shown.warnings.empty()) {
         Print("Warnings:\n");
-        for (const TriggerWarningNote& note : warnings)
+        for (const TriggerWarningNote& note : shown.warnings)
             Print("  " + note.text + "\n");
     }
     return TOOL_DONE;

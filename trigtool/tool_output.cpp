@@ -62,15 +62,3 @@ bool EightBitArgument(const wchar_t* argument, std::string& eightBit)
     eightBit.resize(static_cast<std::size_t>(size) - 1);
     return true;
 }
-
-bool EightBitPath(const wchar_t* path, std::string& eightBit)
-{
-    if (EightBitArgument(path, eightBit))
-        return true;
-    DWORD size = GetShortPathNameW(path, nullptr, 0);
-    if (size == 0)
-        return false;
-    std::vector<wchar_t> shortPath(size);
-    DWORD length = GetShortPathNameW(path, shortPath.data(), size);
-    return length != 0 && length < size && EightBitArgument(shortPath.data(), eightBit);
-}

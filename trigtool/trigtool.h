@@ -30,5 +30,3 @@ int FailUsage(std::string_view text);
 
 // The argument in the hub's 8-bit code page, only when that is exact.
 bool EightBitArgument(const wchar_t* argument, std::string& eightBit);
-// A file's path in 8 bits: its own when exact, else its short form.
-bool EightBitPath(const wchar_t* path, std::string& eightBit);

@@ -66,6 +66,13 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          "  menu entry: $UserCommand 1 1 Menu$<%[mynick]> !good&#124;|\n"
          "  reply in main chat, with the speaker Bot:\n    <Bot> hello|\n",
          ""},
+        {"show a trigger whose path is too long by its own name, opened by its short name as the plug-in does",
+         [] {
+             return WriteBytesToWideFile(L"Plugins\\Lumbrels\\" + std::wstring(245, L'l') + L".trig",
+                                         RawTrigger("long", "about", "", "hello"));
+         },
+         L"show Plugins\\Lumbrels\\" + std::wstring(245, L'l') + L".trig", 0,
+         "command word: long\ndescription: about\nmenu title: none\ntext: 5 bytes\n    hello\n", ""},
         {"show a file too short to be a trigger", [] { return PutTrigger("short.trig", "short"); },
          L"show Plugins\\Lumbrels\\short.trig", 2, "",
          "cannot be read as a trigger: it is 5 bytes, shorter than the 768-byte head"},
