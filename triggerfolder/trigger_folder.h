@@ -72,8 +72,8 @@ using TriggerEntryVisitor = void (*)(const TriggerFolderEntry& entry, void* cont
 // nothing.
 TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context);
 
-// The one entry name of folder (a name, no wildcard), named as the listing
-// names each entry it hands over, is handed to visit. NothingListed when
-// there is no such entry.
+// The one entry of folder whose own or short name is name (in any case),
+// named as the listing names each entry it hands over, is handed to visit.
+// NothingListed when there is no such entry.
 TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* name, TriggerEntryVisitor visit,
                                          void* context);

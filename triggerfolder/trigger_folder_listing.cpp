@@ -203,22 +203,32 @@ TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisito
     return {TriggerListingOutcome::Listed, 0};
 }
 
+// The folder is listed whole and the entry picked by its name: a pattern of
+// the folder and a long name could itself be too long for a path.
 TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* name, TriggerEntryVisitor visit,
                                          void* context)
 {
-    std::size_t length = wcsnlen(name, MAX_PATH);
-    if (length == 0 || length == MAX_PATH || std::wcspbrk(name, L"*?\\/:") != nullptr)
+    int length = static_cast<int>(wcsnlen(name, MAX_PATH));
+    if (length == 0 || length == MAX_PATH)
         return {TriggerListingOutcome::NothingListed, ERROR_INVALID_NAME};
     FolderPaths paths;
-    if (!PrepareFolder(folder, name, paths))
+    if (!PrepareFolder(folder, L"*", paths))
         return {TriggerListingOutcome::FolderUnusable, 0};
 
     WIN32_FIND_DATAW found;
     UniqueFindHandle listing(FindFirstFileW(paths.pattern, &found));
     if (!listing.Valid())
         return {TriggerListingOutcome::NothingListed, GetLastError()};
-    TriggerFolderEntry entry;
-    NameEntry(found, paths, entry);
-    visit(entry, context);
-    return {TriggerListingOutcome::Listed, 0};
+    do {
+        // By its own name or by its short name, in any case.
+        if (CompareStringOrdinal(found.cFileName, -1, name, length, TRUE) == CSTR_EQUAL ||
+            CompareStringOrdinal(found.cAlternateFileName, -1, name, length, TRUE) == CSTR_EQUAL) {
+            TriggerFolderEntry entry;
+            NameEntry(found, paths, entry);
+            visit(entry, context);
+            return {TriggerListingOutcome::Listed, 0};
+        }
+    } while (FindNextFileW(listing.Get(), &found));
+    DWORD error = GetLastError();
+    return {TriggerListingOutcome::NothingListed, error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error};
 }

@@ -81,20 +81,18 @@ int RunShow(int count, wchar_t** arguments)
         return FailUsage("show takes one trigger file");
     const wchar_t* widePath = arguments[0];
     std::string shownPath = EntryNameText(widePath);
-    DWORD attributes = GetFileAttributesW(widePath);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        Fail(shownPath + ": there is no such file (error " + std::to_string(GetLastError()) + ")");
-        return TOOL_REFUSED;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        Fail(shownPath + " cannot be read as a trigger: it is a folder, not a file");
+    const wchar_t* name = FileNamePart(widePath);
+    if (*name == L'\0') {  // "folder\"
+        DWORD attributes = GetFileAttributesW(widePath);
+        Fail(shownPath + (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                              ? " cannot be read as a trigger: it is a folder, not a file"
+                              : ": there is no such file"));
         return TOOL_REFUSED;
     }
 
     // Named, opened and read by the plug-in's own rules, as if it lay in
     // the trigger folder: by its short name when its path by its own name
     // is too long or cannot be written in 8 bits.
-    const wchar_t* name = FileNamePart(widePath);
     std::wstring folder(widePath, static_cast<std::size_t>(name - widePath));
     ShownEntry shown;
     TriggerListingResult listing = ListOneTriggerEntry(folder.c_str(), name, LookAtEntry, &shown);
