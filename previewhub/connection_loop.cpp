@@ -19,6 +19,9 @@ namespace {
 
 // A refused client that does not take its last messages is cut off after this.
 constexpr DWORD CLOSING_GRACE_MS = 5000;
+// Connections taken in one round: however fast new ones come, the loop
+// gets back to the clients it serves.
+constexpr int ACCEPTS_PER_ROUND = 32;
 
 // Tells a newcomer the hub is full and closes at once: it never gets a
 // slot, so this is all it is sent.
@@ -176,7 +179,7 @@ void ServeRound(SOCKET listener, const fd_set& readable)
 {
     HubState& hub = Hub();
     if (FD_ISSET(listener, &readable))
-        while (AcceptClient(listener)) {
+        for (int accepted = 0; accepted < ACCEPTS_PER_ROUND && AcceptClient(listener); ++accepted) {
         }
     for (std::size_t i = 0; i < hub.clients.size(); ++i) {
         Client& client = *hub.clients[i];
