@@ -119,7 +119,12 @@ void ReadFromClient(Client& client)
             CloseClient(client, error == WSAECONNRESET ? "connection reset" : "connection failed");
         return;
     }
-    client.inbox.append(buffer, static_cast<std::size_t>(got));
+    try {
+        client.inbox.append(buffer, static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc&) {
+        DropClient(client, "the hub ran out of memory holding the message it sends");
+        return;
+    }
     HandleReceived(client);
 }
 
@@ -239,6 +244,9 @@ void ServeClients(SOCKET listener)
         // Short, so a stop request is seen quickly; none when messages wait.
         timeval wait{0, 200 * 1000};
         for (const auto& client : hub.clients) {
+            // Dropped in a round cut short by running out of memory: not yet removed.
+            if (client->gone)
+                continue;
             const bool held = client->closing || IsBehind(*client);
             if (!held && client->messagesWaiting)
                 wait.tv_usec = 0;

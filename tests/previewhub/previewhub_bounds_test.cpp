@@ -220,6 +220,41 @@ TEST_F(PreviewHubMemory, AReplyTheHubHasNoMemoryForDropsItsAskerOnly)
     EXPECT_TRUE(LogIn(carol, port, "carol")) << carol.received;
 }
 
+// A message that grows past the memory left: its sender is dropped, not
+// the client with the most bytes waiting (bob, who reads none of his).
+TEST_F(PreviewHubBounds, AMessageTheHubHasNoMemoryForDropsItsSenderOnly)
+{
+    BoundedHub hub;
+    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-message", "67108864"})) << HubLogText(hub.process);
+    RawClient bob, alice, mallory;
+    ASSERT_TRUE(Connect(bob, hub.port, 8192) && SendKeyAndNick(bob, "bob") && CompleteLogin(bob, "bob"));
+    ASSERT_TRUE(SendBytes(bob, "<bob> !huge|"));
+    ASSERT_TRUE(WaitForLog(hub.process, "bob ran !huge", 5000)) << HubLogText(hub.process);
+    ASSERT_TRUE(LogIn(alice, hub.port, "alice"));
+    ASSERT_TRUE(LogIn(mallory, hub.port, "mallory"));
+    ASSERT_TRUE(SendBytes(alice, "<alice> !hog|"));
+    ASSERT_TRUE(ReceiveUntil(alice, "<Bot> hogging|", 10000)) << alice.received;
+
+    // More than the 16 MiB left, and no "|": the hub holds it all as it comes.
+    // A hub that no longer reads must fail the test, not hang it.
+    const DWORD sendTimeoutMs = 20000;
+    setsockopt(mallory.socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs),
+               sizeof sendTimeoutMs);
+    SendBytes(mallory, "<mallory> " + std::string(40u << 20, 'm'));
+    EXPECT_TRUE(WaitForLog(hub.process, "dropping client 3 (mallory, 127.0.0.1:", 15000)) << HubLogText(hub.process);
+
+    const std::size_t seen = alice.received.size();
+    ASSERT_TRUE(SendBytes(alice, "<alice> !hog|"));
+    EXPECT_TRUE(ReceiveUntil(alice, "<Bot> released|", 10000, seen)) << alice.received.substr(seen);
+    ASSERT_TRUE(SendBytes(alice, "<alice> !ping|"));
+    EXPECT_TRUE(ReceiveUntil(alice, "<Bot> pong", 5000, seen)) << alice.received.substr(seen);
+    const std::string log = HubLogText(hub.process);
+    EXPECT_NE(log.find("(mallory, 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(bob, "), std::string::npos) << log;
+    EXPECT_EQ(log.find("logout: bob"), std::string::npos) << log;
+    ExpectUnloadedAtStop(hub);
+}
+
 using PreviewHubLog = RunningHub;
 
 // Every line of the log: no control byte in any, and none that a client wrote.
