@@ -19,6 +19,9 @@ namespace {
 
 // A refused client that does not take its last messages is cut off after this.
 constexpr DWORD CLOSING_GRACE_MS = 5000;
+// Connections taken in one round: however fast new ones come, the loop
+// gets back to the clients it serves.
+constexpr int ACCEPTS_PER_ROUND = 32;
 
 // Tells a newcomer the hub is full and closes at once: it never gets a
 // slot, so this is all it is sent.
@@ -116,7 +119,12 @@ void ReadFromClient(Client& client)
             CloseClient(client, error == WSAECONNRESET ? "connection reset" : "connection failed");
         return;
     }
-    client.inbox.append(buffer, static_cast<std::size_t>(got));
+    try {
+        client.inbox.append(buffer, static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc&) {
+        DropClient(client, "the hub ran out of memory holding the message it sends");
+        return;
+    }
     HandleReceived(client);
 }
 
@@ -176,7 +184,7 @@ void ServeRound(SOCKET listener, const fd_set& readable)
 {
     HubState& hub = Hub();
     if (FD_ISSET(listener, &readable))
-        while (AcceptClient(listener)) {
+        for (int accepted = 0; accepted < ACCEPTS_PER_ROUND && AcceptClient(listener); ++accepted) {
         }
     for (std::size_t i = 0; i < hub.clients.size(); ++i) {
         Client& client = *hub.clients[i];
@@ -236,6 +244,9 @@ void ServeClients(SOCKET listener)
         // Short, so a stop request is seen quickly; none when messages wait.
         timeval wait{0, 200 * 1000};
         for (const auto& client : hub.clients) {
+            // Dropped in a round cut short by running out of memory: not yet removed.
+            if (client->gone)
+                continue;
             const bool held = client->closing || IsBehind(*client);
             if (!held && client->messagesWaiting)
                 wait.tv_usec = 0;

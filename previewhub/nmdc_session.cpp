@@ -206,6 +206,7 @@ void CloseClient(Client& client, const char* reason)
     client.socket = INVALID_SOCKET;
     client.gone = true;
     ClearOutput(client.outbox);
+    client.inbox = std::string();  // its memory back at once, before the $Quit is queued
     if (client.stage >= LoginStage::Validated)
         QueueToAll("$Quit " + client.nick + "|", LoginStage::Validated);
 }

@@ -4,8 +4,10 @@
 #include "hub_fixture.h"
 #include "lock_key.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -87,6 +89,48 @@ TEST_F(PreviewHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
         EXPECT_NE(log.find("closing connection " + std::to_string(id) + " (127.0.0.1:"), std::string::npos) << log;
     EXPECT_EQ(log.find("logout: alice"), std::string::npos) << log;
     ExpectUnloadedAtStop(hub);
+}
+
+// Connections made and dropped as fast as a few threads can, for as long
+// as it takes: the hub must go on serving the client logged in meanwhile,
+// with room for the newcomers and when it turns each of them away.
+TEST_F(PreviewHubBounds, AFloodOfConnectionsDoesNotStopTheHubServingOthers)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"a hub with room", {}},
+        {"a full hub", {"--max-clients", "1"}},
+    };
+    for (const Case& c : cases) {
+        BoundedHub hub;
+        ASSERT_TRUE(StartBoundedHub(hub, scratch, c.options)) << c.what << ":\n" << HubLogText(hub.process);
+        RawClient alice;
+        ASSERT_TRUE(LogIn(alice, hub.port, "alice")) << c.what;
+
+        std::atomic<bool> flooding{true};
+        std::vector<std::thread> flooders;
+        for (int i = 0; i < 4; ++i)
+            flooders.emplace_back([&] {
+                // Longer than the wait for the answer below.
+                const DWORD start = GetTickCount();
+                while (flooding && GetTickCount() - start < 15000) {
+                    RawClient newcomer;
+                    Connect(newcomer, hub.port);
+                }
+            });
+        // Well into the flood, while it goes on.
+        Sleep(1000);
+        const std::size_t seen = alice.received.size();
+        const bool answered = SendBytes(alice, "<alice> !ping|") && ReceiveUntil(alice, "<Bot> pong", 5000, seen);
+        flooding = false;
+        for (std::thread& flooder : flooders)
+            flooder.join();
+        EXPECT_TRUE(answered) << c.what << ": " << alice.received.substr(seen);
+        ExpectUnloadedAtStop(hub);
+    }
 }
 
 // A reply of 8 MiB over a bound of 64 KiB a client: a burst the hub made,
@@ -174,6 +218,41 @@ TEST_F(PreviewHubMemory, AReplyTheHubHasNoMemoryForDropsItsAskerOnly)
     EXPECT_TRUE(ReceiveUntil(bob, "<Bot> pong", 5000)) << bob.received;
     RawClient carol;
     EXPECT_TRUE(LogIn(carol, port, "carol")) << carol.received;
+}
+
+// A message that grows past the memory left: its sender is dropped, not
+// the client with the most bytes waiting (bob, who reads none of his).
+TEST_F(PreviewHubBounds, AMessageTheHubHasNoMemoryForDropsItsSenderOnly)
+{
+    BoundedHub hub;
+    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-message", "67108864"})) << HubLogText(hub.process);
+    RawClient bob, alice, mallory;
+    ASSERT_TRUE(Connect(bob, hub.port, 8192) && SendKeyAndNick(bob, "bob") && CompleteLogin(bob, "bob"));
+    ASSERT_TRUE(SendBytes(bob, "<bob> !huge|"));
+    ASSERT_TRUE(WaitForLog(hub.process, "bob ran !huge", 5000)) << HubLogText(hub.process);
+    ASSERT_TRUE(LogIn(alice, hub.port, "alice"));
+    ASSERT_TRUE(LogIn(mallory, hub.port, "mallory"));
+    ASSERT_TRUE(SendBytes(alice, "<alice> !hog|"));
+    ASSERT_TRUE(ReceiveUntil(alice, "<Bot> hogging|", 10000)) << alice.received;
+
+    // More than the 16 MiB left, and no "|": the hub holds it all as it comes.
+    // A hub that no longer reads must fail the test, not hang it.
+    const DWORD sendTimeoutMs = 20000;
+    setsockopt(mallory.socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs),
+               sizeof sendTimeoutMs);
+    SendBytes(mallory, "<mallory> " + std::string(40u << 20, 'm'));
+    EXPECT_TRUE(WaitForLog(hub.process, "dropping client 3 (mallory, 127.0.0.1:", 15000)) << HubLogText(hub.process);
+
+    const std::size_t seen = alice.received.size();
+    ASSERT_TRUE(SendBytes(alice, "<alice> !hog|"));
+    EXPECT_TRUE(ReceiveUntil(alice, "<Bot> released|", 10000, seen)) << alice.received.substr(seen);
+    ASSERT_TRUE(SendBytes(alice, "<alice> !ping|"));
+    EXPECT_TRUE(ReceiveUntil(alice, "<Bot> pong", 5000, seen)) << alice.received.substr(seen);
+    const std::string log = HubLogText(hub.process);
+    EXPECT_NE(log.find("(mallory, 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(bob, "), std::string::npos) << log;
+    EXPECT_EQ(log.find("logout: bob"), std::string::npos) << log;
+    ExpectUnloadedAtStop(hub);
 }
 
 using PreviewHubLog = RunningHub;

@@ -25,7 +25,7 @@ TEST_F(PreviewHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
     const char* inOrder[] = {
         "host lookup offers 76 of 76 functions",
         "previewhub_test_plugin.dll: \"Test plug-in\"",
-        "registered: 5 command(s), 2 help line(s), 1 menu entry",
+        "registered: 6 command(s), 2 help line(s), 1 menu entry",
         "listening on dchub://127.0.0.1:",
         "login: alice (client 1)",
         "end of standard input",

@@ -19,7 +19,7 @@ Function Bound(const char* name)
 }
 
 int32_t pingId = NO_REGISTRATION, bigId = NO_REGISTRATION, whoamiId = NO_REGISTRATION;
-int32_t hugeId = NO_REGISTRATION, starveId = NO_REGISTRATION;
+int32_t hugeId = NO_REGISTRATION, starveId = NO_REGISTRATION, hogId = NO_REGISTRATION;
 int32_t pingHelpId = NO_REGISTRATION, whoamiHelpId = NO_REGISTRATION, pingMenuId = NO_REGISTRATION;
 
 std::string Nick(int32_t clientId)
@@ -36,10 +36,9 @@ constexpr std::size_t STARVED_REPLY = 64u << 20;
 // Sends the reply with the process's address space all but used up, so
 // that the hub cannot allocate a copy of it: reserves it in pieces of
 // 1 MiB until none is left, then gives 16 back for the hub's small needs.
-void SendStarved(int32_t clientId, const std::string& reply)
+void ReserveAllBut16MiB(std::vector<void*>& reserved)
 {
     constexpr std::size_t PIECE = 1u << 20;
-    std::vector<void*> reserved;
     reserved.reserve(4096);
     while (reserved.size() < reserved.capacity()) {
         void* piece = VirtualAlloc(nullptr, PIECE, MEM_RESERVE, PAGE_NOACCESS);
@@ -51,9 +50,35 @@ void SendStarved(int32_t clientId, const std::string& reply)
         VirtualFree(reserved.back(), 0, MEM_RELEASE);
         reserved.pop_back();
     }
-    Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
+}
+
+void ReleaseReserved(std::vector<void*>& reserved)
+{
     for (void* piece : reserved)
         VirtualFree(piece, 0, MEM_RELEASE);
+    reserved.clear();
+}
+
+void SendStarved(int32_t clientId, const std::string& reply)
+{
+    std::vector<void*> reserved;
+    ReserveAllBut16MiB(reserved);
+    Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
+    ReleaseReserved(reserved);
+}
+
+// !hog leaves the hub no more than 16 MiB of address space, in pieces of
+// 1 MiB, until the next !hog (or the unload) gives it back.
+std::vector<void*> hogged;
+
+std::string ToggleHog()
+{
+    if (!hogged.empty()) {
+        ReleaseReserved(hogged);
+        return "released";
+    }
+    ReserveAllBut16MiB(hogged);
+    return "hogging";
 }
 
 void __stdcall OnCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, uint8_t privateFlag)
@@ -70,6 +95,8 @@ void __stdcall OnCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, 
         text = std::string(STARVED_REPLY, 's');
     else if (commandId == whoamiId)
         text = "you are " + Nick(clientId);
+    else if (commandId == hogId)
+        text = ToggleHog();
     else
         text = "unknown command id " + std::to_string(commandId);
     std::string reply = privateFlag == 1 ? "$To: " + Nick(clientId) + " From: " + bot + " $<" + bot + "> " + text + "|"
@@ -112,6 +139,7 @@ extern "C" const char* __stdcall InitPlugin(HostLookup hostLookup)
     whoamiId = registerCommand("whoami", OnCommand);
     hugeId = registerCommand("huge", OnCommand);
     starveId = registerCommand("starve", OnCommand);
+    hogId = registerCommand("hog", OnCommand);
     whoamiHelpId = registerHelp("EN", "!whoami\t\t\t-\tYour nick", 0);
     return "Test plug-in";
 }
@@ -127,5 +155,7 @@ extern "C" void __stdcall UnloadPlugin()
     unregisterCommand(whoamiId);
     unregisterCommand(hugeId);
     unregisterCommand(starveId);
+    unregisterCommand(hogId);
+    ReleaseReserved(hogged);
     unregisterHelp(whoamiHelpId);
 }
