@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,31 +36,50 @@ void TurnAwayFull(SOCKET socket, const std::string& address)
                              "$HubIsFull|";
     send(socket, text.data(), static_cast<int>(text.size()), 0);
     shutdown(socket, SD_SEND);
-    closesocket(socket);
 }
+
+// An accepted connection, closed when it goes out of scope unless a client
+// took it over: running out of memory on the way never leaves it open with
+// no one serving it.
+struct AcceptedSocket {
+    SOCKET socket;
+    explicit AcceptedSocket(SOCKET accepted) : socket(accepted) {}
+    ~AcceptedSocket()
+    {
+        if (socket != INVALID_SOCKET)
+            closesocket(socket);
+    }
+    AcceptedSocket(const AcceptedSocket&) = delete;
+    AcceptedSocket& operator=(const AcceptedSocket&) = delete;
+    SOCKET Release() { return std::exchange(socket, INVALID_SOCKET); }
+};
 
 // Takes one waiting connection; false when none is waiting.
 bool AcceptClient(SOCKET listener)
 {
     sockaddr_in peer{};
     int peerSize = sizeof peer;
-    SOCKET socket = accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize);
-    if (socket == INVALID_SOCKET)
+    AcceptedSocket accepted(accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize));
+    if (accepted.socket == INVALID_SOCKET)
         return false;
     u_long nonBlocking = 1;
-    ioctlsocket(socket, FIONBIO, &nonBlocking);
+    ioctlsocket(accepted.socket, FIONBIO, &nonBlocking);
     char host[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
     const std::string address = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
     HubState& hub = Hub();
     if (hub.clients.size() >= hub.maxClients) {
-        TurnAwayFull(socket, address);
+        TurnAwayFull(accepted.socket, address);
         return true;
     }
     auto client = std::make_unique<Client>();
-    client->id = ++hub.lastClientId;
-    client->socket = socket;
     client->address = address;
+    // The room first: once the client holds the socket, nothing may fail
+    // before it is in the list, where dropping it closes the socket.
+    // (Room for every client the hub takes, made once: a few kilobytes.)
+    hub.clients.reserve(hub.maxClients);
+    client->id = ++hub.lastClientId;
+    client->socket = accepted.Release();
     client->connectedAt = GetTickCount();
     HubLog("connection %d from %s", client->id, client->address.c_str());
     hub.clients.push_back(std::move(client));

@@ -91,11 +91,11 @@ int RunHub(const HubOptions& options)
     HubLog("plug-in %s: \"%s\"", plugin.fullPath.c_str(), name);
     LogRegistrations("registered");
     LogEachRegistration();
-    LogTriggerFilesNotRegistered(hub.registrations);
 
     // Whatever ends the serving, the plug-in is unloaded.
     int status = 1;
     try {
+        LogTriggerFilesNotRegistered(hub.registrations);
         status = Serve(options);
     } catch (const std::exception& e) {
         HubLog("stopped serving by an error: %s", e.what());
