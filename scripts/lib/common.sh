@@ -57,13 +57,18 @@ OPENBOX_PID=""
 WINESERVER_PID=""
 KEEPALIVE_PID=""
 
+# Wine's settings for every Windows program of the project: no .NET or
+# HTML engine to install, and no menu builder, which would write launchers
+# and file types into the user's home (~/.local/share, ~/.config/menus).
+WINE_DLL_OVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
 # The project's private Wine prefix, made on first use, and the environment
 # every Windows program of the project runs in, whatever the calling shell
 # had set. Several build steps may get here at once: one makes the prefix.
 use_wine_prefix() {
     export WINEPREFIX=$BUILD_DIR/wineprefix
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEDLLOVERRIDES=$WINE_DLL_OVERRIDES
     export WINEARCH=win32
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$BUILD_DIR" || return 1
@@ -125,8 +130,10 @@ start_runtime() {
     fi
     export DISPLAY=":$display"
 
-    # Debian's default configuration, not the calling user's.
-    openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+    # Debian's default configuration, not the calling user's, and its log
+    # in the build folder, not in the user's ~/.cache.
+    mkdir -p "$TEST_DESKTOP_DIR/cache" || return 1
+    XDG_CACHE_HOME=$TEST_DESKTOP_DIR/cache openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
     OPENBOX_PID=$!
     if ! wait_for 20 window_manager_running; then
         echo "openbox did not start on $DISPLAY" >&2
