@@ -57,18 +57,17 @@ OPENBOX_PID=""
 WINESERVER_PID=""
 KEEPALIVE_PID=""
 
-# Wine's settings for every Windows program of the project: no .NET or
-# HTML engine to install, and no menu builder, which would write launchers
-# and file types into the user's home (~/.local/share, ~/.config/menus).
-WINE_DLL_OVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
 # The project's private Wine prefix, made on first use, and the environment
 # every Windows program of the project runs in, whatever the calling shell
 # had set. Several build steps may get here at once: one makes the prefix.
 use_wine_prefix() {
     export WINEPREFIX=$BUILD_DIR/wineprefix
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES=$WINE_DLL_OVERRIDES
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # Wine's menu builder writes launchers and file types for the prefix
+    # into these (by default ~/.local/share and ~/.config/menus): kept in
+    # the build folder, out of the user's home.
+    export XDG_DATA_HOME=$BUILD_DIR/wine-xdg/data XDG_CONFIG_HOME=$BUILD_DIR/wine-xdg/config
     export WINEARCH=win32
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$BUILD_DIR" || return 1
