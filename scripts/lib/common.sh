@@ -64,6 +64,10 @@ use_wine_prefix() {
     export WINEPREFIX=$BUILD_DIR/wineprefix
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
+    # Wine's menu builder writes launchers and file types for the prefix
+    # into these (by default ~/.local/share and ~/.config/menus): kept in
+    # the build folder, out of the user's home.
+    export XDG_DATA_HOME=$BUILD_DIR/wine-xdg/data XDG_CONFIG_HOME=$BUILD_DIR/wine-xdg/config
     export WINEARCH=win32
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$BUILD_DIR" || return 1
@@ -125,8 +129,10 @@ start_runtime() {
     fi
     export DISPLAY=":$display"
 
-    # Debian's default configuration, not the calling user's.
-    openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+    # Debian's default configuration, not the calling user's, and its log
+    # in the build folder, not in the user's ~/.cache.
+    mkdir -p "$TEST_DESKTOP_DIR/cache" || return 1
+    XDG_CACHE_HOME=$TEST_DESKTOP_DIR/cache openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
     OPENBOX_PID=$!
     if ! wait_for 20 window_manager_running; then
         echo "openbox did not start on $DISPLAY" >&2
