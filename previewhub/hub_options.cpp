@@ -1,5 +1,6 @@
 #include "hub_options.h"
 
+#include "host_interface.h"
 #include "nmdc_text.h"
 
 #include <cstdlib>
@@ -66,6 +67,14 @@ const NumberOption* FindNumberOption(std::string_view name)
     return nullptr;
 }
 
+bool IsHostFunctionName(std::string_view name)
+{
+    for (const char* known : HOST_FUNCTION_NAMES)
+        if (name == known)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool ParseHubOptions(int count, char** arguments, HubOptions& options, std::string& error)
@@ -97,6 +106,13 @@ bool ParseHubOptions(int count, char** arguments, HubOptions& options, std::stri
             }
             options.botNick = value;
         } else if (option == "--withhold") {
+            // A misspelt name would withhold nothing, and the plug-in would
+            // start as if the option had not been given.
+            if (!IsHostFunctionName(value)) {
+                error = "--withhold takes the name of a host function, as the plug-in looks it up (e.g. GetMOTD); " +
+                        std::string(value) + " is none";
+                return false;
+            }
             options.withheldFunctions.emplace_back(value);
         } else {
             error = "unknown option " + std::string(option);

@@ -82,6 +82,7 @@ TEST_F(PreviewHubLifecycle, SaysWhyWhenThePlugInCannotBeUsedOrThePortIsTaken)
         {"a port out of range", {"--port", "65536"}, 2, "--port takes a number"},
         {"a bot nick with a space", {"--bot", "my bot"}, 2, "--bot takes a nick"},
         {"an unknown option", {"--verbose", "1"}, 2, "unknown option --verbose"},
+        {"a host function that is none", {"--withhold", "GetMotd"}, 2, "GetMotd is none"},
     };
     for (const Case& c : cases) {
         HubProcess hub;
