@@ -177,15 +177,22 @@ void NameEntry(WIN32_FIND_DATAW& found, FolderPaths& paths, TriggerFolderEntry& 
     entry.path = nullptr;
 }
 
-}  // namespace
+// By its own name or by its short name, in any case.
+bool IsNamed(const WIN32_FIND_DATAW& found, const wchar_t* name, int length)
+{
+    return CompareStringOrdinal(found.cFileName, -1, name, length, TRUE) == CSTR_EQUAL ||
+           CompareStringOrdinal(found.cAlternateFileName, -1, name, length, TRUE) == CSTR_EQUAL;
+}
 
 // The listing is taken in UTF-16: the 8-bit one spells a name the code page
 // cannot write as near as it can ("a.trig" for a name with an a-macron), and
-// that spelling may open another file.
-TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
+// that spelling may open another file. Every entry matching pattern is
+// handed to visit, or with name given only the first of that name.
+TriggerListingResult WalkFolder(const wchar_t* folder, const wchar_t* pattern, const wchar_t* name, int nameLength,
+                                TriggerEntryVisitor visit, void* context)
 {
     FolderPaths paths;
-    if (!PrepareFolder(folder, L"*.trig", paths))
+    if (!PrepareFolder(folder, pattern, paths))
         return {TriggerListingOutcome::FolderUnusable, 0};
 
     WIN32_FIND_DATAW found;
@@ -193,14 +200,27 @@ TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisito
     if (!listing.Valid())
         return {TriggerListingOutcome::NothingListed, GetLastError()};
     do {
+        if (name && !IsNamed(found, name, nameLength))
+            continue;
         TriggerFolderEntry entry;
         NameEntry(found, paths, entry);
         visit(entry, context);
+        if (name)
+            return {TriggerListingOutcome::Listed, 0};
     } while (FindNextFileW(listing.Get(), &found));
     DWORD error = GetLastError();
+    if (name)
+        return {TriggerListingOutcome::NothingListed, error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error};
     if (error != ERROR_NO_MORE_FILES)
         return {TriggerListingOutcome::StoppedEarly, error};
     return {TriggerListingOutcome::Listed, 0};
+}
+
+}  // namespace
+
+TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
+{
+    return WalkFolder(folder, L"*.trig", nullptr, 0, visit, context);
 }
 
 // The folder is listed whole and the entry picked by its name: a pattern of
@@ -211,24 +231,5 @@ TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* n
     int length = static_cast<int>(wcsnlen(name, MAX_PATH));
     if (length == 0 || length == MAX_PATH)
         return {TriggerListingOutcome::NothingListed, ERROR_INVALID_NAME};
-    FolderPaths paths;
-    if (!PrepareFolder(folder, L"*", paths))
-        return {TriggerListingOutcome::FolderUnusable, 0};
-
-    WIN32_FIND_DATAW found;
-    UniqueFindHandle listing(FindFirstFileW(paths.pattern, &found));
-    if (!listing.Valid())
-        return {TriggerListingOutcome::NothingListed, GetLastError()};
-    do {
-        // By its own name or by its short name, in any case.
-        if (CompareStringOrdinal(found.cFileName, -1, name, length, TRUE) == CSTR_EQUAL ||
-            CompareStringOrdinal(found.cAlternateFileName, -1, name, length, TRUE) == CSTR_EQUAL) {
-            TriggerFolderEntry entry;
-            NameEntry(found, paths, entry);
-            visit(entry, context);
-            return {TriggerListingOutcome::Listed, 0};
-        }
-    } while (FindNextFileW(listing.Get(), &found));
-    DWORD error = GetLastError();
-    return {TriggerListingOutcome::NothingListed, error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error};
+    return WalkFolder(folder, L"*", name, length, visit, context);
 }
