@@ -312,15 +312,21 @@ protected:
         if (program)
             FreeLibrary(program);
     }
+    // The manifest, resource type 24 and id 1, as text.
+    void ReadManifest(std::string& manifest)
+    {
+        HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+        ASSERT_NE(found, nullptr) << "no manifest (type 24, id 1)";
+        const char* data = static_cast<const char*>(LockResource(LoadResource(program, found)));
+        ASSERT_NE(data, nullptr);
+        manifest.assign(data, SizeofResource(program, found));
+    }
 };
 
 TEST_F(SornakResources, ManifestAsksForCommonControlsVersion6)
 {
-    HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
-    ASSERT_NE(found, nullptr) << "no manifest (type 24, id 1)";
-    const char* data = static_cast<const char*>(LockResource(LoadResource(program, found)));
-    ASSERT_NE(data, nullptr);
-    std::string manifest(data, SizeofResource(program, found));
+    std::string manifest;
+    ASSERT_NO_FATAL_FAILURE(ReadManifest(manifest));
 
     // The dependency names the assembly and its version in one element.
     std::size_t name = manifest.find("name=\"Microsoft.Windows.Common-Controls\"");
@@ -341,11 +347,8 @@ TEST_F(SornakResources, ManifestAsksForCommonControlsVersion6)
 // names Windows 7 to 11 and asks for system DPI awareness.
 TEST_F(SornakResources, ManifestRunsAsInvokerOnWindows7To11WithSystemDpiAwareness)
 {
-    HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
-    ASSERT_NE(found, nullptr) << "no manifest (type 24, id 1)";
-    const char* data = static_cast<const char*>(LockResource(LoadResource(program, found)));
-    ASSERT_NE(data, nullptr);
-    std::string manifest(data, SizeofResource(program, found));
+    std::string manifest;
+    ASSERT_NO_FATAL_FAILURE(ReadManifest(manifest));
 
     const char* wanted[] = {
         "name=\"Lumbrel.Sornak\" version=\"" LUMBREL_VERSION ".0\"",
