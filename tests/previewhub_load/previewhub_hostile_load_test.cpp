@@ -35,13 +35,6 @@ FloodSize SizeOfFlood()
     return {60, 64ull << 20, 32u << 20, {"--max-queue", "1048576", "--max-queued-total", "33554432", "--max-lag", "2"}};
 }
 
-std::vector<std::string> HubArguments(const std::vector<std::string>& options)
-{
-    std::vector<std::string> arguments = {"--plugin", WindowsPath(LUMBREL_DLL), "--port", "0"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    return arguments;
-}
-
 // Logs in a client whose kernel holds 4 KiB of what it is sent.
 bool LogInDeaf(RawClient& client, uint16_t port, const std::string& nick)
 {

@@ -122,7 +122,7 @@ TEST(PreviewHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBa
     ASSERT_TRUE(scratch.Created());
     ASSERT_TRUE(WriteTriggerFolder(triggers));
     HubProcess hub;
-    ASSERT_TRUE(StartHub(hub, {"--plugin", WindowsPath(LUMBREL_DLL), "--port", "0"}, scratch.Path()));
+    ASSERT_TRUE(StartHub(hub, HubArguments({}), scratch.Path()));
     const uint16_t port = WaitForListeningPort(hub, 60000);
     ASSERT_NE(port, 0) << LogTail(hub);
     ASSERT_NE(HubLogText(hub).find("registered: " + std::to_string(triggerCount) + " command(s)"), std::string::npos)
