@@ -7,6 +7,7 @@
 #include "nmdc_session.h"
 #include "nmdc_text.h"
 #include "queue_bounds.h"
+#include "socket_owner.h"
 #include "stop_request.h"
 
 #include <ws2tcpip.h>
@@ -38,28 +39,14 @@ void TurnAwayFull(SOCKET socket, const std::string& address)
     shutdown(socket, SD_SEND);
 }
 
-// An accepted connection, closed when it goes out of scope unless a client
-// took it over: running out of memory on the way never leaves it open with
-// no one serving it.
-struct AcceptedSocket {
-    SOCKET socket;
-    explicit AcceptedSocket(SOCKET accepted) : socket(accepted) {}
-    ~AcceptedSocket()
-    {
-        if (socket != INVALID_SOCKET)
-            closesocket(socket);
-    }
-    AcceptedSocket(const AcceptedSocket&) = delete;
-    AcceptedSocket& operator=(const AcceptedSocket&) = delete;
-    SOCKET Release() { return std::exchange(socket, INVALID_SOCKET); }
-};
-
 // Takes one waiting connection; false when none is waiting.
 bool AcceptClient(SOCKET listener)
 {
     sockaddr_in peer{};
     int peerSize = sizeof peer;
-    AcceptedSocket accepted(accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize));
+    // Closed here unless a client takes it over: running out of memory on
+    // the way never leaves it open with no one serving it.
+    SocketOwner accepted(accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize));
     if (accepted.socket == INVALID_SOCKET)
         return false;
     u_long nonBlocking = 1;

@@ -14,17 +14,6 @@ MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_
     return MessageTake::Taken;
 }
 
-bool TakeMessages(std::string& pending, std::vector<std::string>& messages, std::size_t maxSize)
-{
-    std::size_t start = 0;
-    std::string_view message;
-    MessageTake take;
-    while ((take = TakeMessage(pending, start, maxSize, message)) == MessageTake::Taken)
-        messages.emplace_back(message);
-    pending.erase(0, start);
-    return take != MessageTake::TooLong;
-}
-
 std::string_view MessageCommand(std::string_view message)
 {
     return message.substr(0, message.find(' '));

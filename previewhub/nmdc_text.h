@@ -5,16 +5,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
-
-// Moves every complete message at the front of pending into messages and
-// keeps the unfinished rest. False when a message, complete or not, is
-// longer than maxSize bytes: its sender is to be dropped.
-bool TakeMessages(std::string& pending, std::vector<std::string>& messages, std::size_t maxSize);
 
 // One message at a time: the message of pending that begins at start, and
 // start moved past its "|". None when no "|" follows yet; TooLong when the
-// message, complete or not, is longer than maxSize bytes.
+// message, complete or not, is longer than maxSize bytes (its sender is to
+// be dropped).
 enum class MessageTake { Taken, None, TooLong };
 MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_t maxSize, std::string_view& message);
 

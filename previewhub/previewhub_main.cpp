@@ -7,6 +7,7 @@
 #include "hub_state.h"
 #include "plugin_loader.h"
 #include "skipped_triggers.h"
+#include "socket_owner.h"
 #include "stop_request.h"
 
 #include <cstdio>
@@ -31,14 +32,6 @@ void LogEachRegistration()
         HubLog("  menu entry %d: %s", entry.id, entry.text.c_str());
 }
 
-struct ListenerCloser {
-    SOCKET socket;
-    explicit ListenerCloser(SOCKET listener) : socket(listener) {}
-    ~ListenerCloser() { closesocket(socket); }
-    ListenerCloser(const ListenerCloser&) = delete;
-    ListenerCloser& operator=(const ListenerCloser&) = delete;
-};
-
 // Listens and serves until a stop is requested; 1 when it cannot listen.
 int Serve(const HubOptions& options)
 {
@@ -46,7 +39,7 @@ int Serve(const HubOptions& options)
     SOCKET listener = OpenListener(options.address, options.port, port);
     if (listener == INVALID_SOCKET)
         return 1;
-    ListenerCloser closer{listener};
+    SocketOwner closer(listener);
     HubLog("listening on dchub://%s:%u", options.address.c_str(), port);
     ServeClients(listener);
     HubLog("stopping");

@@ -17,6 +17,25 @@ inline std::vector<std::string> TestPluginArguments()
     return {"--plugin", WindowsPath(TEST_PLUGIN_DLL), "--port", "0"};
 }
 
+// Starts the hub with the test plug-in and these options besides; the port
+// it listens on, or 0 when it did not get that far.
+inline uint16_t StartTestHub(HubProcess& hub, const ScratchDirectory& scratch, const std::vector<std::string>& options)
+{
+    std::vector<std::string> arguments = TestPluginArguments();
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    if (!StartHub(hub, arguments, scratch.Path()))
+        return 0;
+    return WaitForListeningPort(hub, 30000);
+}
+
+// Stops the hub through its input: it must end cleanly, the plug-in
+// having taken back everything it registered.
+inline void ExpectStopsLeavingNothingRegistered(HubProcess& hub)
+{
+    EXPECT_EQ(StopHub(hub, 15000), 0) << HubLogText(hub);
+    EXPECT_NE(HubLogText(hub).find(NOTHING_REGISTERED), std::string::npos) << HubLogText(hub);
+}
+
 class RunningHub : public ::testing::Test {
 protected:
     // Small, so the tests of the bound send little.
@@ -29,20 +48,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scratch.Created());
-        std::vector<std::string> arguments = TestPluginArguments();
-        arguments.insert(arguments.end(), {"--max-message", std::to_string(MAX_MESSAGE)});
-        ASSERT_TRUE(StartHub(hub, arguments, scratch.Path()));
-        port = WaitForListeningPort(hub, 30000);
+        port = StartTestHub(hub, scratch, {"--max-message", std::to_string(MAX_MESSAGE)});
         ASSERT_NE(port, 0) << HubLogText(hub);
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(StopHub(hub, 15000), 0) << HubLogText(hub);
-        EXPECT_NE(HubLogText(hub).find("still registered: 0 command(s), 0 help line(s), 0 menu entries"),
-                  std::string::npos)
-            << HubLogText(hub);
-    }
+    void TearDown() override { ExpectStopsLeavingNothingRegistered(hub); }
 
     // Everything the hub relays to observer because of what speaker sent so
     // far has arrived once the speaker's next chat line reaches observer.

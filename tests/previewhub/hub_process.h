@@ -34,6 +34,10 @@ struct HubProcess {
     ~HubProcess();
 };
 
+// What the hub logs at its end when the plug-in's unload took back all it
+// registered.
+constexpr std::string_view NOTHING_REGISTERED = "still registered: 0 command(s), 0 help line(s), 0 menu entries";
+
 // Starts PreviewHub.exe with these arguments in that folder.
 bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const std::string& folder);
 

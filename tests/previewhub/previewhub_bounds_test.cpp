@@ -11,30 +11,6 @@
 
 namespace {
 
-// A hub with the test plug-in and these options besides.
-struct BoundedHub {
-    HubProcess process;
-    uint16_t port = 0;
-};
-
-bool StartBoundedHub(BoundedHub& hub, const ScratchDirectory& scratch, std::vector<std::string> options)
-{
-    std::vector<std::string> arguments = TestPluginArguments();
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    if (!StartHub(hub.process, arguments, scratch.Path()))
-        return false;
-    hub.port = WaitForListeningPort(hub.process, 30000);
-    return hub.port != 0;
-}
-
-void ExpectUnloadedAtStop(BoundedHub& hub)
-{
-    EXPECT_EQ(StopHub(hub.process, 15000), 0) << HubLogText(hub.process);
-    EXPECT_NE(HubLogText(hub.process).find("still registered: 0 command(s), 0 help line(s), 0 menu entries"),
-              std::string::npos)
-        << HubLogText(hub.process);
-}
-
 class PreviewHubBounds : public ::testing::Test {
 protected:
     ScratchDirectory scratch;
@@ -43,23 +19,23 @@ protected:
 
 TEST_F(PreviewHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
 {
-    BoundedHub hub;
-    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--login-timeout", "2", "--max-clients", "4"}))
-        << HubLogText(hub.process);
+    HubProcess hub;
+    const uint16_t port = StartTestHub(hub, scratch, {"--login-timeout", "2", "--max-clients", "4"});
+    ASSERT_NE(port, 0) << HubLogText(hub);
     RawClient alice;
-    ASSERT_TRUE(LogIn(alice, hub.port, "alice"));
+    ASSERT_TRUE(LogIn(alice, port, "alice"));
 
     struct Stall {
         const char* what;
         std::function<bool(RawClient&)> reach;
     };
     const Stall stalls[] = {
-        {"sends nothing", [&](RawClient& c) { return Connect(c, hub.port) && !ReceivedLock(c, 5000).empty(); }},
+        {"sends nothing", [&](RawClient& c) { return Connect(c, port) && !ReceivedLock(c, 5000).empty(); }},
         {"stops after $Key",
          [&](RawClient& c) {
-             return Connect(c, hub.port) && SendBytes(c, "$Key " + KeyFromLock(ReceivedLock(c, 5000)) + "|");
+             return Connect(c, port) && SendBytes(c, "$Key " + KeyFromLock(ReceivedLock(c, 5000)) + "|");
          }},
-        {"stops after $Hello", [&](RawClient& c) { return Connect(c, hub.port) && SendKeyAndNick(c, "carol"); }},
+        {"stops after $Hello", [&](RawClient& c) { return Connect(c, port) && SendKeyAndNick(c, "carol"); }},
     };
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (const Stall& stall : stalls) {
@@ -69,7 +45,7 @@ TEST_F(PreviewHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
 
     // Four connections are the most: the fifth is told so and let go.
     RawClient late;
-    ASSERT_TRUE(Connect(late, hub.port));
+    ASSERT_TRUE(Connect(late, port));
     EXPECT_TRUE(WaitUntilClosed(late, 5000)) << late.received;
     EXPECT_EQ(late.received, "<Bot> This hub is full: 4 clients are the most it serves. Try again later.|$HubIsFull|");
 
@@ -82,13 +58,13 @@ TEST_F(PreviewHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
     ASSERT_TRUE(SendBytes(alice, "<alice> !ping|"));
     EXPECT_TRUE(ReceiveUntil(alice, "<Bot> pong", 5000)) << alice.received;
     RawClient again;
-    EXPECT_TRUE(LogIn(again, hub.port, "carol")) << again.received;
-    const std::string log = HubLogText(hub.process);
+    EXPECT_TRUE(LogIn(again, port, "carol")) << again.received;
+    const std::string log = HubLogText(hub);
     EXPECT_NE(log.find("the hub is full (4 clients are the most it serves)"), std::string::npos) << log;
     for (int id = 2; id <= 4; ++id)
         EXPECT_NE(log.find("closing connection " + std::to_string(id) + " (127.0.0.1:"), std::string::npos) << log;
     EXPECT_EQ(log.find("logout: alice"), std::string::npos) << log;
-    ExpectUnloadedAtStop(hub);
+    ExpectStopsLeavingNothingRegistered(hub);
 }
 
 // Connections made and dropped as fast as a few threads can, for as long
@@ -105,10 +81,11 @@ TEST_F(PreviewHubBounds, AFloodOfConnectionsDoesNotStopTheHubServingOthers)
         {"a full hub", {"--max-clients", "1"}},
     };
     for (const Case& c : cases) {
-        BoundedHub hub;
-        ASSERT_TRUE(StartBoundedHub(hub, scratch, c.options)) << c.what << ":\n" << HubLogText(hub.process);
+        HubProcess hub;
+        const uint16_t port = StartTestHub(hub, scratch, c.options);
+        ASSERT_NE(port, 0) << c.what << ":\n" << HubLogText(hub);
         RawClient alice;
-        ASSERT_TRUE(LogIn(alice, hub.port, "alice")) << c.what;
+        ASSERT_TRUE(LogIn(alice, port, "alice")) << c.what;
 
         std::atomic<bool> flooding{true};
         std::vector<std::thread> flooders;
@@ -118,7 +95,7 @@ TEST_F(PreviewHubBounds, AFloodOfConnectionsDoesNotStopTheHubServingOthers)
                 const DWORD start = GetTickCount();
                 while (flooding && GetTickCount() - start < 15000) {
                     RawClient newcomer;
-                    Connect(newcomer, hub.port);
+                    Connect(newcomer, port);
                 }
             });
         // Well into the flood, while it goes on.
@@ -129,7 +106,7 @@ TEST_F(PreviewHubBounds, AFloodOfConnectionsDoesNotStopTheHubServingOthers)
         for (std::thread& flooder : flooders)
             flooder.join();
         EXPECT_TRUE(answered) << c.what << ": " << alice.received.substr(seen);
-        ExpectUnloadedAtStop(hub);
+        ExpectStopsLeavingNothingRegistered(hub);
     }
 }
 
@@ -137,8 +114,9 @@ TEST_F(PreviewHubBounds, AFloodOfConnectionsDoesNotStopTheHubServingOthers)
 // to be delivered to any client that takes it, however slowly.
 TEST_F(PreviewHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThatTakesNothingIsDropped)
 {
-    BoundedHub hub;
-    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-queue", "65536", "--max-lag", "1"})) << HubLogText(hub.process);
+    HubProcess hub;
+    const uint16_t port = StartTestHub(hub, scratch, {"--max-queue", "65536", "--max-lag", "1"});
+    ASSERT_NE(port, 0) << HubLogText(hub);
     struct Reader {
         const char* nick;
         const char* command;
@@ -154,7 +132,7 @@ TEST_F(PreviewHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThat
     };
     for (const Reader& reader : readers) {
         RawClient client;
-        ASSERT_TRUE(Connect(client, hub.port, 8192) && SendKeyAndNick(client, reader.nick) &&
+        ASSERT_TRUE(Connect(client, port, 8192) && SendKeyAndNick(client, reader.nick) &&
                     CompleteLogin(client, reader.nick))
             << reader.nick;
         const std::size_t seen = client.received.size();
@@ -165,39 +143,38 @@ TEST_F(PreviewHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThat
                 << reader.nick << ": " << client.received.size() - seen << " bytes arrived";
             EXPECT_FALSE(client.closedByHub) << reader.nick;
         } else {
-            EXPECT_TRUE(WaitForLog(hub.process, "(deaf, 127.0.0.1:", 15000)) << HubLogText(hub.process);
-            EXPECT_NE(HubLogText(hub.process).find("it took nothing in 1 s of the "), std::string::npos)
-                << HubLogText(hub.process);
+            EXPECT_TRUE(WaitForLog(hub, "(deaf, 127.0.0.1:", 15000)) << HubLogText(hub);
+            EXPECT_NE(HubLogText(hub).find("it took nothing in 1 s of the "), std::string::npos) << HubLogText(hub);
         }
     }
-    const std::string log = HubLogText(hub.process);
+    const std::string log = HubLogText(hub);
     EXPECT_EQ(log.find("(fast, "), std::string::npos) << log;
     EXPECT_EQ(log.find("(slow, "), std::string::npos) << log;
-    ExpectUnloadedAtStop(hub);
+    ExpectStopsLeavingNothingRegistered(hub);
 }
 
 // Clients that ask for 8 MiB each and read none of it, with no time limit:
 // the bound on all queues together drops the one furthest behind.
 TEST_F(PreviewHubBounds, QueuesTogetherStayWithinTheTotalBound)
 {
-    BoundedHub hub;
-    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-queued-total", "20971520", "--max-lag", "3600"}))
-        << HubLogText(hub.process);
+    HubProcess hub;
+    const uint16_t port = StartTestHub(hub, scratch, {"--max-queued-total", "20971520", "--max-lag", "3600"});
+    ASSERT_NE(port, 0) << HubLogText(hub);
     constexpr int COUNT = 4;
     std::vector<std::unique_ptr<RawClient>> deaf;
     for (int i = 0; i < COUNT; ++i) {
         const std::string nick = "deaf" + std::to_string(i);
         deaf.push_back(std::make_unique<RawClient>());
-        ASSERT_TRUE(Connect(*deaf.back(), hub.port, 8192) && SendKeyAndNick(*deaf.back(), nick) &&
+        ASSERT_TRUE(Connect(*deaf.back(), port, 8192) && SendKeyAndNick(*deaf.back(), nick) &&
                     CompleteLogin(*deaf.back(), nick));
         ASSERT_TRUE(SendBytes(*deaf.back(), "<" + nick + "> !huge|"));
     }
-    EXPECT_TRUE(WaitForLog(hub.process, "over the hub's bound of 20971520", 15000)) << HubLogText(hub.process);
+    EXPECT_TRUE(WaitForLog(hub, "over the hub's bound of 20971520", 15000)) << HubLogText(hub);
     RawClient alice;
-    ASSERT_TRUE(LogIn(alice, hub.port, "alice"));
+    ASSERT_TRUE(LogIn(alice, port, "alice"));
     ASSERT_TRUE(SendBytes(alice, "<alice> !ping|"));
     EXPECT_TRUE(ReceiveUntil(alice, "<Bot> pong", 5000)) << alice.received;
-    ExpectUnloadedAtStop(hub);
+    ExpectStopsLeavingNothingRegistered(hub);
 }
 
 using PreviewHubMemory = RunningHub;
@@ -224,14 +201,15 @@ TEST_F(PreviewHubMemory, AReplyTheHubHasNoMemoryForDropsItsAskerOnly)
 // the client with the most bytes waiting (bob, who reads none of his).
 TEST_F(PreviewHubBounds, AMessageTheHubHasNoMemoryForDropsItsSenderOnly)
 {
-    BoundedHub hub;
-    ASSERT_TRUE(StartBoundedHub(hub, scratch, {"--max-message", "67108864"})) << HubLogText(hub.process);
+    HubProcess hub;
+    const uint16_t port = StartTestHub(hub, scratch, {"--max-message", "67108864"});
+    ASSERT_NE(port, 0) << HubLogText(hub);
     RawClient bob, alice, mallory;
-    ASSERT_TRUE(Connect(bob, hub.port, 8192) && SendKeyAndNick(bob, "bob") && CompleteLogin(bob, "bob"));
+    ASSERT_TRUE(Connect(bob, port, 8192) && SendKeyAndNick(bob, "bob") && CompleteLogin(bob, "bob"));
     ASSERT_TRUE(SendBytes(bob, "<bob> !huge|"));
-    ASSERT_TRUE(WaitForLog(hub.process, "bob ran !huge", 5000)) << HubLogText(hub.process);
-    ASSERT_TRUE(LogIn(alice, hub.port, "alice"));
-    ASSERT_TRUE(LogIn(mallory, hub.port, "mallory"));
+    ASSERT_TRUE(WaitForLog(hub, "bob ran !huge", 5000)) << HubLogText(hub);
+    ASSERT_TRUE(LogIn(alice, port, "alice"));
+    ASSERT_TRUE(LogIn(mallory, port, "mallory"));
     ASSERT_TRUE(SendBytes(alice, "<alice> !hog|"));
     ASSERT_TRUE(ReceiveUntil(alice, "<Bot> hogging|", 10000)) << alice.received;
 
@@ -241,18 +219,18 @@ TEST_F(PreviewHubBounds, AMessageTheHubHasNoMemoryForDropsItsSenderOnly)
     setsockopt(mallory.socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs),
                sizeof sendTimeoutMs);
     SendBytes(mallory, "<mallory> " + std::string(40u << 20, 'm'));
-    EXPECT_TRUE(WaitForLog(hub.process, "dropping client 3 (mallory, 127.0.0.1:", 15000)) << HubLogText(hub.process);
+    EXPECT_TRUE(WaitForLog(hub, "dropping client 3 (mallory, 127.0.0.1:", 15000)) << HubLogText(hub);
 
     const std::size_t seen = alice.received.size();
     ASSERT_TRUE(SendBytes(alice, "<alice> !hog|"));
     EXPECT_TRUE(ReceiveUntil(alice, "<Bot> released|", 10000, seen)) << alice.received.substr(seen);
     ASSERT_TRUE(SendBytes(alice, "<alice> !ping|"));
     EXPECT_TRUE(ReceiveUntil(alice, "<Bot> pong", 5000, seen)) << alice.received.substr(seen);
-    const std::string log = HubLogText(hub.process);
+    const std::string log = HubLogText(hub);
     EXPECT_NE(log.find("(mallory, 127.0.0.1:"), std::string::npos) << log;
     EXPECT_EQ(log.find("(bob, "), std::string::npos) << log;
     EXPECT_EQ(log.find("logout: bob"), std::string::npos) << log;
-    ExpectUnloadedAtStop(hub);
+    ExpectStopsLeavingNothingRegistered(hub);
 }
 
 using PreviewHubLog = RunningHub;

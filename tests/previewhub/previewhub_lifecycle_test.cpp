@@ -101,9 +101,7 @@ TEST_F(PreviewHubLifecycle, SaysWhyWhenThePlugInCannotBeUsedOrThePortIsTaken)
     EXPECT_EQ(WaitForHubExit(second, 30000), 1) << HubLogText(second);
     std::string log = HubLogText(second);
     EXPECT_NE(log.find("could not listen on 127.0.0.1:" + std::to_string(port)), std::string::npos) << log;
-    EXPECT_NE(log.find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
-        << "the plug-in is unloaded again:\n"
-        << log;
+    EXPECT_NE(log.find(NOTHING_REGISTERED), std::string::npos) << "the plug-in is unloaded again:\n" << log;
     EXPECT_EQ(StopHub(first, 15000), 0) << HubLogText(first);
 }
 

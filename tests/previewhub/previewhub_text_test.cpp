@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,19 @@ TEST(PreviewHubKey, LocksDifferAndHoldOnlyLettersAfterTheirPrefix)
         seen.insert(lock);
     }
     EXPECT_EQ(seen.size(), 5u);
+}
+
+// TakeMessage over the whole of pending, as the hub reads: every complete
+// message out, the unfinished rest kept; false on one over the bound.
+bool TakeMessages(std::string& pending, std::vector<std::string>& messages, std::size_t maxSize)
+{
+    std::size_t start = 0;
+    std::string_view message;
+    MessageTake take;
+    while ((take = TakeMessage(pending, start, maxSize, message)) == MessageTake::Taken)
+        messages.emplace_back(message);
+    pending.erase(0, start);
+    return take != MessageTake::TooLong;
 }
 
 TEST(PreviewHubMessages, AreCutAtEachBarAndTheUnfinishedRestIsKept)

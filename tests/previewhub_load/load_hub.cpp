@@ -5,6 +5,13 @@
 
 #include <cstdio>
 
+std::vector<std::string> HubArguments(const std::vector<std::string>& options)
+{
+    std::vector<std::string> arguments = {"--plugin", WindowsPath(LUMBREL_DLL), "--port", "0"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+}
+
 std::string LogTail(HubProcess& hub)
 {
     constexpr std::size_t SHOWN = 4000;

@@ -1,5 +1,5 @@
-// What the load tests share about the hub they run: its trigger folder,
-// its figures through the console line "stats", and its log's end.
+// What the load tests share about the hub they run: its command line, its
+// trigger folder, its figures through the console line "stats", and its log's end.
 #pragma once
 
 #include "hub_process.h"
@@ -7,6 +7,9 @@
 
 #include <string>
 #include <vector>
+
+// The hub's command line: the real plug-in, a free port, and these options.
+std::vector<std::string> HubArguments(const std::vector<std::string>& options);
 
 // The end of the hub's log, where a failure shows; the whole log of a run
 // is thousands of lines.

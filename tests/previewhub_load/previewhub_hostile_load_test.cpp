@@ -35,13 +35,6 @@ FloodSize SizeOfFlood()
     return {60, 64ull << 20, 32u << 20, {"--max-queue", "1048576", "--max-queued-total", "33554432", "--max-lag", "2"}};
 }
 
-std::vector<std::string> HubArguments(const std::vector<std::string>& options)
-{
-    std::vector<std::string> arguments = {"--plugin", WindowsPath(LUMBREL_DLL), "--port", "0"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    return arguments;
-}
-
 // Logs in a client whose kernel holds 4 KiB of what it is sent.
 bool LogInDeaf(RawClient& client, uint16_t port, const std::string& nick)
 {
@@ -143,8 +136,7 @@ TEST(PreviewHubHostileLoad, ClientsThatDoNotReadAndAFlooderLeaveTheHubAnsweringW
 
     EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
     const std::string log = HubLogText(hub);
-    EXPECT_NE(log.find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
-        << LogTail(hub);
+    EXPECT_NE(log.find(NOTHING_REGISTERED), std::string::npos) << LogTail(hub);
     const std::size_t dropped = Occurrences(log, "dropping client ");
     const std::size_t byTotal = Occurrences(log, "over the hub's bound of");
     const std::size_t byLag = Occurrences(log, "it took nothing in ") + Occurrences(log, "but fell further behind");
@@ -237,8 +229,7 @@ TEST(PreviewHubHostileLoad, BurstsTheHubMakesOverTheBoundReachAClientThatReads)
     EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
     const std::string log = HubLogText(hub);
     EXPECT_EQ(log.find("dropping client"), std::string::npos) << LogTail(hub);
-    EXPECT_NE(log.find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
-        << LogTail(hub);
+    EXPECT_NE(log.find(NOTHING_REGISTERED), std::string::npos) << LogTail(hub);
     std::printf("[ PreviewHubHostileLoad ] bursts to one reading client: %zu menu entries at login, %zu bytes with the "
                 "login",
                 size.titledTriggers, menuBytes);

@@ -122,7 +122,7 @@ TEST(PreviewHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBa
     ASSERT_TRUE(scratch.Created());
     ASSERT_TRUE(WriteTriggerFolder(triggers));
     HubProcess hub;
-    ASSERT_TRUE(StartHub(hub, {"--plugin", WindowsPath(LUMBREL_DLL), "--port", "0"}, scratch.Path()));
+    ASSERT_TRUE(StartHub(hub, HubArguments({}), scratch.Path()));
     const uint16_t port = WaitForListeningPort(hub, 60000);
     ASSERT_NE(port, 0) << LogTail(hub);
     ASSERT_NE(HubLogText(hub).find("registered: " + std::to_string(triggerCount) + " command(s)"), std::string::npos)
@@ -169,8 +169,7 @@ TEST(PreviewHubUnderLoad, EveryReplyReachesItsAskerThroughDropsAndTheHeapComesBa
 
     EXPECT_EQ(StopHub(hub, 30000), 0) << LogTail(hub);
     const std::string log = HubLogText(hub);
-    EXPECT_NE(log.find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
-        << LogTail(hub);
+    EXPECT_NE(log.find(NOTHING_REGISTERED), std::string::npos) << LogTail(hub);
     for (const char* fault : {"select failed", "refused a connection", "dropping client", "SendTo("})
         EXPECT_EQ(log.find(fault), std::string::npos) << "logged \"" << fault << "\"; " << ReplayNote(rngValue);
 }
