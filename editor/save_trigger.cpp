@@ -16,10 +16,10 @@ void ShowMessage(HWND form, const char* text, const char* caption)
 }
 
 // Copies a one-line field into a zero-filled header field (at most 255
-// characters and the NUL); true when it holds any text.
-bool CopyFieldInto(HWND form, int id, char (&field)[TRIGGER_FIELD_SIZE])
+// characters and the NUL); the save checks then judge what it holds.
+void CopyFieldInto(HWND form, int id, char (&field)[TRIGGER_FIELD_SIZE])
 {
-    return GetDlgItemTextA(form, id, field, sizeof field) > 0;
+    GetDlgItemTextA(form, id, field, sizeof field);
 }
 
 // The trigger text, sized from what the field holds so that nothing is cut,

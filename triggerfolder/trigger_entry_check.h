@@ -64,6 +64,10 @@ struct TriggerWarningNote {
 std::vector<TriggerWarningNote> TriggerWarnings(const TriggerFolderEntry& entry, const TriggerFile& file);
 TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view firstFile);
 
+// The text in the hub's 8-bit code page, only when that spelling is exact:
+// it reads back as the same text. Empty text is exact.
+bool ExactEightBitText(std::wstring_view text, std::string& eightBit);
+
 // A name or path as 8-bit text to show: exact where the code page writes
 // it, each character it cannot write as \uXXXX, control characters as \xNN.
 std::string EntryNameText(const wchar_t* name);

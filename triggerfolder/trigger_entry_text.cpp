@@ -1,6 +1,7 @@
 #include "trigger_entry_check.h"
 
-#include <cwchar>
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -10,20 +11,6 @@ void AppendHex(std::string& out, const char* prefix, unsigned value, int digits)
     out += prefix;
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
         out += hex[(value >> shift) & 15];
-}
-
-// The characters as the 8-bit code page writes them, only when it writes
-// them exactly.
-bool ExactEightBit(const wchar_t* text, int length, std::string& out)
-{
-    char eightBit[16];
-    wchar_t back[4];
-    int got = WideCharToMultiByte(CP_ACP, 0, text, length, eightBit, sizeof eightBit, nullptr, nullptr);
-    if (got <= 0 || MultiByteToWideChar(CP_ACP, 0, eightBit, got, back, 4) != length ||
-        std::wmemcmp(back, text, static_cast<std::size_t>(length)) != 0)
-        return false;
-    out.append(eightBit, static_cast<std::size_t>(got));
-    return true;
 }
 
 void AppendShown(std::string& shown, std::string_view text, bool doubleBackslash)
@@ -47,6 +34,29 @@ void AppendShown(std::string& shown, std::string_view text, bool doubleBackslash
 
 }  // namespace
 
+bool ExactEightBitText(std::wstring_view text, std::string& eightBit)
+{
+    eightBit.clear();
+    if (text.empty())
+        return true;
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
+    int length = static_cast<int>(text.size());
+    int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return false;
+    std::string spelt(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, spelt.data(), size, nullptr, nullptr) != size)
+        return false;
+    if (MultiByteToWideChar(CP_ACP, 0, spelt.data(), size, nullptr, 0) != length)
+        return false;
+    std::wstring back(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, spelt.data(), size, back.data(), length) != length || back != text)
+        return false;
+    eightBit = std::move(spelt);
+    return true;
+}
+
 std::string EntryNameText(const wchar_t* name)
 {
     std::string shown;
@@ -54,7 +64,7 @@ std::string EntryNameText(const wchar_t* name)
         // A surrogate pair is one character.
         int length = (*at >= 0xd800 && *at < 0xdc00 && at[1] >= 0xdc00 && at[1] < 0xe000) ? 2 : 1;
         std::string eightBit;
-        if (ExactEightBit(at, length, eightBit))
+        if (ExactEightBitText(std::wstring_view(at, static_cast<std::size_t>(length)), eightBit))
             AppendShown(shown, eightBit, false);
         else
             for (int unit = 0; unit < length; ++unit)

@@ -12,21 +12,12 @@ struct CheckState {
 void CheckEntry(const TriggerFolderEntry& entry, void* context)
 {
     CheckState& state = *static_cast<CheckState*>(context);
-    CheckedEntry checked;
-    checked.file = EntryNameText(entry.name);
     TriggerFile file;
-    TriggerEntryCheck verdict = CheckTriggerEntry(entry, file);
-    checked.verdict = verdict.verdict;
-    if (verdict.verdict != TriggerVerdict::Loads) {
-        checked.reason = SkipReasonText(entry, verdict);
+    CheckedEntry checked = CheckListedEntry(entry, file);
+    if (checked.verdict != TriggerVerdict::Loads) {
         state.check->entries.push_back(std::move(checked));
         return;
     }
-    checked.word = TriggerFieldText(file.header.name);
-    checked.description = TriggerFieldText(file.header.description);
-    checked.title = TriggerFieldText(file.header.userCommandTitle);
-    checked.textSize = file.body.size();
-    checked.warnings = TriggerWarnings(entry, file);
     auto [first, isFirst] = state.firstWithWord.emplace(checked.word, state.check->entries.size());
     if (!isFirst)
         checked.warnings.push_back(DuplicateWordNote(checked.word, state.check->entries[first->second].file));
@@ -34,6 +25,24 @@ void CheckEntry(const TriggerFolderEntry& entry, void* context)
 }
 
 }  // namespace
+
+CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file)
+{
+    CheckedEntry checked;
+    checked.file = EntryNameText(entry.name);
+    TriggerEntryCheck verdict = CheckTriggerEntry(entry, file);
+    checked.verdict = verdict.verdict;
+    if (verdict.verdict != TriggerVerdict::Loads) {
+        checked.reason = SkipReasonText(entry, verdict);
+        return checked;
+    }
+    checked.word = TriggerFieldText(file.header.name);
+    checked.description = TriggerFieldText(file.header.description);
+    checked.title = TriggerFieldText(file.header.userCommandTitle);
+    checked.textSize = file.body.size();
+    checked.warnings = TriggerWarnings(entry, file);
+    return checked;
+}
 
 FolderCheck CheckTriggerFolder(const wchar_t* folder)
 {

@@ -1,6 +1,7 @@
 // Every entry of a trigger folder as the plug-in meets it: whether it loads
 // and, if not, why; for one that loads, its texts and what an operator
-// should know about it. Shared by trigtool's check and the preview hub.
+// should know about it. Shared by trigtool's check and show and the preview
+// hub.
 #pragma once
 
 #include "trigger_entry_check.h"
@@ -23,6 +24,10 @@ struct FolderCheck {
     TriggerListingResult listing;
     std::vector<CheckedEntry> entries;  // in the plug-in's order
 };
+
+// One listed entry as the plug-in meets it, its trigger read into file; the
+// warnings leave out DuplicateWord, which needs the entries before it.
+CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file);
 
 // Reads every listed entry of folder as the plug-in does. May throw
 // std::bad_alloc; each trigger's text is held only while it is looked at.

@@ -2,14 +2,12 @@
 // the plug-in composes from it for the hub.
 #include "trigtool.h"
 
-#include "trigger_entry_check.h"
-#include "trigger_folder.h"
+#include "trigger_folder_check.h"
 #include "trigger_texts.h"
 
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -41,20 +39,14 @@ const wchar_t* FileNamePart(const wchar_t* path)
 struct ShownEntry {
     bool seen = false;
     TriggerFile file;
-    TriggerEntryCheck check{};
-    std::string reason;  // why it is not read; empty when it is
-    std::vector<TriggerWarningNote> warnings;
+    CheckedEntry checked{};
 };
 
 void LookAtEntry(const TriggerFolderEntry& entry, void* context)
 {
     ShownEntry& shown = *static_cast<ShownEntry*>(context);
     shown.seen = true;
-    shown.check = CheckTriggerEntry(entry, shown.file);
-    if (shown.check.verdict != TriggerVerdict::Loads)
-        shown.reason = SkipReasonText(entry, shown.check);
-    else
-        shown.warnings = TriggerWarnings(entry, shown.file);
+    shown.checked = CheckListedEntry(entry, shown.file);
 }
 
 // The short form of a folder, for one whose own name the 8-bit code page
@@ -109,8 +101,8 @@ int RunShow(int count, wchar_t** arguments)
         Fail(shownPath + ": there is no such file (error " + std::to_string(listing.error) + ")");
         return TOOL_REFUSED;
     }
-    if (shown.check.verdict != TriggerVerdict::Loads) {
-        Fail(shownPath + " cannot be read as a trigger: " + shown.reason);
+    if (shown.checked.verdict != TriggerVerdict::Loads) {
+        Fail(shownPath + " cannot be read as a trigger: " + shown.checked.reason);
         return TOOL_REFUSED;
     }
     const TriggerFile& file = shown.file;
@@ -134,9 +126,9 @@ int RunShow(int count, wchar_t** arguments)
     Print("  reply in main chat, with the speaker " + std::string(SAMPLE_SPEAKER) + ":\n");
     PrintLines(ComposePublicReply(SAMPLE_SPEAKER, file.body));
 
-    if (!shown.warnings.empty()) {
+    if (!shown.checked.warnings.empty()) {
         Print("Warnings:\n");
-        for (const TriggerWarningNote& note : shown.warnings)
+        for (const TriggerWarningNote& note : shown.checked.warnings)
             Print("  " + note.text + "\n");
     }
     return TOOL_DONE;

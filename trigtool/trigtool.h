@@ -1,5 +1,5 @@
-// The three verbs of trigtool and what they share: the exit codes, the
-// output and the 8-bit form of the arguments.
+// The three verbs of trigtool and what they share: the exit codes and the
+// output.
 #pragma once
 
 #include <string>
@@ -27,6 +27,3 @@ bool OutputComplete();
 void Fail(std::string_view text);
 // Fail, then the usage text; gives TOOL_USAGE.
 int FailUsage(std::string_view text);
-
-// The argument in the hub's 8-bit code page, only when that is exact.
-bool EightBitArgument(const wchar_t* argument, std::string& eightBit);

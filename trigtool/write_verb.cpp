@@ -73,7 +73,7 @@ bool FieldArgument(const wchar_t* argument, const char* option, std::string& tex
         text.clear();
         return true;
     }
-    if (!EightBitArgument(argument, text)) {
+    if (!ExactEightBitText(argument, text)) {
         error = std::string(option) + " holds characters the hub's 8-bit code page cannot write";
         return false;
     }
@@ -139,7 +139,7 @@ int RunWrite(int count, wchar_t** arguments)
         Fail(error);
         return TOOL_REFUSED;
     }
-    if (parsed.textFile ? !ReadWholeFile(parsed.textFile, text, error) : !EightBitArgument(parsed.text, text)) {
+    if (parsed.textFile ? !ReadWholeFile(parsed.textFile, text, error) : !ExactEightBitText(parsed.text, text)) {
         Fail(parsed.textFile ? error : "--text holds characters the hub's 8-bit code page cannot write");
         return TOOL_REFUSED;
     }
@@ -152,7 +152,7 @@ int RunWrite(int count, wchar_t** arguments)
 
     std::string path;
     std::string shownPath = EntryNameText(parsed.file);
-    if (!EightBitArgument(parsed.file, path)) {
+    if (!ExactEightBitText(parsed.file, path)) {
         Fail(shownPath + ": the hub's 8-bit code page cannot write this file name");
         return TOOL_REFUSED;
     }
