@@ -24,7 +24,8 @@ TEST(ReleaseZip, PreviewHubAnswersTheExamplesWithTheZipsOwnPlugin)
 {
     const std::string folder = WindowsPath(RELEASE_HUB_FOLDER);
     HubProcess hub;
-    ASSERT_TRUE(StartHub(hub, {"--port", "0"}, folder)) << "error " << GetLastError();
+    ASSERT_TRUE(StartHubProgram(hub, RELEASE_HUB_FOLDER "/PreviewHub.exe", {"--port", "0"}, folder))
+        << "error " << GetLastError();
     uint16_t port = WaitForListeningPort(hub, 30000);
     ASSERT_NE(port, 0) << HubLogText(hub);
     EXPECT_NE(HubLogText(hub).find("\\Plugins\\Lumbrel.dll: \"Brannock 0.1 by Odrin\""), std::string::npos)
