@@ -1,14 +1,7 @@
 # How ctest runs the Windows test programs, from the build folder alone:
-# through build/wine-run (the build's Wine prefix and settings, the test
-# desktop's display), with the test_desktop fixture around them that starts
+# through build/wine-run (cmake/wine_wrappers.cmake), with the test_desktop fixture around them that starts
 # an X display, a window manager and a wineserver before the first test and
 # stops them after the last.
-foreach(wrapper wine-env wine-run)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/${wrapper}.in ${CMAKE_BINARY_DIR}/${wrapper} @ONLY
-        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-endforeach()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
-
 set(TEST_DESKTOP_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/lib/test_desktop.sh)
 add_test(NAME test_desktop.start COMMAND bash ${TEST_DESKTOP_SCRIPT} start ${CMAKE_BINARY_DIR})
 add_test(NAME test_desktop.stop COMMAND bash ${TEST_DESKTOP_SCRIPT} stop ${CMAKE_BINARY_DIR})

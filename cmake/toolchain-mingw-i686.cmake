@@ -12,6 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Programs built here are Windows programs: they run under Wine (the tests
-# name a wrapper of their own, cmake/test_desktop.cmake).
+# Programs built here are Windows programs: they run under Wine (the build
+# names a wrapper of its own, cmake/wine_wrappers.cmake).
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -49,6 +49,12 @@ HubProcess::~HubProcess()
 
 bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const std::string& folder)
 {
+    return StartHubProgram(hub, PREVIEWHUB_EXE, arguments, folder);
+}
+
+bool StartHubProgram(HubProcess& hub, std::string_view program, const std::vector<std::string>& arguments,
+                     const std::string& folder)
+{
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
     if (!CreatePipe(&inputRead, &inputWrite, &inherit, 0))
@@ -63,7 +69,7 @@ bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const 
     SetHandleInformation(hub.input.Get(), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(hub.output.Get(), HANDLE_FLAG_INHERIT, 0);
 
-    std::string commandLine = Quoted(WindowsPath(PREVIEWHUB_EXE));
+    std::string commandLine = Quoted(WindowsPath(program));
     for (const std::string& argument : arguments) {
         commandLine += ' ';
         commandLine += Quoted(argument);

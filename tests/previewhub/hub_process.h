@@ -38,8 +38,11 @@ struct HubProcess {
 // registered.
 constexpr std::string_view NOTHING_REGISTERED = "still registered: 0 command(s), 0 help line(s), 0 menu entries";
 
-// Starts PreviewHub.exe with these arguments in that folder.
+// Starts the build's PreviewHub.exe with these arguments in that folder.
 bool StartHub(HubProcess& hub, const std::vector<std::string>& arguments, const std::string& folder);
+// The same with another copy of it, at the Unix path program.
+bool StartHubProgram(HubProcess& hub, std::string_view program, const std::vector<std::string>& arguments,
+                     const std::string& folder);
 
 // Waits until the log holds text (from position from on); false after timeoutMs.
 bool WaitForLog(HubProcess& hub, std::string_view text, DWORD timeoutMs, std::size_t from = 0);

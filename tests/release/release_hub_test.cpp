@@ -24,7 +24,8 @@ TEST(ReleaseZip, PreviewHubAnswersTheExamplesWithTheZipsOwnPlugin)
 {
     const std::string folder = WindowsPath(RELEASE_HUB_FOLDER);
     HubProcess hub;
-    ASSERT_TRUE(StartHub(hub, {"--port", "0"}, folder)) << "error " << GetLastError();
+    ASSERT_TRUE(StartHubProgram(hub, RELEASE_HUB_FOLDER "/PreviewHub.exe", {"--port", "0"}, folder))
+        << "error " << GetLastError();
     uint16_t port = WaitForListeningPort(hub, 30000);
     ASSERT_NE(port, 0) << HubLogText(hub);
     EXPECT_NE(HubLogText(hub).find("\\Plugins\\Lumbrel.dll: \"Brannock 0.1 by Odrin\""), std::string::npos)
@@ -54,8 +55,7 @@ TEST(ReleaseZip, PreviewHubAnswersTheExamplesWithTheZipsOwnPlugin)
 
     Drop(alice);
     EXPECT_EQ(StopHub(hub, 15000), 0) << HubLogText(hub);
-    EXPECT_NE(HubLogText(hub).find("still registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
-        << HubLogText(hub);
+    EXPECT_NE(HubLogText(hub).find(NOTHING_REGISTERED), std::string::npos) << HubLogText(hub);
 }
 
 }  // namespace
