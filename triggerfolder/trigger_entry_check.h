@@ -4,6 +4,7 @@
 // For the operator's tools, not the plug-in (these may throw std::bad_alloc).
 #pragma once
 
+#include "ansi_text.h"
 #include "trigger_file.h"
 #include "trigger_folder.h"
 
@@ -63,15 +64,3 @@ struct TriggerWarningNote {
 // order; DuplicateWord is left to DuplicateWordNote, which needs the others.
 std::vector<TriggerWarningNote> TriggerWarnings(const TriggerFolderEntry& entry, const TriggerFile& file);
 TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view firstFile);
-
-// The text in the hub's 8-bit code page, only when that spelling is exact:
-// it reads back as the same text. Empty text is exact.
-bool ExactEightBitText(std::wstring_view text, std::string& eightBit);
-
-// A name or path as 8-bit text to show: exact where the code page writes
-// it, each character it cannot write as \uXXXX, control characters as \xNN.
-std::string EntryNameText(const wchar_t* name);
-
-// Text to show on one line: 8-bit bytes as they are, control bytes as \xNN
-// (\t, \r and \n by those names) and the backslash doubled.
-std::string ShownText(std::string_view text);

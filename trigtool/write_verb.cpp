@@ -2,8 +2,8 @@
 // with the editor's refusals in the editor's words.
 #include "trigtool.h"
 
+#include "ansi_text.h"
 #include "save_checks.h"
-#include "trigger_entry_check.h"
 #include "trigger_file.h"
 #include "win32_handles.h"
 

@@ -1,4 +1,6 @@
-#include "trigger_entry_check.h"
+#include "ansi_text.h"
+
+#include <windows.h>
 
 #include <climits>
 #include <utility>
