@@ -177,7 +177,8 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
     for (const Case& c : cases) {
         HubState hub;
         hub.options.maxQueuedTotal = 1u << 20;
-        hub.options.maxQueue = 65536;
+        // Only the behind case is behind: each case shows one rule.
+        hub.options.maxQueue = c.kind == Kind::Behind ? 65536 : 8u << 20;
         hub.options.maxLagSeconds = 2;
         Session s(hub);
         Client& client = LoggedIn(s, 1, "slow");
