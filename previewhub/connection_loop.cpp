@@ -18,7 +18,7 @@
 
 namespace {
 
-static_assert(HubOptions{}.maxClients < FD_SETSIZE, "the listener takes a slot of the select() set");
+static_assert(MOST_CLIENTS < FD_SETSIZE, "the listener takes a slot of the select() set");
 
 // Connections taken in one round: however fast new ones come, the loop
 // gets back to the clients it serves.

@@ -33,7 +33,7 @@ const NumberOption NUMBER_OPTIONS[] = {
      [](HubOptions& o, unsigned long v) { o.maxQueuedTotal = v; }},
     {"--max-lag", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.maxLagSeconds = v; }},
     {"--login-timeout", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.loginTimeoutSeconds = v; }},
-    {"--max-clients", 1, HubOptions{}.maxClients, "", [](HubOptions& o, unsigned long v) { o.maxClients = v; }},
+    {"--max-clients", 1, MOST_CLIENTS, "", [](HubOptions& o, unsigned long v) { o.maxClients = v; }},
 };
 
 const NumberOption* FindNumberOption(std::string_view name)

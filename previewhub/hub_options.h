@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// One select() set holds 1024 sockets, the listener among them.
+constexpr unsigned long MOST_CLIENTS = 1023;
+
 struct HubOptions {
     std::string address = "127.0.0.1";
     uint16_t port = 4111;
@@ -18,8 +21,7 @@ struct HubOptions {
     std::size_t maxQueuedTotal = 256 * 1024 * 1024;  // every byte held for clients, input and output
     unsigned long maxLagSeconds = 30;
     unsigned long loginTimeoutSeconds = 30;
-    // One select() set holds 1024 sockets, the listener among them.
-    unsigned long maxClients = 1023;
+    unsigned long maxClients = MOST_CLIENTS;
     std::vector<std::string> withheldFunctions;  // names the lookup answers with null
 };
 

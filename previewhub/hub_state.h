@@ -35,13 +35,13 @@ struct Client {
     LoginStage stage = LoginStage::AwaitingKey;
     std::string lock;
     std::string nick;
-    std::string myInfo;             // the last $MyINFO, with its "|"
-    std::string inbox;              // bytes received and not yet handled
-    std::size_t inboxCounted = 0;   // the inbox's memory as counted in HubState::inputBytes
-    std::size_t searchedTo = 0;     // no "|" in the inbox before this
-    uint32_t unfinishedSince = 0;   // when the inbox's unfinished message began
-    bool messagesWaiting = false;   // inbox holds a whole message, held back while the client is behind
-    OutputQueue outbox;             // bytes not yet written to the socket
+    std::string myInfo;            // the last $MyINFO, with its "|"
+    std::string inbox;             // bytes received and not yet handled
+    std::size_t inboxCounted = 0;  // the inbox's memory as counted in HubState::inputBytes
+    std::size_t searchedTo = 0;    // no "|" in the inbox before this
+    uint32_t unfinishedSince = 0;  // when the inbox's unfinished message began
+    bool messagesWaiting = false;  // inbox holds a whole message, held back while the client is behind
+    OutputQueue outbox;            // bytes not yet written to the socket
     uint64_t bytesWritten = 0;
     uint32_t connectedAt = 0;
     // Behind: more than --max-queue waits for it. It must come closer
@@ -57,7 +57,7 @@ struct Client {
     uint64_t writtenAtRefusal = 0;
     bool closing = false;  // write what is queued, then close (a refusal)
     uint32_t closingSince = 0;
-    std::string closeReason;  // not empty: closed by the loop at the end of this round
+    std::string closeReason;   // not empty: closed by the loop at the end of this round
     bool closed = false;       // closed at the end of this round, not yet removed
     bool quitPending = false;  // its $Quit is yet to be queued for the others
 };
@@ -86,7 +86,7 @@ struct HubState {
     CachedBlock menuEntries;  // every $UserCommand, sent at each login
     CachedBlock helpList;     // the bot's chat line answering !help
     std::vector<std::unique_ptr<Client>> clients;
-    int32_t lastClientId = 0;  // the bot is client 0
+    int32_t lastClientId = 0;    // the bot is client 0
     std::size_t inputBytes = 0;  // every client's inbox memory
     HandlerRun handler;
 };

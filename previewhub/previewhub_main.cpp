@@ -102,13 +102,14 @@ int RunHub(const HubOptions& options)
 int main(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {
-        std::fputs(HubUsage().c_str(), stdout);
+        // Nowhere to say so should the console not take it.
+        (void)std::fputs(HubUsage().c_str(), stdout);
         return 0;
     }
     HubOptions options;
     std::string error;
     if (!ParseHubOptions(argc - 1, argv + 1, options, error)) {
-        std::fprintf(stderr, "PreviewHub: %s\n%s", error.c_str(), HubUsage().c_str());
+        (void)std::fprintf(stderr, "PreviewHub: %s\n%s", error.c_str(), HubUsage().c_str());
         return 2;
     }
     int status = 1;

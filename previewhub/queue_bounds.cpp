@@ -43,8 +43,7 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
                static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
         Tell(client, hub,
              "Not delivered: " + std::string(what) + " of " + Number(bytes) +
-                 " bytes, more than this hub holds for one client (" + Number(hub.options.maxQueuedTotal) +
-                 " bytes).");
+                 " bytes, more than this hub holds for one client (" + Number(hub.options.maxQueuedTotal) + " bytes).");
         return;
     }
     // Once while it stays refused: a broadcast refused for many clients
@@ -82,8 +81,8 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
         }
         NoteRefusal(hub, client, result, bytes, what, now);
     } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory queuing " + std::string(what) + " of " + Number(bytes) +
-                               " bytes for it");
+        DropClient(client,
+                   "the hub ran out of memory queuing " + std::string(what) + " of " + Number(bytes) + " bytes for it");
         return QueueResult::OutOfMemory;
     }
     return result;
@@ -101,8 +100,7 @@ QueueResult QueueBlockToClient(HubState& hub, Client& client, const SharedBlock&
                                std::string_view what)
 {
     // The block is held already: queuing it costs the piece alone.
-    return Queue(hub, client, block->size(), OUTPUT_PIECE_COST, what, now,
-                 [&] { QueueShared(client.outbox, block); });
+    return Queue(hub, client, block->size(), OUTPUT_PIECE_COST, what, now, [&] { QueueShared(client.outbox, block); });
 }
 
 void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint32_t now)
@@ -146,12 +144,11 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
     return "";
 }
 
-void DropClient(Client& client, std::string_view why)
+void DropClient(Client& client, const std::string& why)
 {
     if (!client.closeReason.empty())
         return;
-    HubLog("dropping client %d (%s, %s): %.*s", client.id, client.nick.c_str(), client.address.c_str(),
-           static_cast<int>(why.size()), why.data());
+    HubLog("dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(), why.c_str());
     MarkForClosing(client, "dropped");
 }
 
@@ -188,8 +185,8 @@ void CheckBehind(HubState& hub, Client& client, uint32_t now)
     }
     const std::string seconds = Number(hub.options.maxLagSeconds);
     const uint64_t taken = client.bytesWritten - client.writtenAtMark;
-    const std::string waiting = Number(client.outbox.bytes) + " bytes wait for it (over the bound of " +
-                                Number(hub.options.maxQueue) + ")";
+    const std::string waiting =
+        Number(client.outbox.bytes) + " bytes wait for it (over the bound of " + Number(hub.options.maxQueue) + ")";
     if (taken == 0)
         DropClient(client, "it took nothing in " + seconds + " s of the " + waiting);
     else

@@ -55,8 +55,7 @@ std::string MyInfo(const std::string& nick)
 Client& LoggedIn(Session& s, ConnectionHandle connection, const std::string& nick)
 {
     Client& client = AddClient(s.hub, connection, "10.0.0.1:" + std::to_string(connection), s.now);
-    TakeInput(s.hub, client, "$Key " + KeyFromLock(client.lock) + "|$ValidateNick " + nick + "|" + MyInfo(nick),
-              s.now);
+    TakeInput(s.hub, client, "$Key " + KeyFromLock(client.lock) + "|$ValidateNick " + nick + "|" + MyInfo(nick), s.now);
     Take(client);
     return client;
 }
@@ -80,7 +79,8 @@ TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
     };
     const Case cases[] = {
         {"$Quit", true, "$Quit alice|", false, nullptr},
-        {"a wrong $Key", false, "$Key nonsense|", true, "<Bot> Your client sent a wrong &#36;Key for this hub's &#36;Lock.|"},
+        {"a wrong $Key", false, "$Key nonsense|", true,
+         "<Bot> Your client sent a wrong &#36;Key for this hub's &#36;Lock.|"},
         {"$ValidateNick before $Key", false, "$ValidateNick alice|", true, "<Bot> Your client sent no &#36;Key.|"},
         {"a message over the bound", true, "<alice> " + std::string(70000, 'x'), true,
          "<Bot> A message over 65536 bytes: disconnected.|"},
@@ -170,8 +170,8 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
         bool progresses;  // takes some of its bytes, or finishes its message, within the period
     };
     const Case cases[] = {
-        {"refused, takes nothing", Kind::Refused, false},  {"refused, takes some", Kind::Refused, true},
-        {"behind, takes nothing", Kind::Behind, false},    {"behind, takes some", Kind::Behind, true},
+        {"refused, takes nothing", Kind::Refused, false},   {"refused, takes some", Kind::Refused, true},
+        {"behind, takes nothing", Kind::Behind, false},     {"behind, takes some", Kind::Behind, true},
         {"an unfinished message", Kind::Unfinished, false}, {"a message finished in time", Kind::Unfinished, true},
     };
     for (const Case& c : cases) {
