@@ -20,6 +20,8 @@ typedef void(__stdcall* TriggerCommandHandler)(int32_t commandId, int32_t client
 
 // Each host function's type, NameFunction (SendToFunction, ...), from the
 // list with its signature.
+// params is a parameter list with its own parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define HOST_FUNCTION(ret, name, params) typedef ret(__stdcall* name##Function) params;
 #include "host_functions.inc"
 #undef HOST_FUNCTION
