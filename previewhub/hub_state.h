@@ -88,6 +88,9 @@ struct HubState {
     std::vector<std::unique_ptr<Client>> clients;
     int32_t lastClientId = 0;    // the bot is client 0
     std::size_t inputBytes = 0;  // every client's inbox memory
+    // Large bytes queued lately, each held once however many clients they
+    // are queued for (the same long reply asked for by many).
+    std::vector<std::weak_ptr<std::string>> largeBlocks;
     HandlerRun handler;
 };
 

@@ -159,6 +159,32 @@ TEST(PreviewHubSession, TheTotalBoundRefusesForTheClientItIsFor)
     }
 }
 
+// A long reply asked for by many is held once: those that do not read it
+// cannot hold the bound against one that does.
+TEST(PreviewHubSession, TheSameLongReplyIsHeldOnceForEveryAsker)
+{
+    HubState hub;
+    hub.options.maxQueuedTotal = 3u << 20;
+    Session s(hub);
+    const std::string reply(2u << 20, 'r');
+    std::vector<Client*> askers;
+    for (ConnectionHandle connection = 1; connection <= 4; ++connection)
+        askers.push_back(&LoggedIn(s, connection, "asker" + std::to_string(connection)));
+    const std::size_t held = HeldBytes(hub);
+    for (Client* asker : askers)
+        EXPECT_EQ(QueueToClient(hub, *asker, reply, s.now, "a reply"), QueueResult::Queued) << asker->nick;
+    EXPECT_LT(HeldBytes(hub), held + reply.size() + 4096);
+    // Taken whole by the one that reads, again and again.
+    for (int ask = 0; ask < 3; ++ask) {
+        EXPECT_EQ(Take(*askers[0]), reply) << "ask " << ask;
+        EXPECT_EQ(QueueToClient(hub, *askers[0], reply, s.now, "a reply"), QueueResult::Queued) << "ask " << ask;
+    }
+    // Other bytes are not taken for it.
+    std::string other = reply;
+    other.back() = 'x';
+    EXPECT_EQ(QueueToClient(hub, *askers[1], other, s.now, "a reply"), QueueResult::OverTotal);
+}
+
 // A client refused for the bound, one behind, and one with an unfinished
 // message: each goes when a lag period passes without its coming closer.
 TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
