@@ -170,13 +170,16 @@ TEST(PreviewHubSession, TheSameLongReplyIsHeldOnceForEveryAsker)
     std::vector<Client*> askers;
     for (ConnectionHandle connection = 1; connection <= 4; ++connection)
         askers.push_back(&LoggedIn(s, connection, "asker" + std::to_string(connection)));
+    for (Client* asker : askers)
+        Take(*asker);
     const std::size_t held = HeldBytes(hub);
     for (Client* asker : askers)
         EXPECT_EQ(QueueToClient(hub, *asker, reply, s.now, "a reply"), QueueResult::Queued) << asker->nick;
     EXPECT_LT(HeldBytes(hub), held + reply.size() + 4096);
     // Taken whole by the one that reads, again and again.
     for (int ask = 0; ask < 3; ++ask) {
-        EXPECT_EQ(Take(*askers[0]), reply) << "ask " << ask;
+        const std::string taken = Take(*askers[0]);
+        EXPECT_TRUE(taken == reply) << "ask " << ask << ": " << taken.size() << " bytes";
         EXPECT_EQ(QueueToClient(hub, *askers[0], reply, s.now, "a reply"), QueueResult::Queued) << "ask " << ask;
     }
     // Other bytes are not taken for it.
