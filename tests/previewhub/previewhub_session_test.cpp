@@ -54,7 +54,9 @@ std::string MyInfo(const std::string& nick)
 // A connection that has logged in as nick, its login bytes taken.
 Client& LoggedIn(Session& s, ConnectionHandle connection, const std::string& nick)
 {
-    Client& client = AddClient(s.hub, connection, "10.0.0.1:" + std::to_string(connection), s.now);
+    std::string address = "10.0.0.1:";
+    address += std::to_string(connection);
+    Client& client = AddClient(s.hub, connection, address, s.now);
     TakeInput(s.hub, client, "$Key " + KeyFromLock(client.lock) + "|$ValidateNick " + nick + "|" + MyInfo(nick), s.now);
     Take(client);
     return client;
