@@ -85,6 +85,9 @@ struct HubState {
     Registrations registrations;
     CachedBlock menuEntries;  // every $UserCommand, sent at each login
     CachedBlock helpList;     // the bot's chat line answering !help
+    // The answer to $GetNickList, shared by every client that asks; null
+    // once a client joins, leaves or changes its $MyINFO.
+    SharedBlock nickList;
     std::vector<std::unique_ptr<Client>> clients;
     int32_t lastClientId = 0;    // the bot is client 0
     std::size_t inputBytes = 0;  // every client's inbox memory

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -239,6 +241,127 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
         s.now += 1500;
         EndTheRound(s);
         EXPECT_EQ(Find(hub, 1) == nullptr, !c.progresses) << c.what;
+    }
+}
+
+// Pieces go out gathered, and a partial send takes off exactly what the
+// socket took, across pieces.
+TEST(PreviewHubOutput, GatheredBytesAreTheQueueInOrderWhateverTheSocketTakes)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;  // queued one after another, each shared
+        std::size_t room;
+        std::vector<std::size_t> taken;  // what the socket takes of each gathering
+    };
+    const Case cases[] = {
+        {"small pieces, all at once", {"ab", "cde", "f"}, 64, {6}},
+        {"a gathering ends inside a piece", {"abcd", "efgh", "ij"}, 5, {5, 5}},
+        {"the socket takes part, inside a piece", {"abcd", "efgh"}, 8, {3, 2, 3}},
+        {"one byte at a time", {"ab", "c"}, 2, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        OutputQueue queue;
+        std::string all;
+        for (const std::string& piece : c.pieces) {
+            QueueShared(queue, MakeSharedBlock(piece));
+            all += piece;
+        }
+        std::string written;
+        for (std::size_t take : c.taken) {
+            std::string gathered(c.room, '\0');
+            gathered.resize(GatherOutput(queue, gathered.data(), gathered.size()));
+            ASSERT_TRUE(all.substr(written.size()).starts_with(gathered)) << c.what << ": " << gathered;
+            ASSERT_LE(take, gathered.size()) << c.what;
+            written += gathered.substr(0, take);
+            TakeOutput(queue, take);
+            EXPECT_EQ(queue.bytes, all.size() - written.size()) << c.what;
+        }
+        EXPECT_EQ(written, all) << c.what;
+        EXPECT_TRUE(queue.pieces.empty()) << c.what;
+    }
+}
+
+// A client that pipelines many messages has a share of each round: the
+// rest wait for the next, and another client's turn comes between.
+TEST(PreviewHubSession, PipelinedMessagesAreHandledAShareARound)
+{
+    HubState hub;
+    Session s(hub);
+    Client& flooder = LoggedIn(s, 1, "flooder");
+    Client& other = LoggedIn(s, 2, "other");
+    Take(flooder);
+    Take(other);
+    std::string asks;
+    for (int i = 0; i < 1000; ++i)
+        asks += "<flooder> !help|";
+    TakeInput(hub, flooder, asks, s.now);
+    const std::string first = Take(flooder);
+    EXPECT_TRUE(flooder.messagesWaiting);
+    EXPECT_LT(first.size(), 1000 * std::string("<Bot> No commands are registered.|").size());
+    TakeInput(hub, other, "<other> hello|", s.now);
+    EXPECT_EQ(Take(other), "<other> hello|");
+    std::size_t answers = 0;
+    for (int round = 0; round < 100 && flooder.messagesWaiting; ++round) {
+        HandleWaitingMessages(hub, flooder, s.now);
+        const std::string taken = Take(flooder);
+        for (std::size_t at = taken.find("<Bot> No commands"); at != std::string::npos;
+             at = taken.find("<Bot> No commands", at + 1))
+            ++answers;
+    }
+    EXPECT_FALSE(flooder.messagesWaiting);
+    EXPECT_EQ(answers + first.size() / std::string("<Bot> No commands are registered.|").size(), 1000u)
+        << "every !help answered once, in later rounds";
+}
+
+// The nick list is one block, made again when a client joins, leaves or
+// changes its $MyINFO, and the same block otherwise.
+TEST(PreviewHubSession, TheNickListIsSharedUntilItChanges)
+{
+    HubState hub;
+    Session s(hub);
+    Client& alice = LoggedIn(s, 1, "alice");
+    Client& bob = LoggedIn(s, 2, "bob");
+    auto nickList = [&](Client& asker) {
+        Take(asker);
+        TakeInput(hub, asker, "$GetNickList|", s.now);
+        return Take(asker);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* shows;  // in the list after the change; empty: the list is as it was
+        const char* gone;   // no longer in it
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, "", ""},
+        {"carol joins", [&] { LoggedIn(s, 3, "carol"); }, "carol$$", ""},
+        {"bob's $MyINFO", [&] { TakeInput(hub, bob, "$MyINFO $ALL bob changed$ $LAN(T3)\x01$$0$|", s.now); },
+         "bob changed", "bob test"},
+        {"carol leaves",
+         [&] {
+             TakeInput(hub, *Find(hub, 3), "$Quit carol|", s.now);
+             EndTheRound(s);
+         },
+         "", "carol$$"},
+    };
+    std::string before = nickList(alice);
+    for (const Change& change : changes) {
+        const SharedBlock held = hub.nickList;
+        change.make();
+        const std::string after = nickList(alice);
+        if (*change.shows == '\0' && *change.gone == '\0') {
+            EXPECT_EQ(hub.nickList, held) << change.what << ": made again";
+            EXPECT_EQ(after, before) << change.what;
+        }
+        if (*change.shows != '\0') {
+            EXPECT_NE(after.find(change.shows), std::string::npos) << change.what << ": " << after;
+        }
+        if (*change.gone != '\0') {
+            EXPECT_EQ(after.find(change.gone), std::string::npos) << change.what << ": " << after;
+        }
+        EXPECT_EQ(nickList(bob), after) << change.what << ": the same for everyone";
+        before = after;
     }
 }
 
