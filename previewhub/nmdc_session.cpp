@@ -79,11 +79,11 @@ const SharedBlock& MenuEntries(HubState& hub)
     const auto& entries = hub.registrations.userCommands;
     if (!IsCurrent(hub.menuEntries, hub.registrations, entries.size())) {
         std::size_t size = 0;
-        for (const RegisteredUserCommand& entry : entries)
+        for (const auto& [id, entry] : entries)
             size += entry.text.size();
         std::string text;
         text.reserve(size);
-        for (const RegisteredUserCommand& entry : entries)
+        for (const auto& [id, entry] : entries)
             text += entry.text;
         StoreCurrent(hub.menuEntries, hub.registrations, entries.size(), std::move(text));
     }
