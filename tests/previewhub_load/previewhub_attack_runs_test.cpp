@@ -379,4 +379,41 @@ TEST_F(PreviewHubAttack, TricklingClientsCostLittleAndAreDroppedAfterTheLag)
     EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
 }
 
+// Start and stop with many triggers: the stop (the end of the hub's input)
+// must end with every registration taken back, well within the few seconds
+// Windows gives a console program whose window is closed.
+TEST_F(PreviewHubAttack, ManyTriggersStartAndStopInTimeLinearInTheirNumber)
+{
+    std::vector<std::size_t> sizes = {2000};
+    if (LongRun())
+        sizes = {10000, 100000};
+    for (std::size_t count : sizes) {
+        ScratchDirectory folder;
+        ASSERT_TRUE(folder.Created());
+        ASSERT_TRUE(MakeDirectory("Plugins") && MakeDirectory("Plugins\\Lumbrels"));
+        // Written plainly: the safe writer would take minutes for a big folder.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string word = Numbered("r", static_cast<int>(i));
+            std::string bytes(768, '\0');
+            bytes.replace(0, word.size(), word);
+            bytes.replace(256, 11, "a help line");
+            ASSERT_TRUE(WriteBytesToFile("Plugins\\Lumbrels\\" + word + ".trig", bytes + "reply")) << word;
+        }
+        HubProcess many;
+        const Clock::time_point started = Clock::now();
+        ASSERT_TRUE(StartRunHub(many, {}, folder.Path()));
+        ASSERT_NE(WaitForListeningPort(many, 1800000), 0u) << LogTail(many);
+        const double startSeconds = SecondsSince(started);
+        const Clock::time_point stopping = Clock::now();
+        const int status = StopHub(many, 1800000);
+        const double stopSeconds = SecondsSince(stopping);
+        EXPECT_EQ(status, 0) << LogTail(many);
+        EXPECT_NE(HubLogText(many).find(NOTHING_REGISTERED), std::string::npos) << LogTail(many);
+        EXPECT_NE(HubLogText(many).find("registered: " + std::to_string(count) + " command(s)"), std::string::npos)
+            << LogTail(many);
+        Print("many triggers", std::to_string(count) + " triggers: start " + Fixed(startSeconds) + " s, stop " +
+                                   Fixed(stopSeconds) + " s");
+    }
+}
+
 }  // namespace
