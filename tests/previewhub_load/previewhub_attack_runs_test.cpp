@@ -365,15 +365,21 @@ TEST_F(PreviewHubAttack, TricklingClientsCostLittleAndAreDroppedAfterTheLag)
         Sleep(20);
     }
     const double cpuShare = (HubCpuSeconds(hub) - cpuBefore) / SecondsSince(start);
+    Print("trickling clients", std::to_string(clients) + " clients trickling onto " + std::to_string(head) +
+                                   "-byte unfinished messages: hub CPU " + Fixed(cpuShare * 100, 0) +
+                                   "% while they trickled");
+    // Dropped once their messages are older than --max-lag: one deadline
+    // for all of them.
+    const double deadline = lagSeconds + 15.0;
     int dropped = 0;
-    for (auto& trickler : tricklers)
-        dropped += WaitUntilClosed(*trickler, lagSeconds * 1000 + 10000);
+    for (auto& trickler : tricklers) {
+        const double left = deadline - SecondsSince(start);
+        dropped += left > 0 && WaitUntilClosed(*trickler, static_cast<unsigned>(left * 1000));
+    }
     const double droppedAfter = SecondsSince(start);
     EXPECT_EQ(dropped, clients) << LogTail(hub);
     EXPECT_NE(HubLogText(hub).find("an unfinished message of "), std::string::npos) << LogTail(hub);
-    Print("trickling clients", std::to_string(clients) + " clients trickling onto " + std::to_string(head) +
-                                   "-byte unfinished messages: hub CPU " + Fixed(cpuShare * 100, 0) +
-                                   "% while they trickled; " + std::to_string(dropped) + " dropped within " +
+    Print("trickling clients", std::to_string(dropped) + " of " + std::to_string(clients) + " dropped within " +
                                    Fixed(droppedAfter, 1) + " s of the trickle's start (--max-lag " +
                                    std::to_string(lagSeconds) + ")");
     EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
