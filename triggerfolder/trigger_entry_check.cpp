@@ -1,5 +1,6 @@
 #include "trigger_entry_check.h"
 
+#include "command_word_rule.h"
 #include "win32_handles.h"
 
 #include <cstring>
@@ -114,14 +115,6 @@ bool HasEightBitByte(std::string_view text)
     return false;
 }
 
-bool HasBlankOrControl(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
-            return true;
-    return false;
-}
-
 bool HasControl(std::string_view text)
 {
     for (char c : text)
@@ -198,9 +191,10 @@ std::vector<TriggerWarningNote> TriggerWarnings(const TriggerFolderEntry& entry,
     std::string_view word = TriggerFieldText(file.header.name);
     std::string_view description = TriggerFieldText(file.header.description);
     std::string shownWord = CommandText(word);
-    if (word.empty())
+    CommandWordRefusal refusal = CommandWordRefusalOf(word, false);
+    if (refusal == CommandWordRefusal::Empty)
         note(TriggerWarning::EmptyWord, "the command word is empty: no one can type it, and hosts usually refuse it");
-    if (HasBlankOrControl(word))
+    if (refusal == CommandWordRefusal::Blank)
         note(TriggerWarning::BlankInWord, Joined({"the command word ", shownWord,
                                                   " holds a space or another blank: it can never be typed as one "
                                                   "command"}));

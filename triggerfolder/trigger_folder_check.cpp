@@ -19,6 +19,7 @@ void CheckEntry(const TriggerFolderEntry& entry, void* context)
         return;
     }
     auto [first, isFirst] = state.firstWithWord.emplace(checked.word, state.check->entries.size());
+    checked.refusal = CommandWordRefusalOf(checked.word, !isFirst);
     if (!isFirst)
         checked.warnings.push_back(DuplicateWordNote(checked.word, state.check->entries[first->second].file));
     state.check->entries.push_back(std::move(checked));
@@ -40,6 +41,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.description = TriggerFieldText(file.header.description);
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
+    checked.refusal = CommandWordRefusalOf(checked.word, false);
     checked.warnings = TriggerWarnings(entry, file);
     return checked;
 }

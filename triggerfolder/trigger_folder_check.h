@@ -4,6 +4,7 @@
 // hub.
 #pragma once
 
+#include "command_word_rule.h"
 #include "trigger_entry_check.h"
 
 #include <cstddef>
@@ -17,6 +18,9 @@ struct CheckedEntry {
     // When it loads: the header texts and the text's size.
     std::string word, description, title;
     std::size_t textSize = 0;
+    // Why hubs refuse its command word, by the rule the preview hub
+    // registers by: a trigger that loads and is refused never answers.
+    CommandWordRefusal refusal = CommandWordRefusal::None;
     std::vector<TriggerWarningNote> warnings;
 };
 
@@ -26,7 +30,8 @@ struct FolderCheck {
 };
 
 // One listed entry as the plug-in meets it, its trigger read into file; the
-// warnings leave out DuplicateWord, which needs the entries before it.
+// warnings and the refusal leave out DuplicateWord and Taken, which need the
+// entries before it.
 CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file);
 
 // Reads every listed entry of folder as the plug-in does. May throw
