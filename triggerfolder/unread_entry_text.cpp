@@ -32,10 +32,11 @@ std::string MisnamedTriggerText(std::string_view name)
         return "not read: its name does not end in \".trig\"";
     std::string_view ending = name.substr(lastDot);
     std::string_view meant = name.substr(0, trig + 5);
-    return Joined({"not read: its name ends in \"", ending,
-                   "\", not \".trig\" (Explorer hides known endings, so it may "
-                   "show as ",
-                   meant, "): rename it ", meant});
+    std::string text = Joined({"not read: its name ends in \"", ending, "\", not \".trig\""});
+    // "rules.trig.txt" is what Explorer shows as "rules.trig".
+    if (lastDot == trig + 5)
+        text += Joined({" (Explorer hides known endings, so it may show as ", meant, ")"});
+    return Joined({text, ": rename it ", meant});
 }
 
 std::string SubFolderText(std::string_view folder)
