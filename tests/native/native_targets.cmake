@@ -31,10 +31,11 @@ native_library(native_previewhub
             registrations.cpp)
 
 # Files in memory for the reader, and ReadTriggerFile over them.
-add_library(native_support STATIC ${CMAKE_CURRENT_LIST_DIR}/support/memory_file.cpp)
+add_library(native_support STATIC ${CMAKE_CURRENT_LIST_DIR}/support/memory_file.cpp
+                                  ${CMAKE_CURRENT_LIST_DIR}/support/allocation_failure.cpp)
 target_include_directories(native_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
 target_link_libraries(native_support PUBLIC native_triggerfile)
 
 # A host for the plug-in's code in the same process.
 add_library(native_fake_host STATIC ${CMAKE_CURRENT_LIST_DIR}/support/fake_host.cpp)
-target_include_directories(native_fake_host PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support ${PRODUCT_INCLUDE_DIRS})
+target_link_libraries(native_fake_host PUBLIC native_support)

@@ -1,7 +1,10 @@
 #include "fake_host.h"
 
+#include "allocation_failure.h"
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 FakeHost fakeHost;
@@ -12,14 +15,20 @@ const char* KindName(Registered kind);
 
 int32_t Register(Registered kind, const char* text, TriggerCommandHandler handler)
 {
+    AllocationFailurePause hostSide;
     int32_t id = fakeHost.nextId++;
     if (!fakeHost.answers.empty()) {
         id = fakeHost.answers.front();
         fakeHost.answers.pop_front();
     }
     fakeHost.calls.push_back(std::string(KindName(kind)) + " " + text + " -> " + std::to_string(id));
-    if (id != NO_REGISTRATION)
-        fakeHost.live.push_back({kind, id, text, text, handler});
+    if (id != NO_REGISTRATION) {
+        bool shared = false;
+        for (LiveRegistration& other : fakeHost.live)
+            if (other.kind == kind && other.id == id)
+                shared = other.sharedId = true;
+        fakeHost.live.push_back({kind, id, text, text, handler, shared});
+    }
     return id;
 }
 
@@ -38,17 +47,21 @@ const char* KindName(Registered kind)
 
 int32_t Unregister(Registered kind, int32_t id)
 {
+    AllocationFailurePause hostSide;
     fakeHost.calls.push_back(std::string("unregister ") + KindName(kind) + " " + std::to_string(id));
-    auto found = std::find_if(fakeHost.live.begin(), fakeHost.live.end(),
-                              [&](const LiveRegistration& r) { return r.kind == kind && r.id == id; });
-    if (found == fakeHost.live.end()) {
+    // An id handed out twice names the later registration first, as the
+    // undoing of a refused trigger takes back its own.
+    auto last = std::find_if(fakeHost.live.rbegin(), fakeHost.live.rend(),
+                             [&](const LiveRegistration& r) { return r.kind == kind && r.id == id; });
+    if (last == fakeHost.live.rend()) {
         fakeHost.faults.push_back(std::string("unregistered ") + KindName(kind) + " " + std::to_string(id) +
                                   ", which the host does not hold");
         return 0;
     }
     // Read through the pointer the host was given: freed, it is an error
     // of AddressSanitizer's; changed, a fault of ours.
-    if (std::string_view(found->text) != found->copy)
+    auto found = std::prev(last.base());
+    if (!found->sharedId && std::string_view(found->text) != found->copy)
         fakeHost.faults.push_back(std::string(KindName(kind)) + " " + std::to_string(id) +
                                   ": its text changed while the host held it");
     fakeHost.live.erase(found);
@@ -87,6 +100,7 @@ int32_t __stdcall UnregisterUserCommand(int32_t id)
 
 uint8_t __stdcall ClientNickFromId(int32_t clientId, char* nick)
 {
+    AllocationFailurePause hostSide;
     auto found = fakeHost.nicks.find(clientId);
     if (found == fakeHost.nicks.end())
         return 0;
@@ -97,12 +111,14 @@ uint8_t __stdcall ClientNickFromId(int32_t clientId, char* nick)
 
 int32_t __stdcall SendTo(int32_t clientId, const char* data, int32_t length)
 {
+    AllocationFailurePause hostSide;
     fakeHost.sent.push_back({clientId, std::string(data, static_cast<std::size_t>(length))});
     return 1;
 }
 
 void __stdcall Uncalled()
 {
+    AllocationFailurePause hostSide;
     fakeHost.faults.push_back("a host function the plug-in never calls was called");
 }
 
@@ -131,6 +147,7 @@ void ResetFakeHost()
 
 void* __stdcall FakeHostLookup(const char* name)
 {
+    AllocationFailurePause hostSide;
     fakeHost.lookedUp.emplace_back(name);
     if (fakeHost.missingNames.count(name))
         return nullptr;

@@ -25,6 +25,10 @@ struct LiveRegistration {
     const char* text;  // as handed to the host
     std::string copy;  // taken when it was registered
     TriggerCommandHandler handler;
+    // Another live registration of this kind got the same id: which of the
+    // two an unregister of it means is the host's guess, so its text is
+    // not looked at then.
+    bool sharedId;
 };
 
 struct SentReply {
