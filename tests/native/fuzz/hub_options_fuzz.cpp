@@ -1,10 +1,11 @@
-// The hub's command line from any words: a refusal says why; what is taken
-// lies within each option's range, and written back out as a command line
-// it parses to the same options.
+// The hub's command line from any words, against a model of it: pairs of
+// an option and its value; a number of at most 10 digits within its
+// option's range; a bot nick the hub accepts; a host function's name; the
+// first wrong pair refuses the whole line, and later pairs override
+// earlier ones.
 #include "fuzz_check.h"
 #include "host_interface.h"
 #include "hub_options.h"
-#include "nmdc_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -13,41 +14,98 @@
 
 namespace {
 
-bool Parse(std::vector<std::string> words, HubOptions& options, std::string& error)
+struct NumberRange {
+    const char* name;
+    unsigned long low, high;
+};
+
+const NumberRange NUMBERS[] = {
+    {"--port", 0, 65535},
+    {"--max-message", 256, 64ul * 1024 * 1024},
+    {"--max-queue", 65536, 256ul * 1024 * 1024},
+    {"--max-queued-total", 1024ul * 1024, 1024ul * 1024 * 1024},
+    {"--max-lag", 1, 3600},
+    {"--login-timeout", 1, 3600},
+    {"--max-clients", 1, 1023},
+};
+const char* const TEXTS[] = {"--plugin", "--address", "--bot", "--withhold"};
+
+bool ModelNumber(const std::string& text, const NumberRange& range, unsigned long& value)
 {
-    std::vector<char*> arguments;
-    for (std::string& word : words)
-        arguments.push_back(word.data());
-    return ParseHubOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    unsigned long long parsed = 0;
+    for (char digit : text)
+        parsed = parsed * 10 + static_cast<unsigned>(digit - '0');
+    value = static_cast<unsigned long>(parsed);
+    return parsed >= range.low && parsed <= range.high;
 }
 
-std::vector<std::string> Written(const HubOptions& o)
+bool ModelNick(const std::string& nick)
 {
-    std::vector<std::string> words = {"--address",
-                                      o.address,
-                                      "--port",
-                                      std::to_string(o.port),
-                                      "--bot",
-                                      o.botNick,
-                                      "--plugin",
-                                      o.pluginPath,
-                                      "--max-message",
-                                      std::to_string(o.maxMessageSize),
-                                      "--max-queue",
-                                      std::to_string(o.maxQueue),
-                                      "--max-queued-total",
-                                      std::to_string(o.maxQueuedTotal),
-                                      "--max-lag",
-                                      std::to_string(o.maxLagSeconds),
-                                      "--login-timeout",
-                                      std::to_string(o.loginTimeoutSeconds),
-                                      "--max-clients",
-                                      std::to_string(o.maxClients)};
-    for (const std::string& name : o.withheldFunctions) {
-        words.push_back("--withhold");
-        words.push_back(name);
+    if (nick.empty() || nick.size() > 43)
+        return false;
+    for (char c : nick)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string_view(" $|<>").find(c) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+bool IsHostFunction(const std::string& name)
+{
+    for (const char* host : HOST_FUNCTION_NAMES)
+        if (name == host)
+            return true;
+    return false;
+}
+
+// What the words should give: false for a refusal; else the options.
+bool Model(const std::vector<std::string>& words, HubOptions& o)
+{
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        if (i + 1 >= words.size())
+            return false;
+        const std::string& option = words[i];
+        const std::string& value = words[i + 1];
+        const NumberRange* range = nullptr;
+        for (const NumberRange& each : NUMBERS)
+            if (option == each.name)
+                range = &each;
+        unsigned long number = 0;
+        if (range) {
+            if (!ModelNumber(value, *range, number))
+                return false;
+            if (option == "--port")
+                o.port = static_cast<uint16_t>(number);
+            else if (option == "--max-message")
+                o.maxMessageSize = number;
+            else if (option == "--max-queue")
+                o.maxQueue = number;
+            else if (option == "--max-queued-total")
+                o.maxQueuedTotal = number;
+            else if (option == "--max-lag")
+                o.maxLagSeconds = number;
+            else if (option == "--login-timeout")
+                o.loginTimeoutSeconds = number;
+            else
+                o.maxClients = number;
+        } else if (option == "--plugin") {
+            o.pluginPath = value;
+        } else if (option == "--address") {
+            o.address = value;
+        } else if (option == "--bot") {
+            if (!ModelNick(value))
+                return false;
+            o.botNick = value;
+        } else if (option == "--withhold") {
+            if (!IsHostFunction(value))
+                return false;
+            o.withheldFunctions.push_back(value);
+        } else {
+            return false;
+        }
     }
-    return words;
+    return true;
 }
 
 bool Same(const HubOptions& a, const HubOptions& b)
@@ -58,10 +116,6 @@ bool Same(const HubOptions& a, const HubOptions& b)
            a.maxClients == b.maxClients && a.withheldFunctions == b.withheldFunctions;
 }
 
-const char* const OPTION_NAMES[] = {"--port",    "--max-message",   "--max-queue",   "--max-queued-total",
-                                    "--max-lag", "--login-timeout", "--max-clients", "--plugin",
-                                    "--address", "--bot",           "--withhold"};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,37 +123,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider input(data, size);
     std::vector<std::string> words;
     while (input.remaining_bytes() > 0 && words.size() < 24) {
-        // Option names often, so that the values behind them are reached.
-        if (input.ConsumeBool())
-            words.emplace_back(OPTION_NAMES[input.ConsumeIntegralInRange<std::size_t>(0, std::size(OPTION_NAMES) - 1)]);
-        else
-            words.push_back(input.ConsumeRandomLengthString(24));
+        // Option names and numbers often, so that the values and the ends
+        // of the ranges are reached; any text otherwise (the words are C
+        // strings: a NUL ends one).
+        switch (input.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0:
+            words.emplace_back(NUMBERS[input.ConsumeIntegralInRange<std::size_t>(0, std::size(NUMBERS) - 1)].name);
+            break;
+        case 1:
+            words.emplace_back(TEXTS[input.ConsumeIntegralInRange<std::size_t>(0, std::size(TEXTS) - 1)]);
+            break;
+        case 2:
+            words.push_back(std::to_string(input.ConsumeIntegral<uint32_t>()));
+            break;
+        case 3:
+            words.emplace_back(HOST_FUNCTION_NAMES[input.ConsumeIntegralInRange<int>(0, HOST_FUNCTION_COUNT - 1)]);
+            break;
+        case 4: {
+            // Next to an end of some option's range.
+            const NumberRange& range = NUMBERS[input.ConsumeIntegralInRange<std::size_t>(0, std::size(NUMBERS) - 1)];
+            const long long end = input.ConsumeBool() ? range.low : range.high;
+            words.push_back(std::to_string(end + input.ConsumeIntegralInRange<int>(-1, 1)));
+            break;
+        }
+        default: {
+            std::string word = input.ConsumeRandomLengthString(24);
+            words.push_back(word.substr(0, word.find('\0')));
+            break;
+        }
+        }
     }
 
+    HubOptions expected;
+    const bool expectTaken = Model(words, expected);
+
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
     HubOptions options;
     std::string error;
-    if (!Parse(words, options, error)) {
-        FUZZ_CHECK(!error.empty());
-        return 0;
-    }
-    FUZZ_CHECK(error.empty());
-    FUZZ_CHECK(words.size() % 2 == 0);
-    FUZZ_CHECK(options.maxMessageSize >= 256 && options.maxMessageSize <= 64u * 1024 * 1024);
-    FUZZ_CHECK(options.maxQueue >= 65536 && options.maxQueue <= 256u * 1024 * 1024);
-    FUZZ_CHECK(options.maxQueuedTotal >= 1024u * 1024 && options.maxQueuedTotal <= 1024u * 1024 * 1024);
-    FUZZ_CHECK(options.maxLagSeconds >= 1 && options.maxLagSeconds <= 3600);
-    FUZZ_CHECK(options.loginTimeoutSeconds >= 1 && options.loginTimeoutSeconds <= 3600);
-    FUZZ_CHECK(options.maxClients >= 1 && options.maxClients <= 1023);
-    FUZZ_CHECK(IsAcceptableNick(options.botNick));
-    for (const std::string& name : options.withheldFunctions) {
-        bool known = false;
-        for (const char* host : HOST_FUNCTION_NAMES)
-            known = known || name == host;
-        FUZZ_CHECK(known);
-    }
-
-    HubOptions again;
-    FUZZ_CHECK(Parse(Written(options), again, error));
-    FUZZ_CHECK(Same(options, again));
+    const bool taken = ParseHubOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+    FUZZ_CHECK(taken == expectTaken);
+    FUZZ_CHECK(error.empty() == taken);
+    if (taken)
+        FUZZ_CHECK(Same(options, expected));
     return 0;
 }

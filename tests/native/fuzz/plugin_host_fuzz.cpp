@@ -24,17 +24,13 @@ struct ModelTrigger {
     std::string name, help, menu, body;
 };
 
-// What the registry should hold of this file: the texts it registers.
-bool ModelTriggerOf(const std::string& bytes, ModelTrigger& model)
+// The texts the registry hands the host for a trigger of this head.
+void ModelTexts(const TriggerHeader& header, ModelTrigger& model)
 {
-    TriggerFile file;
-    MemoryFile memory{bytes};
-    if (!ReadTrigger(MemoryFileSource(memory), file))
-        return false;
-    model.name = std::string(TriggerFieldText(file.header.name));
-    model.help = "!" + model.name + "\t\t\t-\t" + std::string(TriggerFieldText(file.header.description));
+    model.name = std::string(TriggerFieldText(header.name));
+    model.help = "!" + model.name + "\t\t\t-\t" + std::string(TriggerFieldText(header.description));
     model.menu.clear();
-    std::string title(TriggerFieldText(file.header.userCommandTitle));
+    std::string title(TriggerFieldText(header.userCommandTitle));
     if (!title.empty()) {
         auto escaped = [](std::string text) {
             std::string out;
@@ -44,6 +40,16 @@ bool ModelTriggerOf(const std::string& bytes, ModelTrigger& model)
         };
         model.menu = "$UserCommand 1 1 " + escaped(title) + "$<%[mynick]> !" + escaped(model.name) + "&#124;|";
     }
+}
+
+// What the registry should hold of this file.
+bool ModelTriggerOf(const std::string& bytes, ModelTrigger& model)
+{
+    TriggerFile file;
+    MemoryFile memory{bytes};
+    if (!ReadTrigger(MemoryFileSource(memory), file))
+        return false;
+    ModelTexts(file.header, model);
     model.body = file.body;
     return true;
 }
@@ -161,6 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const TriggerRecord* record = triggerList.head; record; record = record->next) {
         loaded.push_back(record);
         ++records;
+        // Whatever failed on the way, a kept trigger's texts are whole.
+        ModelTrigger texts;
+        ModelTexts(record->header, texts);
+        FUZZ_CHECK(record->helpText == texts.help);
+        FUZZ_CHECK(record->userCommandText == texts.menu);
         FUZZ_CHECK(Held(Registered::Command, record->commandId, TriggerFieldText(record->header.name).data()));
         FUZZ_CHECK(Held(Registered::HelpLine, record->helpId, record->helpText));
         if (record->userCommandId != NO_REGISTRATION)

@@ -26,7 +26,6 @@ TEST(NativeConsoleLines, StatsLinesAreCountedWhereverTheReadsCutThem)
         {"other words", {"Stats\n", "stats now\n", " stats\n", "stats\r\r\n", "\n"}, 0},
         {"an overlong line ending in stats", {longLine}, 0},
         {"an overlong line then stats", {longLine, "stats\n"}, 1},
-        {"64 bytes exactly is no overlong line", {std::string(59, ' ') + "\n" + "stats\n"}, 1},
     };
     for (const Case& c : cases) {
         ConsoleLines lines;

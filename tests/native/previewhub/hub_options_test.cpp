@@ -37,6 +37,8 @@ TEST(NativeHubOptions, NumbersAreTakenAtTheEndsOfTheirRangesAndRefusedPastThem)
         {{"--port", "0x10"}, port},
         {{"--port", "99999999999"}, port},
         {{"--port", "4294967297"}, port},  // 2^32 + 1 must not wrap to 1
+        {{"--port", "0000000080"}, ""},
+        {{"--port", "00000000080"}, port},  // at most 10 digits, zeros too
         {{"--max-message", "256"}, ""},
         {{"--max-message", "255"}, message},
         {{"--max-message", "67108864"}, ""},
