@@ -25,10 +25,18 @@ native_library(native_plugin
     SOURCES host_api.cpp trigger_index.cpp trigger_registry.cpp trigger_reply.cpp
     LIBS native_trigger_texts native_triggerfile)
 
+# The trigger folder's rules that need no Windows: which command words
+# hubs take, the verdicts' reasons, the warnings and notes.
+native_library(native_shown_text SOURCES shown_text.cpp)
+native_library(native_triggerfolder_rules
+    SOURCES command_word_rule.cpp entry_texts.cpp trigger_verdict.cpp trigger_warnings.cpp unread_entry_text.cpp
+    LIBS native_triggerfile native_shown_text)
+
 # The preview hub's protocol texts, queues, options and registrations.
 native_library(native_previewhub
     SOURCES nmdc_text.cpp lock_key.cpp log_text.cpp console_lines.cpp output_queue.cpp hub_options.cpp
-            registrations.cpp)
+            registrations.cpp
+    LIBS native_triggerfolder_rules)
 
 # Files in memory for the reader, and ReadTriggerFile over them.
 add_library(native_support STATIC ${CMAKE_CURRENT_LIST_DIR}/support/memory_file.cpp

@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> taken;
     bool tooLong = false;
     std::string pending;
+    std::size_t searched = 0;  // carried from read to read, as the hub does
     for (std::size_t at = 0, read = 0; at < stream.size() && !tooLong; ++read) {
         std::size_t count = std::min(readSizes[read % readSizes.size()], stream.size() - at);
         pending.append(stream, at, count);
@@ -112,13 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::size_t start = 0;
         std::string_view message;
         MessageTake take;
-        while ((take = TakeMessage(pending, start, maxSize, message)) == MessageTake::Taken) {
+        while ((take = TakeMessage(pending, start, searched, maxSize, message)) == MessageTake::Taken) {
             FUZZ_CHECK(message.find('|') == std::string_view::npos);
             taken.emplace_back(message);
             CheckParses(message);
         }
         FUZZ_CHECK(start <= pending.size());
+        FUZZ_CHECK(searched >= start && searched <= pending.size());
+        FUZZ_CHECK(pending.find('|', start) == std::string::npos || pending.find('|', start) >= searched ||
+                   take == MessageTake::TooLong);
         pending.erase(0, start);
+        searched -= start;
         tooLong = take == MessageTake::TooLong;
     }
     FUZZ_CHECK(tooLong == expectTooLong);
