@@ -1,5 +1,6 @@
 #include "registrations.h"
 
+#include "command_word_rule.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ bool RemoveById(std::map<int32_t, Record>& records, int32_t id)
 
 int32_t AddCommand(Registrations& registrations, std::string_view word, TriggerCommandHandler handler)
 {
-    if (word.empty() || word.find_first_of(" \t\r\n") != std::string_view::npos || handler == nullptr ||
-        FindCommand(registrations, word) != nullptr)
+    if (handler == nullptr ||
+        CommandWordRefusalOf(word, FindCommand(registrations, word) != nullptr) != CommandWordRefusal::None)
         return NO_REGISTRATION;
     // Both maps or neither: the second insert failing takes back the first.
     const int32_t id = registrations.lastId + 1;
