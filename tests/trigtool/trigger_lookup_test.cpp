@@ -171,23 +171,23 @@ struct LengthCase {
 // short name; a folder given with ".." segments counts at its given length.
 TEST(TriggerLookup, PathsAreNamedByTheirLengthAtTheExactLimit)
 {
+    constexpr std::size_t LONGEST = MAX_PATH - 1;  // Windows' own limit, not the product's constant
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Created());
     ASSERT_TRUE(MakeTriggerFolder());
     const std::size_t resolvedFolder = ResolvedLength(FOLDER);  // with its final backslash
-    ASSERT_LT(resolvedFolder + 20, LONGEST_OPENABLE_PATH);
+    ASSERT_LT(resolvedFolder + 20, LONGEST);
     std::wstring longGiven;  // a folder given longer than it resolves
     while (longGiven.size() + 5 + FOLDER.size() <= 236)
         longGiven += L"x\\..\\";
     longGiven += FOLDER;
     const LengthCase cases[] = {
-        {"resolved to 259 characters", FOLDER, LONGEST_OPENABLE_PATH - resolvedFolder, TriggerEntryNaming::OwnName,
-         LONGEST_OPENABLE_PATH},
-        {"resolved to 260 characters", FOLDER, LONGEST_OPENABLE_PATH + 1 - resolvedFolder,
-         TriggerEntryNaming::ShortNameTooLong, LONGEST_OPENABLE_PATH + 1},
-        {"given in 259 characters, resolved shorter", longGiven, LONGEST_OPENABLE_PATH - longGiven.size(),
+        {"resolved to 259 characters", FOLDER, LONGEST - resolvedFolder, TriggerEntryNaming::OwnName, LONGEST},
+        {"resolved to 260 characters", FOLDER, LONGEST + 1 - resolvedFolder, TriggerEntryNaming::ShortNameTooLong,
+         LONGEST + 1},
+        {"given in 259 characters, resolved shorter", longGiven, LONGEST - longGiven.size(),
          TriggerEntryNaming::OwnName, 0},
-        {"given in 260 characters, resolved shorter", longGiven, LONGEST_OPENABLE_PATH + 1 - longGiven.size(),
+        {"given in 260 characters, resolved shorter", longGiven, LONGEST + 1 - longGiven.size(),
          TriggerEntryNaming::ShortNameTooLong, 0},
     };
     for (const LengthCase& c : cases) {
