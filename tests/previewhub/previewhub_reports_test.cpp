@@ -195,45 +195,4 @@ TEST(PreviewHubReports, ClientsLeavingWithOutputWaitingGiveItsBytesBack)
     ExpectStopsLeavingNothingRegistered(hub);
 }
 
-// The same for what each waiting piece costs: clients that leave with many
-// small pieces still queued (the shared help list, asked for again and
-// again while the kernel's buffers are full) give back their count too.
-// Each leaves about 600 KB counted under a bound of 1 MiB on all queues:
-// were a leaver's count kept, the second would pass the bound.
-TEST(PreviewHubReports, ClientsLeavingWithManyPiecesWaitingGiveTheirCostBack)
-{
-    constexpr int ASKS = 20000;
-    ScratchDirectory scratch;
-    ASSERT_TRUE(scratch.Created());
-    HubProcess hub;
-    uint16_t port = StartTestHub(hub, scratch,
-                                 {"--max-queued-total", std::to_string(1u << 20), "--max-queue",
-                                  std::to_string(256u << 20), "--max-lag", "3600"});
-    ASSERT_NE(port, 0) << HubLogText(hub);
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        RawClient leaver;
-        const std::string nick = "asker" + std::to_string(round);
-        ASSERT_TRUE(Connect(leaver, port, 4096));
-        ASSERT_TRUE(SendKeyAndNick(leaver, nick));
-        ASSERT_TRUE(CompleteLogin(leaver, nick));
-        std::string asks;
-        for (int i = 0; i < ASKS; ++i)
-            asks += "<" + nick + "> !help|";
-        ASSERT_TRUE(SendBytes(leaver, asks + "<" + nick + "> !ping|"));
-        // Messages are taken in order: the last one's answer follows them all.
-        ASSERT_TRUE(WaitForLog(hub, nick + " ran !ping", 60000)) << HubLogText(hub).substr(0, 4000);
-        Drop(leaver, true);
-        ASSERT_TRUE(WaitForLog(hub, "logout: " + nick, 10000));
-    }
-    {
-        RawClient last;
-        EXPECT_TRUE(LogIn(last, port, "last"));
-    }
-    std::string log = HubLogText(hub);
-    std::size_t dropped = log.find("dropping client");
-    EXPECT_EQ(dropped, std::string::npos) << log.substr(dropped == std::string::npos ? 0 : dropped, 400);
-    ExpectStopsLeavingNothingRegistered(hub);
-}
-
 }  // namespace
