@@ -91,8 +91,12 @@ TEST(ListingCutShort, CheckShowsWhatItMetSaysWhereItStoppedAndExitsTwo)
     triggerFindNext = FindNextFileW;
 
     EXPECT_EQ(exitCode, TOOL_REFUSED) << out << err;
-    // Two entries met: the first, and the one the working step gave.
-    EXPECT_NE(out.find("2 triggers will load"), std::string::npos) << out;
+    // Two entries met and shown: the first, and the one the working step gave.
+    std::size_t shown = 0;
+    for (std::size_t at = out.find(".trig: loads as !"); at != std::string::npos;
+         at = out.find(".trig: loads as !", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 2u) << out;
     EXPECT_NE(err.find("trigtool: the listing of .\\Plugins\\Lumbrels\\ stopped early (error " +
                        std::to_string(CUT_SHORT_ERROR) + ")"),
               std::string::npos)
