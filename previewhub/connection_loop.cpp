@@ -139,7 +139,8 @@ void CloseConnections(std::vector<ConnectionHandle>& closed)
 }
 
 // One pass of the loop over what select() found.
-void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, uint32_t now, std::vector<char>& gathered)
+void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd_set& writable, uint32_t now,
+                std::vector<char>& gathered)
 {
     if (FD_ISSET(listener, &readable))
         for (int accepted = 0; accepted < ACCEPTS_PER_ROUND && AcceptClient(hub, listener, now); ++accepted) {
@@ -154,8 +155,10 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, uint32_t
         else if (FD_ISSET(SocketOf(client), &readable) && RoomToRead(hub, READ_SIZE))
             ReadFromClient(hub, client, now);
     }
+    // Only to sockets that take bytes now: a client that does not read
+    // costs the round nothing.
     for (auto& client : hub.clients)
-        if (client->closeReason.empty() && client->outbox.bytes > 0)
+        if (client->closeReason.empty() && client->outbox.bytes > 0 && FD_ISSET(SocketOf(*client), &writable))
             WriteToClient(*client, gathered);
 }
 
@@ -232,7 +235,7 @@ void ServeClients(HubState& hub, SOCKET listener)
         }
         const uint32_t now = GetTickCount();
         try {
-            ServeRound(hub, listener, readable, now, gathered);
+            ServeRound(hub, listener, readable, writable, now, gathered);
         } catch (const std::bad_alloc&) {
             HubLog("the hub ran out of memory in a round; it goes on with the next");
         }
