@@ -155,10 +155,12 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
         else if (FD_ISSET(SocketOf(client), &readable) && RoomToRead(hub, READ_SIZE))
             ReadFromClient(hub, client, now);
     }
-    // Only to sockets that take bytes now: a client that does not read
-    // costs the round nothing.
+    // A client whose bytes waited for select() is written when its socket
+    // takes more, so one that does not read costs the round nothing; bytes
+    // queued this round go out at once.
     for (auto& client : hub.clients)
-        if (client->closeReason.empty() && client->outbox.bytes > 0 && FD_ISSET(SocketOf(*client), &writable))
+        if (client->closeReason.empty() && client->outbox.bytes > 0 &&
+            (!client->waitsToWrite || FD_ISSET(SocketOf(*client), &writable)))
             WriteToClient(*client, gathered);
 }
 
@@ -219,13 +221,14 @@ void ServeClients(HubState& hub, SOCKET listener)
         FD_SET(listener, &readable);
         // Short, so a stop request is seen quickly; none when messages wait.
         timeval wait{0, 200 * 1000};
-        for (const auto& client : hub.clients) {
+        for (auto& client : hub.clients) {
             const bool held = IsLeaving(*client) || IsBehind(hub, *client);
             if (!held && client->messagesWaiting)
                 wait.tv_usec = 0;
             else if (!held)
                 FD_SET(SocketOf(*client), &readable);
-            if (client->outbox.bytes > 0)
+            client->waitsToWrite = client->outbox.bytes > 0;
+            if (client->waitsToWrite)
                 FD_SET(SocketOf(*client), &writable);
         }
         if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {

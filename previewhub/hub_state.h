@@ -42,6 +42,7 @@ struct Client {
     uint32_t unfinishedSince = 0;  // when the inbox's unfinished message began
     bool messagesWaiting = false;  // inbox holds a whole message, held back while the client is behind
     OutputQueue outbox;            // bytes not yet written to the socket
+    bool waitsToWrite = false;     // the loop's last select() waited for its socket to take bytes
     uint64_t bytesWritten = 0;
     uint32_t connectedAt = 0;
     // Behind: more than --max-queue waits for it. It must come closer

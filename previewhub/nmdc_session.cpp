@@ -150,7 +150,7 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 
 // Messages of one client handled in one round: one that pipelines
 // thousands waits its turn with the others.
-constexpr int MESSAGES_PER_ROUND = 64;
+constexpr int MESSAGES_PER_ROUND = 16;
 
 // Handles the whole messages of the inbox, one at a time, until the client
 // is behind or has had its share of the round: the rest wait, and nothing
