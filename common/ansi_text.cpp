@@ -16,8 +16,7 @@ bool IsHighSurrogate(wchar_t unit)
 // 2 for a surrogate pair at text[at], else 1.
 std::size_t CharacterUnits(std::wstring_view text, std::size_t at)
 {
-    return IsHighSurrogate(text[at]) && at + 1 < text.size() && text[at + 1] >= 0xdc00 && text[at + 1] < 0xe000 ? 2
-                                                                                                                : 1;
+    return IsHighSurrogate(text[at]) && at + 1 < text.size() && text[at + 1] >= 0xdc00 && text[at + 1] < 0xe000 ? 2 : 1;
 }
 
 void AppendHex(std::string& out, const char* prefix, unsigned value, int digits)
@@ -57,8 +56,7 @@ int SpellInCodePage(std::wstring_view text, char* out, int size)
     if (GetACP() == CP_UTF8)
         return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, out, size, nullptr, nullptr);
     BOOL usedDefault = FALSE;
-    int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, out, size, nullptr,
-                                   &usedDefault);
+    int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, out, size, nullptr, &usedDefault);
     return usedDefault ? 0 : made;
 }
 

@@ -16,12 +16,11 @@ namespace {
 // code page only where every character has its own spelling: a look-alike
 // or a "?" saved in place of what was typed is refused instead.
 constexpr SaveMessage NAME_NOT_IN_CODE_PAGE{"Name field has characters this code page doesn't have!", "Error"};
-constexpr SaveMessage DESCRIPTION_NOT_IN_CODE_PAGE{
-    "Description field has characters this code page doesn't have!", "Error"};
-constexpr SaveMessage TITLE_NOT_IN_CODE_PAGE{
-    "User command title field has characters this code page doesn't have!", "Error"};
-constexpr SaveMessage TEXT_NOT_IN_CODE_PAGE{"Trigger text field has characters this code page doesn't have!",
-                                            "Error"};
+constexpr SaveMessage DESCRIPTION_NOT_IN_CODE_PAGE{"Description field has characters this code page doesn't have!",
+                                                   "Error"};
+constexpr SaveMessage TITLE_NOT_IN_CODE_PAGE{"User command title field has characters this code page doesn't have!",
+                                             "Error"};
+constexpr SaveMessage TEXT_NOT_IN_CODE_PAGE{"Trigger text field has characters this code page doesn't have!", "Error"};
 
 void ShowMessage(HWND form, const SaveMessage& message)
 {

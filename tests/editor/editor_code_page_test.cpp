@@ -49,8 +49,8 @@ TEST_F(EditorCodePage, ACharacterTheCodePageLacksRefusesTheSaveAndWritesNothing)
     for (const Field& field : FIELDS) {
         for (const wchar_t* character : {L"\u03c9", L"\u0142", L"\u4e2d"}) {
             for (bool paste : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "field " << field.id << ", U+" << std::hex
-                                                << unsigned(character[0]) << (paste ? ", pasted" : ", typed"));
+                SCOPED_TRACE(testing::Message() << "field " << field.id << ", U+" << std::hex << unsigned(character[0])
+                                                << (paste ? ", pasted" : ", typed"));
                 ASSERT_TRUE(FillForm(editor.form, RULES));
                 ASSERT_TRUE(AddToField(editor.form, field.id, character, paste));
                 std::wstring held = WideFieldText(editor.form, field.id);

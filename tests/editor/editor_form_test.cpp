@@ -272,8 +272,8 @@ TEST_F(EditorForm, LineFieldsTake255CharactersAndTheTextFieldAsMuchAsAnEditField
     auto largestLimit = static_cast<DWORD>(SendMessageA(sample, EM_GETLIMITTEXT, 0, 0));
     DestroyWindow(sample);
     ASSERT_GT(largestLimit, platformLimit);
-    auto limit = static_cast<DWORD>(SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0)
-                                        .value_or(0));
+    auto limit =
+        static_cast<DWORD>(SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0).value_or(0));
     EXPECT_EQ(limit, largestLimit) << "the platform's default is " << platformLimit;
 }
 

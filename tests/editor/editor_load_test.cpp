@@ -133,7 +133,8 @@ TEST_F(EditorLoad, AfterLoadingAMegabyteTriggerTypingAndPastingStillAddText)
     EXPECT_TRUE(WaitUntil([&] { return WideFieldText(editor.form, IDC_TRIGGER_TEXT).size() == body.size() + 6; }))
         << "typing added nothing";
     ASSERT_TRUE(CaretToEnd(editor.form, IDC_TRIGGER_TEXT));
-    EXPECT_TRUE(PasteIntoField(editor.form, IDC_TRIGGER_TEXT, L" Pasted.", body.size() + 14)) << "the paste added nothing";
+    EXPECT_TRUE(PasteIntoField(editor.form, IDC_TRIGGER_TEXT, L" Pasted.", body.size() + 14))
+        << "the paste added nothing";
 
     ASSERT_TRUE(DeleteFileA("long.trig"));
     EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), std::vector{EditorMessage("Saved successfully.", "long.trig")});
