@@ -240,8 +240,6 @@ void PostTypedCharacter(HWND window, wchar_t character)
     PostMessageW(window, WM_CHAR, character, 1);
 }
 
-namespace {
-
 bool PutOnClipboard(const std::wstring& text)
 {
     std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -266,8 +264,6 @@ bool PutOnClipboard(const std::wstring& text)
     CloseClipboard();
     return put;
 }
-
-}  // namespace
 
 bool PasteIntoField(HWND form, int id, const std::wstring& text, std::size_t expectedLength)
 {

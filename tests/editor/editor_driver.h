@@ -72,6 +72,8 @@ std::wstring WideFieldText(HWND form, int id);
 bool SetWideFieldText(HWND form, int id, const std::wstring& text);
 // A character typed into the window, as the keyboard's translation posts it.
 void PostTypedCharacter(HWND window, wchar_t character);
+// Puts text on the clipboard as Unicode text, owned by this process.
+bool PutOnClipboard(const std::wstring& text);
 // Puts text on the clipboard as Unicode text, pastes it into the field at
 // its caret (WM_PASTE, handled in the editor's own process), and waits
 // until the field holds expectedLength characters. The clipboard is one for
