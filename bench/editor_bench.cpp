@@ -282,14 +282,20 @@ bool PasteAndSaveBare(HWND form, const TriggerHeader& header, const std::wstring
 {
     HWND field = GetDlgItem(form, IDC_TRIGGER_TEXT);
     SetWindowTextW(field, L"");
+    // The editor's field takes as much as an edit field can; so does this.
+    SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
     PumpMessages();
-    if (!PutOnClipboard(text))
+    if (!PutOnClipboard(text)) {
+        std::fprintf(stderr, "could not fill the clipboard\n");
         return false;
+    }
     double start = Now();
     SendMessageW(field, WM_PASTE, 0, 0);
     double pasted = Now() - start;
-    if (GetWindowTextLengthW(field) != static_cast<int>(text.size()))
+    if (GetWindowTextLengthW(field) != static_cast<int>(text.size())) {
+        std::fprintf(stderr, "the bare form's field did not take the whole paste\n");
         return false;
+    }
     EditorTiming save;
     if (!SaveBare(form, header, save))
         return false;
