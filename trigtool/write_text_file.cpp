@@ -116,8 +116,8 @@ Reading ChooseReading(const FileBytes& bytes, TextEncoding encoding)
 
 std::size_t LineAt(std::wstring_view text, std::size_t offset)
 {
-    return 1 +
-           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), L'\n'));
+    return 1 + static_cast<std::size_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), L'\n'));
 }
 
 // The first line that is not UTF-8, for the message: a line break never
@@ -155,9 +155,8 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
             error = TooLarge(shown, bytes.size);
             return false;
         }
-        if (count > 0 &&
-            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(), static_cast<int>(encoded.size()),
-                                wide.get(), count) != count) {
+        if (count > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(),
+                                             static_cast<int>(encoded.size()), wide.get(), count) != count) {
             error = WithError("cannot convert", shown);
             return false;
         }
@@ -182,6 +181,8 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
     bytes = FileBytes{};
     return true;
 }
+
+}  // namespace
 
 // Names the first character the code page lacks: its code point, its line,
 // and where it stands in that line (the character itself cannot be spelt in
@@ -211,8 +212,6 @@ std::string NameMissingCharacter(std::wstring_view text, const std::string& show
            " is a character the hub's 8-bit code page does not have: \"" + (from > lineStart ? "..." : "") +
            EntryNameText(excerpt.c_str()) + (to < lineEnd ? "..." : "") + "\"";
 }
-
-}  // namespace
 
 bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
 {

@@ -29,3 +29,8 @@ struct EightBitText {
 // memory, is not in the encoding it is read in, or holds a character the
 // code page does not have (named with its line).
 bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text, std::string& error);
+
+// The refusal of a text holding a character the code page lacks: where it
+// is (shown: the file or option), its code point and line, and the line
+// around it.
+std::string NameMissingCharacter(std::wstring_view text, const std::string& shown);

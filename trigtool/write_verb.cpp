@@ -26,12 +26,9 @@ struct Option {
     const wchar_t* WriteArguments::*value;
 };
 const Option OPTIONS[] = {
-    {L"--name", &WriteArguments::name},
-    {L"--description", &WriteArguments::description},
-    {L"--title", &WriteArguments::title},
-    {L"--text", &WriteArguments::text},
-    {L"--text-file", &WriteArguments::textFile},
-    {L"--text-encoding", &WriteArguments::textEncoding},
+    {L"--name", &WriteArguments::name},          {L"--description", &WriteArguments::description},
+    {L"--title", &WriteArguments::title},        {L"--text", &WriteArguments::text},
+    {L"--text-file", &WriteArguments::textFile}, {L"--text-encoding", &WriteArguments::textEncoding},
 };
 
 const Option* FindOption(const wchar_t* argument)
@@ -145,7 +142,7 @@ int RunWrite(int count, wchar_t** arguments)
     EightBitText fromFile;
     if (parsed.textFile ? !ReadTextFile(parsed.textFile, encoding, fromFile, error)
                         : !ExactEightBitText(parsed.text, typedText)) {
-        Fail(parsed.textFile ? error : "--text holds characters the hub's 8-bit code page cannot write");
+        Fail(parsed.textFile ? error : NameMissingCharacter(parsed.text, "--text"));
         return TOOL_REFUSED;
     }
     std::string_view text = parsed.textFile ? fromFile.View() : std::string_view(typedText);

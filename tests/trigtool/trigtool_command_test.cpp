@@ -96,8 +96,8 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          "write needs --name, --description and one of --text and --text-file"},
         {"write", [] { return true; }, L"write n.trig --name n --description d --text t", 0,
          "n.trig: Saved successfully.\n", ""},
-        {"write with an option's value left out", [] { return true; },
-         L"write n.trig --name --description d --text t", 3, "", "trigtool: missing value after --name\n"},
+        {"write with an option's value left out", [] { return true; }, L"write n.trig --name --description d --text t",
+         3, "", "trigtool: missing value after --name\n"},
         {"write with the last value left out", [] { return true; }, L"write n.trig --name n --description d --text", 3,
          "", "trigtool: missing value after --text\n"},
         {"write with a name given twice", [] { return true; },
@@ -111,6 +111,10 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
         {"write with an unknown encoding", [] { return WriteBytesToFile("t.txt", "t"); },
          L"write n.trig --name n --description d --text-file t.txt --text-encoding latin1", 3, "",
          "trigtool: --text-encoding takes ansi, utf-8 or utf-16\n"},
+        {"write a text with a character the code page lacks", [] { return true; },
+         L"write n.trig --name n --description d --text \"Greek \u03c9\"", 2, "",
+         "trigtool: --text, line 1: U+03C9 is a character the hub's 8-bit code page does not have: \"Greek "
+         "\\u03c9\"\n"},
         {"write with an encoding but no text file", [] { return true; },
          L"write n.trig --name n --description d --text t --text-encoding utf-8", 3, "",
          "trigtool: --text-encoding goes with --text-file\n"},
@@ -207,7 +211,8 @@ TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
         ScratchDirectory scratch;
         ASSERT_TRUE(scratch.Created());
         ASSERT_TRUE(WriteBytesToFile("text.txt", c.file));
-        ProgramRun run = Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
+        ProgramRun run =
+            Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u) << Shown(run);
         std::string stored;
@@ -257,7 +262,8 @@ TEST(TrigtoolCommand, WriteRefusesATextFileWithACharacterTheCodePageLacks)
         ScratchDirectory scratch;
         ASSERT_TRUE(scratch.Created());
         ASSERT_TRUE(WriteBytesToFile("text.txt", c.file));
-        ProgramRun run = Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
+        ProgramRun run =
+            Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 2u) << Shown(run);
         EXPECT_EQ(run.err, c.err);
