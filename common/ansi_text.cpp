@@ -19,33 +19,6 @@ std::size_t CharacterUnits(std::wstring_view text, std::size_t at)
     return IsHighSurrogate(text[at]) && at + 1 < text.size() && text[at + 1] >= 0xdc00 && text[at + 1] < 0xe000 ? 2 : 1;
 }
 
-void AppendHex(std::string& out, const char* prefix, unsigned value, int digits)
-{
-    static const char hex[] = "0123456789abcdef";
-    out += prefix;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += hex[(value >> shift) & 15];
-}
-
-void AppendShown(std::string& shown, std::string_view text, bool doubleBackslash)
-{
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\\' && doubleBackslash)
-            shown += "\\\\";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (byte < 0x20 || byte == 0x7f)
-            AppendHex(shown, "\\x", byte, 2);
-        else
-            shown += c;
-    }
-}
-
 // The code page's spelling of text, or 0 when a character has none (or
 // the conversion fails); with no out, only its length.
 int SpellInCodePage(std::wstring_view text, char* out, int size)
@@ -130,19 +103,11 @@ std::string EntryNameText(const wchar_t* name)
         std::size_t units = CharacterUnits(all, at);
         std::string eightBit;
         if (ExactEightBitText(all.substr(at, units), eightBit))
-            AppendShown(shown, eightBit, false);
+            AppendShownText(shown, eightBit, false);
         else
             for (std::size_t unit = 0; unit < units; ++unit)
-                AppendHex(shown, "\\u", static_cast<unsigned>(all[at + unit]), 4);
+                AppendHexEscape(shown, "\\u", static_cast<unsigned>(all[at + unit]), 4);
         at += units;
     }
-    return shown;
-}
-
-std::string ShownText(std::string_view text)
-{
-    std::string shown;
-    shown.reserve(text.size());
-    AppendShown(shown, text, true);
     return shown;
 }

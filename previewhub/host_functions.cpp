@@ -1,5 +1,6 @@
 #include "host_functions.h"
 
+#include "host_table.h"
 #include "hub_log.h"
 #include "hub_state.h"
 #include "queue_bounds.h"
@@ -8,8 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <string_view>
+
+HubState& Hub()
+{
+    static HubState state;
+    return state;
+}
 
 namespace {
 
@@ -83,9 +89,9 @@ uint8_t __stdcall HostClientNickFromId(int32_t clientId, char* nick)
         return 0;
     std::string_view found;
     if (clientId == 0) {
-        found = Hub().botNick;
+        found = Hub().options.botNick;
     } else {
-        const Client* client = FindClient(clientId);
+        const Client* client = FindClient(Hub(), clientId);
         if (client == nullptr || client->stage < LoginStage::Validated)
             return 0;
         found = client->nick;
@@ -100,71 +106,49 @@ uint8_t __stdcall HostClientNickFromId(int32_t clientId, char* nick)
 int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
 {
     return Guarded("SendTo", 0, [&] {
-        Client* client = FindClient(clientId);
+        HubState& hub = Hub();
+        Client* client = FindClient(hub, clientId);
         if (client == nullptr || data == nullptr || length < 0) {
             HubLog("SendTo(%d, %d bytes): no such client", clientId, length);
             return 0;
         }
-        try {
-            QueueToClient(*client, std::string_view(data, static_cast<std::size_t>(length)));
-        } catch (const std::bad_alloc&) {
-            char why[128];
-            std::snprintf(why, sizeof why, "the hub ran out of memory queuing a reply of %d bytes for it", length);
-            DropClient(*client, why);
-            return 0;
+        const auto bytes = static_cast<std::size_t>(length);
+        HandlerRun& run = hub.handler;
+        const QueueResult result = QueueToClient(hub, *client, std::string_view(data, bytes), run.now, "a reply");
+        if (result == QueueResult::Queued) {
+            run.bytesSent += bytes;
+            ++run.sends;
+            return 1;
         }
-        Hub().handlerBytesSent += static_cast<std::size_t>(length);
-        ++Hub().handlerSends;
-        return 1;
+        if (run.refusals++ == 0)
+            run.refusedWhy = RefusalReason(hub, result, bytes);
+        run.bytesRefused += bytes;
+        return 0;
     });
 }
 
-// The functions the plug-in only binds: each notes a call, should one come,
-// and returns 0.
-#define HOST_FUNCTION(type, name)                                                                                      \
-    int32_t __stdcall Stub##name()                                                                                     \
-    {                                                                                                                  \
-        HubLog("the plug-in called " #name ", which this hub does not implement");                                     \
-        return 0;                                                                                                      \
-    }
-#include "host_functions.inc"
-#undef HOST_FUNCTION
-
-struct OfferedFunction {
-    const char* name;
-    void* address;
-};
-
-// The eight that do the work, each checked against its type in the interface.
-const OfferedFunction WORKING_FUNCTIONS[] = {
-    {"RegisterCommand", reinterpret_cast<void*>(static_cast<RegisterCommandFunction>(&HostRegisterCommand))},
-    {"RegisterHelpString", reinterpret_cast<void*>(static_cast<RegisterHelpStringFunction>(&HostRegisterHelpString))},
-    {"RegisterUserCommand",
-     reinterpret_cast<void*>(static_cast<RegisterUserCommandFunction>(&HostRegisterUserCommand))},
-    {"UnregisterCommand", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterCommand))},
-    {"UnregisterHelpString", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterHelpString))},
-    {"UnregisterUserCommand", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterUserCommand))},
-    {"ClientNickFromId", reinterpret_cast<void*>(static_cast<ClientNickFromIdFunction>(&HostClientNickFromId))},
-    {"SendTo", reinterpret_cast<void*>(static_cast<SendToFunction>(&HostSendTo))},
-};
-
-const OfferedFunction STUB_FUNCTIONS[] = {
-#define HOST_FUNCTION(type, name) {#name, reinterpret_cast<void*>(&Stub##name)},
-#include "host_functions.inc"
-#undef HOST_FUNCTION
-};
-
-void* FindOffered(const OfferedFunction* table, std::size_t count, const char* name)
+// A call to a function the plug-in only binds, should one come.
+void NoteUncalledCall(const char* name)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::strcmp(table[i].name, name) == 0)
-            return table[i].address;
-    return nullptr;
+    HubLog("the plug-in called %s, which this hub does not implement", name);
 }
+
+// The eight that do the work, each checked against its type in the list;
+// the others note a call and return nothing.
+constexpr HostFunctionTable OFFERED_FUNCTIONS = WithStubsForTheRest<NoteUncalledCall>({
+    .ClientNickFromId = &HostClientNickFromId,
+    .RegisterCommand = &HostRegisterCommand,
+    .RegisterHelpString = &HostRegisterHelpString,
+    .RegisterUserCommand = &HostRegisterUserCommand,
+    .SendTo = &HostSendTo,
+    .UnregisterCommand = &HostUnregisterCommand,
+    .UnregisterHelpString = &HostUnregisterHelpString,
+    .UnregisterUserCommand = &HostUnregisterUserCommand,
+});
 
 bool Withheld(const char* name)
 {
-    const auto& withheld = Hub().withheldFunctions;
+    const auto& withheld = Hub().options.withheldFunctions;
     return std::find(withheld.begin(), withheld.end(), name) != withheld.end();
 }
 
@@ -174,9 +158,7 @@ void* __stdcall LookUpHostFunction(const char* name)
 {
     if (name == nullptr || Withheld(name))
         return nullptr;
-    if (void* working = FindOffered(WORKING_FUNCTIONS, std::size(WORKING_FUNCTIONS), name))
-        return working;
-    return FindOffered(STUB_FUNCTIONS, std::size(STUB_FUNCTIONS), name);
+    return HostFunctionByName(OFFERED_FUNCTIONS, name);
 }
 
 int CountOfferedHostFunctions()

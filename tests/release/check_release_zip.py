@@ -94,6 +94,34 @@ def check_version(archive, version):
     check(versions[:1] == [version], f"{CHANGELOG}'s newest entry is {versions[:1]}, not {version}")
 
 
+def guide_sections(guide):
+    """The guide's sections by title: a title is a line underlined with "-"."""
+    lines = guide.split("\r\n")
+    sections = {}
+    title = ""
+    for line, next_line in zip(lines, lines[1:] + [""]):
+        if next_line and set(next_line) == {"-"} and len(next_line) == len(line):
+            title = line
+            sections[title] = []
+        elif title:
+            sections[title].append(line)
+    return {name: " ".join(" ".join(body).split()) for name, body in sections.items()}
+
+
+def check_guide_names_the_entries(archive):
+    """The guide lists what the zip puts into the hub's folder, and its
+    uninstall names all of it: each program, folder and text, as Explorer
+    shows its path."""
+    sections = guide_sections(archive.read(README).decode("ascii"))
+    shown = sorted({EXAMPLES.replace("/", "\\") if name.startswith(EXAMPLES) else name.replace("/", "\\")
+                    for name in archive.namelist()})
+    for title in ("What is in the zip", "Uninstalling"):
+        if not check(title in sections, f"{README} has no section {title!r}"):
+            continue
+        for name in shown:
+            check(name in sections[title], f"{README}'s section {title!r} does not name {name}")
+
+
 def unpack(archive, folder):
     shutil.rmtree(folder, ignore_errors=True)
     archive.extractall(folder)
@@ -126,6 +154,7 @@ def main(arguments):
             check_sums(archive)
         if README in archive.namelist() and CHANGELOG in archive.namelist():
             check_version(archive, version)
+            check_guide_names_the_entries(archive)
         if not failures:
             unpack(archive, folder)
         if failures:
