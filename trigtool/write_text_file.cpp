@@ -237,6 +237,7 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
     if (reading.found == Found::Ansi) {
         text.bytes = std::move(bytes.data);
         text.size = bytes.size;
+        text.unmarked = encoding == TextEncoding::FromMark;
         return true;
     }
 

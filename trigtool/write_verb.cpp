@@ -4,7 +4,9 @@
 
 #include "ansi_text.h"
 #include "save_checks.h"
+#include "trigger_entry_check.h"
 #include "trigger_file.h"
+#include "trigger_warnings.h"
 #include "write_text_file.h"
 
 #include <cwchar>
@@ -170,5 +172,12 @@ int RunWrite(int count, wchar_t** arguments)
         return TOOL_REFUSED;
     }
     Print(shownPath + ": " + message.text + "\n");
+    // Notepad saves UTF-8 without a mark: the bytes went in as they are, so
+    // say what clients will see, with check's own words.
+    if (fromFile.unmarked)
+        for (const TriggerWarningNote& note : TriggerWarnings(EntryNaming{}, header, text, SystemCodePage()))
+            if (note.kind == TriggerWarning::Utf8InText)
+                Fail("warning: " + shownPath + ": " + note.text +
+                     "; if the file is UTF-8, write it again with --text-encoding utf-8");
     return TOOL_DONE;
 }

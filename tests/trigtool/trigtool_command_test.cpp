@@ -357,12 +357,15 @@ TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
         std::string file;
         const wchar_t* option;
         std::string stored;
+        std::string err = "";
     };
     const Case cases[] = {
         {"UTF-8 with its mark", UTF8_MARK + UTF8_TEXT, L"", ANSI_TEXT},
         {"UTF-16 with its mark", UTF16LE_MARK + UTF16LE_TEXT, L"", ANSI_TEXT},
         {"big-endian UTF-16 with its mark", UTF16BE_MARK + BigEndian(UTF16LE_TEXT), L"", ANSI_TEXT},
-        {"UTF-8 without a mark: the bytes as they are", UTF8_TEXT, L"", UTF8_TEXT},
+        {"UTF-8 without a mark: the bytes as they are, and a warning", UTF8_TEXT, L"", UTF8_TEXT,
+         "trigtool: warning: n.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as "
+         "\xc3\xa9; if the file is UTF-8, write it again with --text-encoding utf-8\n"},
         {"8-bit text", ANSI_TEXT, L"", ANSI_TEXT},
         {"UTF-8 without a mark, said by the option", UTF8_TEXT, L" --text-encoding utf-8", ANSI_TEXT},
         {"UTF-8 with its mark, said by the option", UTF8_MARK + UTF8_TEXT, L" --text-encoding UTF-8", ANSI_TEXT},
@@ -381,6 +384,8 @@ TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
             Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u) << Shown(run);
+        EXPECT_EQ(run.out, "n.trig: Saved successfully.\n");
+        EXPECT_EQ(run.err, c.err);
         std::string stored;
         ASSERT_TRUE(ReadBytesFromFile("n.trig", stored)) << Shown(run);
         EXPECT_EQ(stored, RawTrigger("n", "d", "", c.stored));
