@@ -94,9 +94,9 @@ TEST_F(EditorCodePage, APastedTenMegabyteTextIsTakenAndSavedWhole)
     // Lines of 8-bit text with CR LF, 10,000,000 characters in all; the
     // platform's default limit would keep the first 30,000 (32,767 on
     // Windows) without a word.
-    const std::wstring line = L"Caf\u00e9 au lait \u20ac5 | $ \t line of the rules\r\n";
+    const std::wstring line = L"Caf\u00e9 au lait \u20ac5 | $ - a line of the rules\r\n";
     const std::string lineBytes = "Caf\xe9 au lait \x80"
-                                  "5 | $ \t line of the rules\r\n";
+                                  "5 | $ - a line of the rules\r\n";
     std::wstring text;
     std::string textBytes;
     constexpr std::size_t SIZE = 10 * 1000 * 1000;
