@@ -197,7 +197,8 @@ std::string NameMissingCharacter(std::wstring_view text, const std::string& show
         text[at + 1] < 0xe000)
         codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (static_cast<unsigned>(text[at + 1]) - 0xdc00);
     char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", codePoint);
+    // 16 bytes hold any code point's "U+10FFFF": the count says nothing new.
+    static_cast<void>(std::snprintf(name, sizeof name, "U+%04X", codePoint));
 
     constexpr std::size_t AROUND = 30;
     std::size_t lineStart = text.rfind(L'\n', at);
