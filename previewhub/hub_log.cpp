@@ -1,5 +1,6 @@
 #include "hub_log.h"
 
+#include "console_text.h"
 #include "log_text.h"
 
 #include <windows.h>
@@ -18,9 +19,10 @@ void HubLog(const char* format, ...)
     SYSTEMTIME now;
     GetLocalTime(&now);
     char line[4 * sizeof text + 16];
-    int used = std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond);
-    EscapeForLog(text, line + used, sizeof line - used);
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
+    auto used = static_cast<std::size_t>(std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond));
+    // Room for the line break is kept; on a console the line goes out whole.
+    used += EscapeForLog(text, line + used, sizeof line - used - 1);
+    line[used++] = '\n';
+    WriteStandardText(StandardStream::Output, std::string_view(line, used));
     std::fflush(stdout);
 }

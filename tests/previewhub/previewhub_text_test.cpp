@@ -100,7 +100,7 @@ TEST(PreviewHubMessages, OverTheBoundWhetherFinishedOrNot)
     }
 }
 
-TEST(PreviewHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
+TEST(PreviewHubLogText, WhatIsAControlInTheCodePageIsEscapedAndNoEscapeIsCut)
 {
     struct Case {
         const char* what;
@@ -115,7 +115,11 @@ TEST(PreviewHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
          64, "alice \\ \\x41 \xe9\xff\xa0"},
         {"CR LF", "a\r\nb", 64, "a\\x0D\\x0Ab"},
         {"ESC, BEL, NUL", std::string("\x1b[2J\x07\0", 6), 64, "\\x1B[2J\\x07\\x00"},
-        {"DEL and the C1 range", "\x7f\x80\x9b\x9f", 64, "\\x7F\\x80\\x9B\\x9F"},
+        // The tests run with the ANSI code page 1252.
+        {"DEL and the bytes 1252 leaves undefined, which convert to C1 controls", "\x7f\x81\x8d\x8f\x90\x9d", 64,
+         "\\x7F\\x81\\x8D\\x8F\\x90\\x9D"},
+        {"the characters 1252 has from 0x80 to 0x9F", "\x80\x82\x96\x9b\x9f", 64, "\x80\x82\x96\x9b\x9f"},
+        {"an escape among them", "\x80\x1b[2J\x9b", 64, "\x80\\x1B[2J\x9b"},
         {"cut before an escape that does not fit", "ab\n", 6, "ab"},
         {"an escape that just fits", "ab\n", 7, "ab\\x0A"},
         {"cut in plain text", "abcdef", 4, "abc"},
