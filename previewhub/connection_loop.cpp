@@ -2,6 +2,7 @@
 
 #include "command_dispatch.h"
 #include "hub_log.h"
+#include "start_up_failures.h"
 #include "hub_state.h"
 #include "hub_stats.h"
 #include "nmdc_session.h"
@@ -226,7 +227,7 @@ SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPo
     setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
     if (bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR ||
         listen(listener, SOMAXCONN) == SOCKET_ERROR) {
-        HubLog("could not listen on %s:%u (error %d)", address.c_str(), port, WSAGetLastError());
+        HubLog("%s", ListenFailure(address, port, WSAGetLastError()).c_str());
         closesocket(listener);
         return INVALID_SOCKET;
     }

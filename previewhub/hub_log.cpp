@@ -19,7 +19,8 @@ void HubLog(const char* format, ...)
     SYSTEMTIME now;
     GetLocalTime(&now);
     char line[4 * sizeof text + 16];
-    auto used = static_cast<std::size_t>(std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond));
+    auto used = static_cast<std::size_t>(
+        std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond));
     // Room for the line break is kept; on a console the line goes out whole.
     used += EscapeForLog(text, line + used, sizeof line - used - 1);
     line[used++] = '\n';
