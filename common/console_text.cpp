@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <io.h>
-
 #include <cstdio>
 #include <mutex>
 
@@ -14,9 +12,9 @@ struct StreamTarget {
     HANDLE console = nullptr;  // null when redirected
 };
 
-HANDLE ConsoleBehind(std::FILE* file)
+HANDLE ConsoleBehind(DWORD standardHandle)
 {
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    HANDLE handle = GetStdHandle(standardHandle);
     DWORD mode = 0;
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode))
         return nullptr;
@@ -26,8 +24,8 @@ HANDLE ConsoleBehind(std::FILE* file)
 StreamTarget& Target(StandardStream stream)
 {
     // Looked up once: the stream does not change while the program runs.
-    static StreamTarget output{stdout, ConsoleBehind(stdout)};
-    static StreamTarget error{stderr, ConsoleBehind(stderr)};
+    static StreamTarget output{stdout, ConsoleBehind(STD_OUTPUT_HANDLE)};
+    static StreamTarget error{stderr, ConsoleBehind(STD_ERROR_HANDLE)};
     return stream == StandardStream::Output ? output : error;
 }
 
@@ -92,7 +90,7 @@ bool WriteStandardText(StandardStream stream, std::string_view text)
         return std::fwrite(text.data(), 1, text.size(), target.file) == text.size();
     std::lock_guard<std::mutex> hold(ConsoleWriting());
     // Anything written through the C library before goes first.
-    std::fflush(target.file);
+    (void)std::fflush(target.file);
     return WriteToConsole(target.console, text);
 }
 
@@ -107,9 +105,9 @@ bool WaitForEnterIfAlone()
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (!AloneInConsole() || !ReadsFromConsole(input))
         return false;
-    std::fflush(stdout);
-    WriteStandardText(StandardStream::Error, "Press Enter to close this window.\n");
-    std::fflush(stderr);
+    (void)std::fflush(stdout);
+    (void)WriteStandardText(StandardStream::Error, "Press Enter to close this window.\n");
+    (void)std::fflush(stderr);
     // A line read whole, or key by key where line input is off; any failure
     // or the end of the input ends the wait too.
     char buffer[256];

@@ -24,6 +24,6 @@ void HubLog(const char* format, ...)
     // Room for the line break is kept; on a console the line goes out whole.
     used += EscapeForLog(text, line + used, sizeof line - used - 1);
     line[used++] = '\n';
-    WriteStandardText(StandardStream::Output, std::string_view(line, used));
-    std::fflush(stdout);
+    (void)WriteStandardText(StandardStream::Output, std::string_view(line, used));
+    (void)std::fflush(stdout);
 }

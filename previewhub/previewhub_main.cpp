@@ -112,13 +112,13 @@ int RunHub(const HubOptions& options)
 int main(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {
-        WriteStandardText(StandardStream::Output, HUB_USAGE);
+        (void)WriteStandardText(StandardStream::Output, HUB_USAGE);
         return 0;
     }
     HubOptions options;
     std::string error;
     if (!ParseHubOptions(argc - 1, argv + 1, options, error)) {
-        WriteStandardText(StandardStream::Error, "PreviewHub: " + error + "\n" + HUB_USAGE);
+        (void)WriteStandardText(StandardStream::Error, "PreviewHub: " + error + "\n" + HUB_USAGE);
         (void)WaitForEnterIfAlone();
         return 2;
     }
