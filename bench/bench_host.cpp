@@ -1,5 +1,7 @@
 #include "bench_host.h"
 
+#include "host_table.h"
+
 #include <cstring>
 
 BenchHostState benchHost;
@@ -35,26 +37,10 @@ uint8_t __stdcall BenchClientNickFromId(int32_t clientId, char* nick)
     return 1;
 }
 
-void __stdcall BenchUncalled()
+void NoteUncalledCall(const char*)
 {
     benchHost.uncalledFunctionCalled = true;
 }
-
-struct ProvidedFunction {
-    const char* name;
-    void* function;
-};
-
-const ProvidedFunction providedFunctions[] = {
-    {"RegisterCommand", reinterpret_cast<void*>(BenchRegisterCommand)},
-    {"RegisterHelpString", reinterpret_cast<void*>(BenchRegisterHelpString)},
-    {"RegisterUserCommand", reinterpret_cast<void*>(BenchRegisterUserCommand)},
-    {"UnregisterCommand", reinterpret_cast<void*>(BenchUnregister)},
-    {"UnregisterHelpString", reinterpret_cast<void*>(BenchUnregister)},
-    {"UnregisterUserCommand", reinterpret_cast<void*>(BenchUnregister)},
-    {"ClientNickFromId", reinterpret_cast<void*>(BenchClientNickFromId)},
-    {"SendTo", reinterpret_cast<void*>(BenchSendTo)},
-};
 
 }  // namespace
 
@@ -89,12 +75,21 @@ void ResetBenchHost(std::size_t triggers)
     benchHost.capture = nullptr;
 }
 
+// The eight the plug-in calls, lean; the others only note a call.
+constexpr HostFunctionTable BENCH_FUNCTIONS = WithStubsForTheRest<NoteUncalledCall>({
+    .ClientNickFromId = &BenchClientNickFromId,
+    .RegisterCommand = &BenchRegisterCommand,
+    .RegisterHelpString = &BenchRegisterHelpString,
+    .RegisterUserCommand = &BenchRegisterUserCommand,
+    .SendTo = &BenchSendTo,
+    .UnregisterCommand = &BenchUnregister,
+    .UnregisterHelpString = &BenchUnregister,
+    .UnregisterUserCommand = &BenchUnregister,
+});
+
 void* __stdcall BenchHostLookup(const char* name)
 {
-    for (const ProvidedFunction& provided : providedFunctions)
-        if (std::strcmp(provided.name, name) == 0)
-            return provided.function;
-    return reinterpret_cast<void*>(BenchUncalled);
+    return HostFunctionByName(BENCH_FUNCTIONS, name);
 }
 
 std::string LoadPlugin(LoadedPlugin& plugin)

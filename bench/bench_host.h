@@ -2,7 +2,8 @@
 // more than a hub's bookkeeping needs: hand out ids, remember the command ids
 // and words in registration order, count, and add up the bytes sent. Nothing
 // is copied, locked or allocated while the plug-in runs (the lists are
-// reserved before). The other 68 names get one stub that marks a fault.
+// reserved before). Every other name of the list gets a stub that marks a
+// fault.
 #pragma once
 
 #include "host_interface.h"

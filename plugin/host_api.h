@@ -6,7 +6,7 @@
 
 struct HostApi {
     HostLookup lookup;
-#define HOST_FUNCTION(type, name) type name;
+#define HOST_FUNCTION(ret, name, params) name##Function name;
 #include "host_functions.inc"
 #undef HOST_FUNCTION
 };

@@ -1,5 +1,6 @@
 #include "host_functions.h"
 
+#include "host_table.h"
 #include "hub_log.h"
 #include "hub_state.h"
 #include "queue_bounds.h"
@@ -119,48 +120,24 @@ int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
     });
 }
 
-// The functions the plug-in only binds: each notes a call, should one come,
-// and returns 0.
-#define HOST_FUNCTION(type, name)                                                                                      \
-    int32_t __stdcall Stub##name()                                                                                     \
-    {                                                                                                                  \
-        HubLog("the plug-in called " #name ", which this hub does not implement");                                     \
-        return 0;                                                                                                      \
-    }
-#include "host_functions.inc"
-#undef HOST_FUNCTION
-
-struct OfferedFunction {
-    const char* name;
-    void* address;
-};
-
-// The eight that do the work, each checked against its type in the interface.
-const OfferedFunction WORKING_FUNCTIONS[] = {
-    {"RegisterCommand", reinterpret_cast<void*>(static_cast<RegisterCommandFunction>(&HostRegisterCommand))},
-    {"RegisterHelpString", reinterpret_cast<void*>(static_cast<RegisterHelpStringFunction>(&HostRegisterHelpString))},
-    {"RegisterUserCommand",
-     reinterpret_cast<void*>(static_cast<RegisterUserCommandFunction>(&HostRegisterUserCommand))},
-    {"UnregisterCommand", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterCommand))},
-    {"UnregisterHelpString", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterHelpString))},
-    {"UnregisterUserCommand", reinterpret_cast<void*>(static_cast<UnregisterFunction>(&HostUnregisterUserCommand))},
-    {"ClientNickFromId", reinterpret_cast<void*>(static_cast<ClientNickFromIdFunction>(&HostClientNickFromId))},
-    {"SendTo", reinterpret_cast<void*>(static_cast<SendToFunction>(&HostSendTo))},
-};
-
-const OfferedFunction STUB_FUNCTIONS[] = {
-#define HOST_FUNCTION(type, name) {#name, reinterpret_cast<void*>(&Stub##name)},
-#include "host_functions.inc"
-#undef HOST_FUNCTION
-};
-
-void* FindOffered(const OfferedFunction* table, std::size_t count, const char* name)
+// A call to a function the plug-in only binds, should one come.
+void NoteUncalledCall(const char* name)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::strcmp(table[i].name, name) == 0)
-            return table[i].address;
-    return nullptr;
+    HubLog("the plug-in called %s, which this hub does not implement", name);
 }
+
+// The eight that do the work, each checked against its type in the list;
+// the others note a call and return nothing.
+constexpr HostFunctionTable OFFERED_FUNCTIONS = WithStubsForTheRest<NoteUncalledCall>({
+    .ClientNickFromId = &HostClientNickFromId,
+    .RegisterCommand = &HostRegisterCommand,
+    .RegisterHelpString = &HostRegisterHelpString,
+    .RegisterUserCommand = &HostRegisterUserCommand,
+    .SendTo = &HostSendTo,
+    .UnregisterCommand = &HostUnregisterCommand,
+    .UnregisterHelpString = &HostUnregisterHelpString,
+    .UnregisterUserCommand = &HostUnregisterUserCommand,
+});
 
 bool Withheld(const char* name)
 {
@@ -174,9 +151,7 @@ void* __stdcall LookUpHostFunction(const char* name)
 {
     if (name == nullptr || Withheld(name))
         return nullptr;
-    if (void* working = FindOffered(WORKING_FUNCTIONS, std::size(WORKING_FUNCTIONS), name))
-        return working;
-    return FindOffered(STUB_FUNCTIONS, std::size(STUB_FUNCTIONS), name);
+    return HostFunctionByName(OFFERED_FUNCTIONS, name);
 }
 
 int CountOfferedHostFunctions()

@@ -4,11 +4,11 @@
 
 #include "host_interface.h"
 
-// The HostLookup handed to InitPlugin. All 76 names resolve (unless the
-// hub was told to withhold one); the eight the plug-in calls work on the
+// The HostLookup handed to InitPlugin. Every name of the host function
+// list resolves (unless the hub was told to withhold one); the eight the plug-in calls work on the
 // hub's state, the others only note in the log that they were called.
 void* __stdcall LookUpHostFunction(const char* name);
 
-// How many of the names of host_functions.inc the lookup resolves, to show
+// How many of the names of the host function list the lookup resolves, to show
 // at start.
 int CountOfferedHostFunctions();

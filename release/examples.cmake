@@ -1,4 +1,4 @@
-# The example triggers: the release zip's examples/ and the demo hub's
+# The example triggers: the release zip's Lumbrel-examples/ and the demo hub's
 # triggers. Texts are bytes of the Windows code page 1252, lines end in
 # CR LF as the editor saves them.
 string(ASCII 128 EURO)

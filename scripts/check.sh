@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The checks besides the tests, over the code that ships (triggerfile/,
 # triggerfolder/, plugin/, editor/, trigtool/, common/): cppcheck, clang-tidy (its checks are in
-# .clang-tidy) and clang-format's check of every C++ file of the project.
+# .clang-tidy), the include graph of the product (no program's folder on
+# another's include path, no circle: scripts/include_graph.py) and
+# clang-format's check of every C++ file of the project.
 # Exits non-zero on any finding. Run as root on Debian 12:
 #   bash scripts/check.sh                all checks
 #   bash scripts/check.sh --no-format    cppcheck and clang-tidy only
@@ -45,6 +47,9 @@ findings=$(mktemp)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy "${tidy_arguments[@]}" >"$findings" 2>&1 || status=1
 grep -v -E '^[0-9]+ warnings? generated\.$' "$findings"
 rm -f "$findings"
+
+say "include graph"
+python3 "$PROJECT_ROOT/scripts/include_graph.py" --check "$BUILD_DIR" || status=1
 
 if [ $format -eq 1 ]; then
     say "clang-format"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo: builds Lumbrel.dll and Sornak.exe into dist/, lays out demo/ as a
-# hub's folder (the preview hub, Plugins\Lumbrel.dll and the example
-# triggers in Plugins\Lumbrels\), and runs the hub in the foreground on
+# hub's folder (the release zip unpacked, its example triggers copied into
+# Plugins\Lumbrels\), and runs its preview hub in the foreground on
 # 127.0.0.1. Point a DC client at the address it prints; Ctrl+C stops it.
 #
 #   bash scripts/run.sh [--port N]   the hub (port 4111 unless told)
@@ -51,16 +51,20 @@ wine_in() {
     (cd "$folder" && wine "$@")
 }
 
-# demo/ as a hub's folder. Triggers of the operator's own stay; the examples
-# (the release zip's, written by the build) are copied anew each time.
+# demo/ as a hub's folder, laid out as the operator's guide says: the
+# release zip unpacked into it, then the example triggers copied from its
+# Lumbrel-examples\ into the Plugins\Lumbrels\ the zip made. Triggers of the
+# operator's own stay (the zip holds no file in Plugins\Lumbrels\); the
+# examples are copied anew each time.
 lay_out_demo() {
-    mkdir -p "$DEMO_DIR/Plugins/Lumbrels" || return 1
-    cp "$BUILD_DIR/previewhub/PreviewHub.exe" "$DEMO_DIR/" || return 1
-    cp "$BUILD_DIR/plugin/Lumbrel.dll" "$DEMO_DIR/Plugins/" || return 1
-    cp "$BUILD_DIR"/release/examples/*.trig "$DEMO_DIR/Plugins/Lumbrels/" || return 1
-    say "example triggers in $DEMO_DIR/Plugins/Lumbrels:"
+    local zip
+    zip=$(sed -n 's/^RELEASE_ZIP:INTERNAL=//p' "$BUILD_DIR/CMakeCache.txt")
+    [ -n "$zip" ] && [ -f "$zip" ] || { echo "the build made no release zip" >&2; return 1; }
+    python3 -m zipfile -e "$zip" "$DEMO_DIR" || return 1
+    cp "$DEMO_DIR"/Lumbrel-examples/*.trig "$DEMO_DIR/Plugins/Lumbrels/" || return 1
+    say "$DEMO_DIR is ${zip##*/} unpacked; example triggers in $DEMO_DIR/Plugins/Lumbrels:"
     local file
-    for file in "$BUILD_DIR"/release/examples/*.trig; do
+    for file in "$DEMO_DIR"/Lumbrel-examples/*.trig; do
         file=${file##*/}
         printf '    !%s\n' "${file%.trig}"
     done

@@ -1,12 +1,130 @@
-// InitPlugin and UnloadPlugin: binding all 76 host functions by name, the
+// InitPlugin and UnloadPlugin: binding every host function by name, the
 // trigger folder, and the refusals.
 #include "plugin_fixture.h"
 
+#include <gtest/gtest-spi.h>
+
+#include <set>
+#include <type_traits>
+
 namespace {
 
+// The hub host's own names, in the order the plug-in must look them up;
+// written out here, apart from the list the plug-in and the hosts are made
+// from, so that a name lost, added, misspelt or moved there shows.
 std::vector<std::string> AllNamesInOrder()
 {
-    return std::vector<std::string>(std::begin(HOST_FUNCTION_NAMES), std::end(HOST_FUNCTION_NAMES));
+    return {"AcceptUser",
+            "AllocUserData",
+            "CallHubCommand",
+            "ClientNickFromId",
+            "CreateAccount",
+            "DeleteAccount",
+            "DisableOutputToUser",
+            "FreeUserData",
+            "GetAccessLevel",
+            "GetAccount",
+            "GetAccountId",
+            "GetConnection",
+            "GetDescription",
+            "GetFullInfo",
+            "GetHublistEntry",
+            "GetHubUptime",
+            "GetInfo",
+            "GetIP",
+            "GetIpCacheInfo",
+            "GetIPString",
+            "GetISPName",
+            "GetLanguage",
+            "GetMail",
+            "GetMastersIds",
+            "GetMastersCount",
+            "GetMode",
+            "GetMOTD",
+            "GetNextAccount",
+            "GetNextProfile",
+            "GetOpStatus",
+            "GetProfile",
+            "GetProfileId",
+            "GetRights",
+            "GetShareString",
+            "GetTag",
+            "GetTopic",
+            "GetUserCount",
+            "GetUserData",
+            "GetUserIds",
+            "GetVersion",
+            "IdFromNick",
+            "ModeTransform",
+            "MoveAccount",
+            "NickFromId",
+            "ProcessUserTraffic",
+            "RegisterBotEx",
+            "RegisterBot",
+            "RegisterChatFilter",
+            "RegisterCommand",
+            "RegisterHelpString",
+            "RegisterUserCommand",
+            "SendNotificationMessage",
+            "SendTo",
+            "SendToAll",
+            "SetAccessLevel",
+            "SetAccount",
+            "SetConnection",
+            "SetDescription",
+            "SetInfo",
+            "SetIpCacheInfo",
+            "SetLanguage",
+            "SetMail",
+            "SetMode",
+            "SetMOTD",
+            "SetOpStatus",
+            "SetProfile",
+            "SetRights",
+            "SetShareString",
+            "SetTag",
+            "SetTopic",
+            "SetUserData",
+            "UnregisterBot",
+            "UnregisterChatFilter",
+            "UnregisterCommand",
+            "UnregisterHelpString",
+            "UnregisterUserCommand"};
+}
+
+// The host's signatures of what the plug-in calls, as the host declares
+// them: a type changed in the list breaks the build here.
+static_assert(std::is_same_v<HostLookup, void*(__stdcall*)(const char*)>);
+static_assert(std::is_same_v<TriggerCommandHandler, void(__stdcall*)(int32_t, int32_t, int32_t, int32_t, uint8_t)>);
+static_assert(std::is_same_v<RegisterCommandFunction, int32_t(__stdcall*)(const char*, TriggerCommandHandler)>);
+static_assert(std::is_same_v<RegisterHelpStringFunction, int32_t(__stdcall*)(const char*, const char*, int32_t)>);
+static_assert(std::is_same_v<RegisterUserCommandFunction, int32_t(__stdcall*)(const char*)>);
+static_assert(std::is_same_v<UnregisterCommandFunction, int32_t(__stdcall*)(int32_t)>);
+static_assert(std::is_same_v<UnregisterHelpStringFunction, int32_t(__stdcall*)(int32_t)>);
+static_assert(std::is_same_v<UnregisterUserCommandFunction, int32_t(__stdcall*)(int32_t)>);
+static_assert(std::is_same_v<ClientNickFromIdFunction, uint8_t(__stdcall*)(int32_t, char*)>);
+static_assert(std::is_same_v<SendToFunction, int32_t(__stdcall*)(int32_t, const char*, int32_t)>);
+
+// The host's lookup hands out a function of its own for every name, and
+// one the plug-in only binds reports a call under its own name.
+TEST(TestHostFunctions, EveryNameHasItsOwnFunctionAndAStubReportsItsOwnName)
+{
+    TestHost host;
+    std::set<void*> functions;
+    for (const std::string& name : AllNamesInOrder()) {
+        void* function = TestHostLookup(name.c_str());
+        EXPECT_NE(function, nullptr) << name;
+        EXPECT_TRUE(functions.insert(function).second) << name << " shares its function with another name";
+    }
+    EXPECT_EQ(TestHostLookup("NoSuchHostFunction"), nullptr);
+    EXPECT_EQ(TestHostLookup("getmotd"), nullptr) << "names are case-sensitive";
+
+    const std::vector<std::string> stubbed = {"AcceptUser", "GetIP", "GetIPString", "UnregisterChatFilter"};
+    for (const std::string& name : stubbed) {
+        auto stub = reinterpret_cast<void(__stdcall*)()>(TestHostLookup(name.c_str()));
+        EXPECT_NONFATAL_FAILURE(stub(), "which it must never call");
+    }
+    EXPECT_EQ(host.UncalledFunctionsCalled(), stubbed);
 }
 
 TEST_F(PluginTest, BindsEveryNameInOrderAndReturnsTheDisplayName)

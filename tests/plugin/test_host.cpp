@@ -1,10 +1,10 @@
 #include "test_host.h"
 
+#include "host_table.h"
 #include "trigger_file.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <utility>
 
@@ -63,37 +63,25 @@ int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
     return 0;
 }
 
-// One distinct function per slot: its address tells which name it was
-// bound to, and a call to it fails the test.
-template <std::size_t Index>
-void __stdcall UncalledHostFunctionStub()
+void NoteUncalledCall(const char* name)
 {
-    Host().UncalledFunctionCalled(HOST_FUNCTION_NAMES[Index]);
+    Host().UncalledFunctionCalled(name);
 }
 
-template <std::size_t... Index>
-constexpr std::array<UncalledHostFunction, sizeof...(Index)> MakeStubs(std::index_sequence<Index...>)
-{
-    return {&UncalledHostFunctionStub<Index>...};
-}
-
-constexpr auto uncalledStubs = MakeStubs(std::make_index_sequence<HOST_FUNCTION_COUNT>());
-
-struct UsedFunction {
-    const char* name;
-    void* function;
-};
-
-const UsedFunction usedFunctions[] = {
-    {"RegisterCommand", reinterpret_cast<void*>(HostRegisterCommand)},
-    {"RegisterHelpString", reinterpret_cast<void*>(HostRegisterHelpString)},
-    {"RegisterUserCommand", reinterpret_cast<void*>(HostRegisterUserCommand)},
-    {"UnregisterCommand", reinterpret_cast<void*>(HostUnregisterCommand)},
-    {"UnregisterHelpString", reinterpret_cast<void*>(HostUnregisterHelpString)},
-    {"UnregisterUserCommand", reinterpret_cast<void*>(HostUnregisterUserCommand)},
-    {"ClientNickFromId", reinterpret_cast<void*>(HostClientNickFromId)},
-    {"SendTo", reinterpret_cast<void*>(HostSendTo)},
-};
+// The eight the plug-in calls record each call; every other name has a
+// stub of its own, and a call to one fails the test.
+const HostFunctionTable offeredFunctions = WithStubsForTheRest<NoteUncalledCall>({
+    // Wider than the plug-in's one-byte result on purpose (through void*:
+    // the host's lookup hands it out as that anyway).
+    .ClientNickFromId = reinterpret_cast<ClientNickFromIdFunction>(reinterpret_cast<void*>(&HostClientNickFromId)),
+    .RegisterCommand = &HostRegisterCommand,
+    .RegisterHelpString = &HostRegisterHelpString,
+    .RegisterUserCommand = &HostRegisterUserCommand,
+    .SendTo = &HostSendTo,
+    .UnregisterCommand = &HostUnregisterCommand,
+    .UnregisterHelpString = &HostUnregisterHelpString,
+    .UnregisterUserCommand = &HostUnregisterUserCommand,
+});
 
 HostCallKind RegistrationOf(HostCallKind unregister)
 {
@@ -286,13 +274,7 @@ void* TestHost::LookUp(const char* name)
     lookups_.push_back(name ? name : "(null)");
     if (!name || config_.missingNames.count(name))
         return nullptr;
-    for (const UsedFunction& used : usedFunctions)
-        if (std::strcmp(used.name, name) == 0)
-            return used.function;
-    for (int index = 0; index < HOST_FUNCTION_COUNT; ++index)
-        if (std::strcmp(HOST_FUNCTION_NAMES[index], name) == 0)
-            return reinterpret_cast<void*>(uncalledStubs[index]);
-    return nullptr;
+    return HostFunctionByName(offeredFunctions, name);
 }
 
 int32_t TestHost::Register(HostCallKind kind, const char* text, const char* language, int32_t number,

@@ -1,7 +1,8 @@
 // A hub host for tests. It loads the real Lumbrel.dll with LoadLibrary and
-// offers InitPlugin a lookup over all 76 host functions: the eight the
-// plug-in uses record every call and hand out ids, the other 68 are distinct
-// functions that fail the running test if they are ever called.
+// offers InitPlugin a lookup over every host function of the list
+// (HOST_FUNCTION_COUNT): the eight the plug-in uses record every call and
+// hand out ids, the others are distinct functions that fail the running
+// test if they are ever called.
 //
 // The host functions are plain __stdcall functions without a context, so
 // only one TestHost may exist at a time. Recording is guarded by a mutex:

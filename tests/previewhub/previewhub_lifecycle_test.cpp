@@ -2,7 +2,16 @@
 // way the hub refuses to start.
 #include "hub_fixture.h"
 
+#include "host_interface.h"
+
 namespace {
+
+// The line the hub logs at start: how many host functions its lookup offers.
+std::string OfferedLine(int offered)
+{
+    return "host lookup offers " + std::to_string(offered) + " of " + std::to_string(HOST_FUNCTION_COUNT) +
+           " functions";
+}
 
 class PreviewHubLifecycle : public ::testing::Test {
 protected:
@@ -22,8 +31,8 @@ TEST_F(PreviewHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
     EXPECT_EQ(StopHub(hub, 15000), 0) << HubLogText(hub);
     EXPECT_TRUE(WaitUntilClosed(alice, 5000)) << "clients are let go";
     std::string log = HubLogText(hub);
-    const char* inOrder[] = {
-        "host lookup offers 76 of 76 functions",
+    const std::string inOrder[] = {
+        OfferedLine(HOST_FUNCTION_COUNT),
         "previewhub_test_plugin.dll: \"Test plug-in\"",
         "registered: 6 command(s), 2 help line(s), 1 menu entry",
         "listening on dchub://127.0.0.1:",
@@ -34,7 +43,7 @@ TEST_F(PreviewHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
         "stopped",
     };
     std::size_t at = 0;
-    for (const char* line : inOrder) {
+    for (const std::string& line : inOrder) {
         std::size_t found = log.find(line, at);
         EXPECT_NE(found, std::string::npos) << "\"" << line << "\" not after the lines before it in:\n" << log;
         if (found != std::string::npos)
@@ -53,7 +62,7 @@ TEST_F(PreviewHubLifecycle, RefusingPlugInKeepsTheHubFromStarting)
         ASSERT_TRUE(StartHub(hub, arguments, scratch.Path()));
         EXPECT_EQ(WaitForHubExit(hub, 30000), 1) << withheld << ":\n" << HubLogText(hub);
         std::string log = HubLogText(hub);
-        EXPECT_NE(log.find("host lookup offers 75 of 76 functions"), std::string::npos) << withheld << ":\n" << log;
+        EXPECT_NE(log.find(OfferedLine(HOST_FUNCTION_COUNT - 1)), std::string::npos) << withheld << ":\n" << log;
         EXPECT_NE(log.find("refused to start (InitPlugin returned no name): hub not started"), std::string::npos)
             << withheld << ":\n"
             << log;

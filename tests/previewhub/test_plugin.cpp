@@ -1,5 +1,5 @@
 // A small stand-in for the plug-in, loaded by the hub in its protocol
-// tests: it checks that all 76 host functions are offered and registers a
+// tests: it checks that every host function of the list is offered and registers a
 // few commands whose replies tell the test what the hub passed in.
 #include "host_interface.h"
 
@@ -128,9 +128,9 @@ extern "C" const char* __stdcall InitPlugin(HostLookup hostLookup)
     int32_t goneMenuId = registerMenu("$UserCommand 1 1 Gone$<%[mynick]> !gone&#124;|");
     if (goneId == NO_REGISTRATION || goneHelpId == NO_REGISTRATION || goneMenuId == NO_REGISTRATION)
         return nullptr;
-    Bound<UnregisterFunction>("UnregisterUserCommand")(goneMenuId);
-    Bound<UnregisterFunction>("UnregisterHelpString")(goneHelpId);
-    Bound<UnregisterFunction>("UnregisterCommand")(goneId);
+    Bound<UnregisterUserCommandFunction>("UnregisterUserCommand")(goneMenuId);
+    Bound<UnregisterHelpStringFunction>("UnregisterHelpString")(goneHelpId);
+    Bound<UnregisterCommandFunction>("UnregisterCommand")(goneId);
 
     pingId = registerCommand("ping", OnCommand);
     pingHelpId = registerHelp("EN", "!ping\t\t\t-\tAnswers pong | with $ signs", 0);
@@ -146,11 +146,11 @@ extern "C" const char* __stdcall InitPlugin(HostLookup hostLookup)
 
 extern "C" void __stdcall UnloadPlugin()
 {
-    auto unregisterCommand = Bound<UnregisterFunction>("UnregisterCommand");
-    auto unregisterHelp = Bound<UnregisterFunction>("UnregisterHelpString");
+    auto unregisterCommand = Bound<UnregisterCommandFunction>("UnregisterCommand");
+    auto unregisterHelp = Bound<UnregisterHelpStringFunction>("UnregisterHelpString");
     unregisterCommand(pingId);
     unregisterHelp(pingHelpId);
-    Bound<UnregisterFunction>("UnregisterUserCommand")(pingMenuId);
+    Bound<UnregisterUserCommandFunction>("UnregisterUserCommand")(pingMenuId);
     unregisterCommand(bigId);
     unregisterCommand(whoamiId);
     unregisterCommand(hugeId);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release zip as an operator gets it, then unpacks it into a fresh
-hub folder with its example triggers in Plugins/Lumbrels/, for the preview
-hub test that follows.
+hub folder and, as the guide's preview step says, copies its example triggers
+into the Plugins/Lumbrels/ folder the zip made, for the preview hub test that
+follows.
 
 usage: check_release_zip.py ZIP FOLDER VERSION
 """
@@ -9,15 +10,34 @@ import hashlib
 import os
 import re
 import shutil
+import subprocess
 import sys
 import zipfile
 
-FIXED_ENTRIES = {
-    "CHANGELOG.txt", "FORMAT.txt", "README.txt", "SHA256SUMS",
-    "Plugins/Lumbrel.dll", "Sornak.exe", "trigtool.exe", "PreviewHub.exe",
-}
-TEXT_ENTRIES = ("CHANGELOG.txt", "FORMAT.txt", "README.txt", "SHA256SUMS")
-EXAMPLE = re.compile(r"examples/[a-z]+\.trig")
+README = "Lumbrel-README.txt"
+CHANGELOG = "Lumbrel-CHANGELOG.txt"
+SUMS = "Lumbrel-SHA256SUMS.txt"
+TRIGGER_FOLDER = "Plugins/Lumbrels/"
+EXAMPLES = "Lumbrel-examples/"
+# Every entry, in the zip's order. Nothing but the programs, the plug-in and
+# its empty trigger folder has a name a hub could ship itself.
+ENTRIES = [
+    CHANGELOG,
+    "Lumbrel-FORMAT.txt",
+    README,
+    SUMS,
+    EXAMPLES + "faq.trig",
+    EXAMPLES + "motd.trig",
+    EXAMPLES + "price.trig",
+    EXAMPLES + "rules.trig",
+    "Plugins/Lumbrel.dll",
+    TRIGGER_FOLDER,
+    "PreviewHub.exe",
+    "Sornak.exe",
+    "trigtool.exe",
+]
+TEXT_ENTRIES = (CHANGELOG, "Lumbrel-FORMAT.txt", README, SUMS)
+DIRECTORY_ATTRIBUTE = 0x10
 SUMS_LINE = re.compile(r"([0-9a-f]{64})  (\S+)")
 
 failures = []
@@ -31,15 +51,16 @@ def check(condition, message):
 
 def check_entries(archive):
     names = archive.namelist()
-    check(len(names) == len(set(names)), f"an entry is in the zip twice: {names}")
     check(names == sorted(names), f"entries are not in their fixed order: {names}")
-    others = sorted(set(names) - FIXED_ENTRIES)
-    for name in others:
-        check(EXAMPLE.fullmatch(name), f"the zip holds {name}, which does not belong in it")
-    check(set(names) >= FIXED_ENTRIES, f"missing from the zip: {sorted(FIXED_ENTRIES - set(names))}")
-    check(any(EXAMPLE.fullmatch(name) for name in names), "the zip holds no example trigger")
+    check(sorted(names) == ENTRIES, f"the zip holds {sorted(set(names) - set(ENTRIES))} besides its entries "
+          f"and lacks {sorted(set(ENTRIES) - set(names))}; entries: {names}")
     for entry in archive.infolist():
         check(entry.date_time == (1980, 1, 1, 0, 0, 0), f"{entry.filename} has the time {entry.date_time}")
+    if TRIGGER_FOLDER in names:
+        folder = archive.getinfo(TRIGGER_FOLDER)
+        check(folder.is_dir() and folder.file_size == 0 and folder.external_attr & DIRECTORY_ATTRIBUTE,
+              f"{TRIGGER_FOLDER} is not an empty folder entry: size {folder.file_size}, "
+              f"attributes {folder.external_attr:#x}")
 
 
 def check_text(name, data):
@@ -50,36 +71,70 @@ def check_text(name, data):
 
 
 def check_sums(archive):
-    lines = archive.read("SHA256SUMS").decode("ascii").split("\r\n")
-    check(lines[-1] == "", "SHA256SUMS does not end with a line end")
+    lines = archive.read(SUMS).decode("ascii").split("\r\n")
+    check(lines[-1] == "", f"{SUMS} does not end with a line end")
     summed = {}
     for line in lines[:-1]:
         match = SUMS_LINE.fullmatch(line)
-        if not check(match, f"SHA256SUMS line {line!r} is not 'hash  path'"):
+        if not check(match, f"{SUMS} line {line!r} is not 'hash  path'"):
             continue
         digest, path = match.groups()
         summed[path] = digest
-        if check(path in archive.namelist(), f"SHA256SUMS names {path}, which is not in the zip"):
+        if check(path in archive.namelist(), f"{SUMS} names {path}, which is not in the zip"):
             actual = hashlib.sha256(archive.read(path)).hexdigest()
-            check(actual == digest, f"{path}: SHA256SUMS says {digest}, the file's is {actual}")
-    others = set(archive.namelist()) - {"SHA256SUMS"}
-    check(set(summed) == others, f"SHA256SUMS lacks {sorted(others - set(summed))}")
+            check(actual == digest, f"{path}: {SUMS} says {digest}, the file's is {actual}")
+    files = {entry.filename for entry in archive.infolist() if not entry.is_dir()} - {SUMS}
+    check(set(summed) == files, f"{SUMS} lacks {sorted(files - set(summed))}")
 
 
 def check_version(archive, version):
-    readme = archive.read("README.txt").decode("ascii")
-    check(readme.startswith(f"Lumbrel {version} "), f"README.txt's title does not name {version}")
-    versions = re.findall(r"^(\d+\.\d+\.\d+)\b", archive.read("CHANGELOG.txt").decode("ascii"), re.MULTILINE)
-    check(versions[:1] == [version], f"CHANGELOG.txt's newest entry is {versions[:1]}, not {version}")
+    readme = archive.read(README).decode("ascii")
+    check(readme.startswith(f"Lumbrel {version} "), f"{README}'s title does not name {version}")
+    versions = re.findall(r"^(\d+\.\d+\.\d+)\b", archive.read(CHANGELOG).decode("ascii"), re.MULTILINE)
+    check(versions[:1] == [version], f"{CHANGELOG}'s newest entry is {versions[:1]}, not {version}")
+
+
+def guide_sections(guide):
+    """The guide's sections by title: a title is a line underlined with "-"."""
+    lines = guide.split("\r\n")
+    sections = {}
+    title = ""
+    for line, next_line in zip(lines, lines[1:] + [""]):
+        if next_line and set(next_line) == {"-"} and len(next_line) == len(line):
+            title = line
+            sections[title] = []
+        elif title:
+            sections[title].append(line)
+    return {name: " ".join(" ".join(body).split()) for name, body in sections.items()}
+
+
+def check_guide_names_the_entries(archive):
+    """The guide lists what the zip puts into the hub's folder, and its
+    uninstall names all of it: each program, folder and text, as Explorer
+    shows its path."""
+    sections = guide_sections(archive.read(README).decode("ascii"))
+    shown = sorted({EXAMPLES.replace("/", "\\") if name.startswith(EXAMPLES) else name.replace("/", "\\")
+                    for name in archive.namelist()})
+    for title in ("What is in the zip", "Uninstalling"):
+        if not check(title in sections, f"{README} has no section {title!r}"):
+            continue
+        for name in shown:
+            check(name in sections[title], f"{README}'s section {title!r} does not name {name}")
 
 
 def unpack(archive, folder):
     shutil.rmtree(folder, ignore_errors=True)
     archive.extractall(folder)
-    triggers = os.path.join(folder, "Plugins", "Lumbrels")
-    os.makedirs(triggers)
+    # The checksums as the operator's own tool reads them, in the hub folder.
+    verified = subprocess.run(["sha256sum", "--check", "--strict", "--quiet", SUMS], cwd=folder,
+                              capture_output=True, text=True)
+    check(verified.returncode == 0, f"sha256sum --check {SUMS} failed: {verified.stdout}{verified.stderr}")
+    triggers = os.path.join(folder, *TRIGGER_FOLDER.split("/"))
+    if not check(os.path.isdir(triggers) and not os.listdir(triggers),
+                 f"unpacking made no empty {TRIGGER_FOLDER}"):
+        return
     for name in archive.namelist():
-        if EXAMPLE.fullmatch(name):
+        if name.startswith(EXAMPLES) and name != EXAMPLES:
             shutil.copy(os.path.join(folder, name), triggers)
 
 
@@ -95,15 +150,17 @@ def main(arguments):
         for name in TEXT_ENTRIES:
             if name in archive.namelist():
                 check_text(name, archive.read(name))
-        if "SHA256SUMS" in archive.namelist():
+        if SUMS in archive.namelist():
             check_sums(archive)
-        if "README.txt" in archive.namelist() and "CHANGELOG.txt" in archive.namelist():
+        if README in archive.namelist() and CHANGELOG in archive.namelist():
             check_version(archive, version)
+            check_guide_names_the_entries(archive)
+        if not failures:
+            unpack(archive, folder)
         if failures:
             print("\n".join("FAIL: " + failure for failure in failures))
             return 1
-        unpack(archive, folder)
-    print(f"OK: unpacked into {folder}, examples copied into Plugins/Lumbrels/")
+    print(f"OK: unpacked into {folder}, examples copied into {TRIGGER_FOLDER}")
     return 0
 
 

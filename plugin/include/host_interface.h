@@ -18,17 +18,13 @@ typedef void*(__stdcall* HostLookup)(const char* name);
 typedef void(__stdcall* TriggerCommandHandler)(int32_t commandId, int32_t clientId, int32_t, int32_t,
                                                uint8_t privateFlag);
 
-// The eight host functions the plug-in calls.
-typedef int32_t(__stdcall* RegisterCommandFunction)(const char* word, TriggerCommandHandler handler);
-typedef int32_t(__stdcall* RegisterHelpStringFunction)(const char* language, const char* text, int32_t zero);
-typedef int32_t(__stdcall* RegisterUserCommandFunction)(const char* text);
-typedef int32_t(__stdcall* UnregisterFunction)(int32_t id);
-typedef uint8_t(__stdcall* ClientNickFromIdFunction)(int32_t clientId, char* nick);
-typedef int32_t(__stdcall* SendToFunction)(int32_t clientId, const char* data, int32_t length);
-
-// The 68 further functions are only bound, never called: their signatures
-// are the host's business.
-typedef void(__stdcall* UncalledHostFunction)(void);
+// Each host function's type, NameFunction (SendToFunction, ...), from the
+// list with its signature.
+// params is a parameter list with its own parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
+#define HOST_FUNCTION(ret, name, params) typedef ret(__stdcall* name##Function) params;
+#include "host_functions.inc"
+#undef HOST_FUNCTION
 
 // The plug-in's exports, under these exact names.
 extern "C" {
@@ -38,9 +34,8 @@ typedef void(__stdcall* UnloadPluginFunction)(void);
 
 // Every host function name, in the order the plug-in looks them up.
 inline constexpr const char* HOST_FUNCTION_NAMES[] = {
-#define HOST_FUNCTION(type, name) #name,
+#define HOST_FUNCTION(ret, name, params) #name,
 #include "host_functions.inc"
 #undef HOST_FUNCTION
 };
 inline constexpr int HOST_FUNCTION_COUNT = sizeof HOST_FUNCTION_NAMES / sizeof HOST_FUNCTION_NAMES[0];
-static_assert(HOST_FUNCTION_COUNT == 76, "the host offers 76 functions");

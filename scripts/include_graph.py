@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The include graph of the code that ships, from a build's compile database.
+
+For every source file of the product folders it follows the #include "..."
+lines (each header found as the compiler finds it: beside the including file
+first, then along the file's own -I folders) and prints, folder by folder,
+the folders it includes from and the folders on its include path. A folder
+inside a program's folder (plugin/include/) is a folder of its own: the
+program's internals are the files directly in it.
+
+With --check it prints only what is wrong and fails (exit 1) when a program's folder is on another
+folder's include path, when one folder includes from another program's
+folder, or when the folders include each other in a circle.
+
+    python3 scripts/include_graph.py [--check] [BUILD_DIR]
+"""
+
+import json
+import os
+import re
+import shlex
+import sys
+
+# The folders of the code that ships, and which of them are programs.
+PRODUCT_FOLDERS = ["common", "triggerfile", "triggerfolder", "plugin", "editor", "trigtool", "previewhub"]
+PROGRAM_FOLDERS = {"plugin", "editor", "trigtool", "previewhub"}
+
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+
+def include_folders(entry):
+    """The -I folders of one compile command, response files read."""
+    arguments = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    expanded = []
+    for argument in arguments:
+        if argument.startswith("@"):
+            with open(os.path.join(entry["directory"], argument[1:]), encoding="utf-8") as response:
+                expanded.extend(shlex.split(response.read()))
+        else:
+            expanded.append(argument)
+    folders = []
+    i = 0
+    while i < len(expanded):
+        argument = expanded[i]
+        for flag in ("-I", "-isystem"):
+            if argument == flag and i + 1 < len(expanded):
+                folders.append(expanded[i + 1])
+                i += 1
+            elif argument.startswith(flag) and len(argument) > len(flag):
+                folders.append(argument[len(flag):])
+        i += 1
+    return [os.path.normpath(os.path.join(entry["directory"], folder)) for folder in folders]
+
+
+def node_of(path, source_root):
+    """The product folder a file belongs to, relative to the source root, or None."""
+    relative = os.path.relpath(os.path.dirname(os.path.abspath(path)), source_root)
+    top = relative.split(os.sep)[0]
+    return relative.replace(os.sep, "/") if top in PRODUCT_FOLDERS else None
+
+
+def program_internals(node):
+    """The program whose internals the folder holds, or None."""
+    return node if node in PROGRAM_FOLDERS else None
+
+
+def follow(source, search_path, source_root, edges):
+    """Adds an edge for every quoted include reachable from source."""
+    seen = set()
+    pending = [source]
+    while pending:
+        current = pending.pop()
+        if current in seen:
+            continue
+        seen.add(current)
+        with open(current, encoding="utf-8", errors="replace") as text:
+            names = INCLUDE_LINE.findall(text.read())
+        for name in names:
+            for folder in [os.path.dirname(current)] + search_path:
+                candidate = os.path.normpath(os.path.join(folder, name))
+                if os.path.isfile(candidate):
+                    break
+            else:
+                continue
+            origin, target = node_of(current, source_root), node_of(candidate, source_root)
+            if origin and target and origin != target:
+                edges.setdefault(origin, {}).setdefault(target, set()).add(
+                    os.path.relpath(candidate, source_root).replace(os.sep, "/"))
+            pending.append(candidate)
+
+
+def find_circle(edges):
+    """One circle of folders as a list, or None."""
+    state = {}
+
+    def visit(node, trail):
+        state[node] = "open"
+        for target in sorted(edges.get(node, {})):
+            if state.get(target) == "open":
+                return trail[trail.index(target):] + [target] if target in trail else [node, target]
+            if target not in state:
+                found = visit(target, trail + [target])
+                if found:
+                    return found
+        state[node] = "done"
+        return None
+
+    for node in sorted(edges):
+        if node not in state:
+            found = visit(node, [node])
+            if found:
+                return found
+    return None
+
+
+def main(arguments):
+    check = "--check" in arguments
+    rest = [a for a in arguments if a != "--check"]
+    build_dir = os.path.abspath(rest[0] if rest else "build")
+    source_root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+    with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as database:
+        entries = json.load(database)
+
+    edges = {}
+    reach = {}
+    for entry in entries:
+        source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+        origin = node_of(source, source_root)
+        if origin is None:
+            continue
+        search_path = include_folders(entry)
+        for folder in search_path:
+            inside = os.path.relpath(folder, source_root)
+            if inside.startswith("..") or inside.split(os.sep)[0] not in PRODUCT_FOLDERS:
+                continue
+            inside = inside.replace(os.sep, "/")
+            if inside != origin:
+                reach.setdefault(origin, set()).add(inside)
+        follow(source, search_path, source_root, edges)
+
+    show = print if not check else (lambda *_: None)
+    faults = []
+    show("folder -> folders it includes from (the headers)")
+    for origin in sorted(set(edges) | set(reach)):
+        for target, headers in sorted(edges.get(origin, {}).items()):
+            show(f"  {origin} -> {target}  ({', '.join(sorted(headers))})")
+            owner = program_internals(target)
+            if owner and not origin.startswith(owner + "/") and origin != owner:
+                faults.append(f"{origin} includes {owner}'s internals: {', '.join(sorted(headers))}")
+    show("folder: other product folders on its include path")
+    for origin in sorted(reach):
+        show(f"  {origin}: {' '.join(sorted(reach[origin]))}")
+        for folder in sorted(reach[origin]):
+            owner = program_internals(folder)
+            if owner and not origin.startswith(owner + "/"):
+                faults.append(f"{origin} compiles with {owner}'s folder on its include path")
+    circle = find_circle(edges)
+    if circle:
+        faults.append("the folders include each other in a circle: " + " -> ".join(circle))
+    show("circle: " + (" -> ".join(circle) if circle else "none"))
+
+    for fault in faults:
+        print("FAULT: " + fault)
+    return 1 if check and faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
