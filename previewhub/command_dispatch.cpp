@@ -1,7 +1,9 @@
 #include "command_dispatch.h"
 
+#include "bot_text.h"
 #include "hub_log.h"
 #include "nmdc_text.h"
+#include "queue_bounds.h"
 
 namespace {
 
@@ -10,77 +12,69 @@ const char* Where(bool privately)
     return privately ? "in a private message" : "in main chat";
 }
 
-void FireRegistered(Client& client, const RegisteredCommand& command, bool privately)
+void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& command, bool privately, uint32_t now)
 {
-    HubState& hub = Hub();
-    hub.handlerBytesSent = 0;
-    hub.handlerSends = 0;
+    // The handler's SendTo calls reach the state through the plug-in's
+    // bridge, and note what they did here.
+    hub.handler = HandlerRun{};
+    hub.handler.now = now;
     // Copies: the handler may unregister the command it runs.
     const int32_t commandId = command.id;
     const std::string word = command.word;
     command.handler(commandId, client.id, 0, 0, privately ? 1 : 0);
-    HubLog("%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),
-           Where(privately), commandId, static_cast<unsigned>(hub.handlerBytesSent), hub.handlerSends);
-}
-
-std::string PrivatePrefix(const Client& client)
-{
-    return "$To: " + client.nick + " From: " + Hub().botNick + " $";
+    const HandlerRun& run = hub.handler;
+    if (run.refusals == 0) {
+        HubLog("%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),
+               Where(privately), commandId, static_cast<unsigned>(run.bytesSent), run.sends);
+        return;
+    }
+    HubLog("%s ran !%s %s: command %d, reply %u bytes in %d message(s); not delivered: %u bytes in %d message(s): %s",
+           client.nick.c_str(), word.c_str(), Where(privately), commandId, static_cast<unsigned>(run.bytesSent),
+           run.sends, static_cast<unsigned>(run.bytesRefused), run.refusals, run.refusedWhy.c_str());
 }
 
 // The bot's chat line with every registered help line, in registration
 // order: one block, shared by every client that asks.
-const SharedBlock& HelpList()
+const SharedBlock& HelpList(HubState& hub)
 {
-    HubState& hub = Hub();
     const auto& lines = hub.registrations.helpLines;
     if (!IsCurrent(hub.helpList, hub.registrations, lines.size())) {
         std::string text = lines.empty() ? "No commands are registered." : "Commands:";
         for (const RegisteredHelpLine& line : lines)
             text += "\r\n" + line.text;
-        StoreCurrent(hub.helpList, hub.registrations, lines.size(), BotChat(text));
+        StoreCurrent(hub.helpList, hub.registrations, lines.size(), BotChat(hub, text));
     }
     return hub.helpList.block;
 }
 
-void AnswerHelp(Client& client, bool privately)
+void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
 {
-    const SharedBlock& list = HelpList();
+    const SharedBlock& list = HelpList(hub);
     std::size_t bytes = list->size();
     if (privately) {
-        const std::string prefix = PrivatePrefix(client);
-        QueueToClient(client, prefix);
+        const std::string prefix = PrivatePrefix(hub, client);
+        QueueToClient(hub, client, prefix, now);
         bytes += prefix.size();
     }
-    QueueBlockToClient(client, list);
+    QueueBlockToClient(hub, client, list, now, "the help list");
     HubLog("%s ran !help %s: %u help line(s), reply %u bytes", client.nick.c_str(), Where(privately),
-           static_cast<unsigned>(Hub().registrations.helpLines.size()), static_cast<unsigned>(bytes));
+           static_cast<unsigned>(hub.registrations.helpLines.size()), static_cast<unsigned>(bytes));
 }
 
 }  // namespace
 
-std::string BotChat(std::string_view text)
-{
-    return "<" + Hub().botNick + "> " + EscapeChatText(text) + "|";
-}
-
-std::string BotMessage(const Client& client, std::string_view text, bool privately)
-{
-    return privately ? PrivatePrefix(client) + BotChat(text) : BotChat(text);
-}
-
-bool RunChatCommand(Client& client, std::string_view text, bool privately)
+bool RunChatCommand(HubState& hub, Client& client, std::string_view text, bool privately, uint32_t now)
 {
     std::string word = UnescapeChatText(FirstWord(text));
     if (word.size() < 2 || word[0] != '!')
         return false;
     std::string_view name = std::string_view(word).substr(1);
-    if (const RegisteredCommand* command = FindCommand(Hub().registrations, name)) {
-        FireRegistered(client, *command, privately);
+    if (const RegisteredCommand* command = FindCommand(hub.registrations, name)) {
+        FireRegistered(hub, client, *command, privately, now);
         return true;
     }
     if (name == "help") {
-        AnswerHelp(client, privately);
+        AnswerHelp(hub, client, privately, now);
         return true;
     }
     return false;

@@ -4,14 +4,10 @@
 
 #include "hub_state.h"
 
+#include <cstdint>
 #include <string_view>
 
 // Runs the command that text (as it came from the client, still escaped)
 // starts with: a registered command through the plug-in's handler, else the
 // hub's own !help. True when it was a command: the line is then not relayed.
-bool RunChatCommand(Client& client, std::string_view text, bool privately);
-
-// "<bot> text|", the text escaped for chat.
-std::string BotChat(std::string_view text);
-// "<bot> text|" for main chat, or the private form to that client.
-std::string BotMessage(const Client& client, std::string_view text, bool privately);
+bool RunChatCommand(HubState& hub, Client& client, std::string_view text, bool privately, uint32_t now);

@@ -1,12 +1,11 @@
 #include "connection_loop.h"
 
-#include "command_dispatch.h"
+#include "bot_text.h"
 #include "hub_log.h"
+#include "hub_round.h"
 #include "start_up_failures.h"
-#include "hub_state.h"
 #include "hub_stats.h"
 #include "nmdc_session.h"
-#include "nmdc_text.h"
 #include "queue_bounds.h"
 #include "socket_owner.h"
 #include "stop_request.h"
@@ -20,28 +19,35 @@
 
 namespace {
 
-// A refused client that does not take its last messages is cut off after this.
-constexpr DWORD CLOSING_GRACE_MS = 5000;
+static_assert(MOST_CLIENTS < FD_SETSIZE, "the listener takes a slot of the select() set");
+
 // Connections taken in one round: however fast new ones come, the loop
 // gets back to the clients it serves.
 constexpr int ACCEPTS_PER_ROUND = 32;
+// What one recv() takes.
+constexpr std::size_t READ_SIZE = 16384;
+
+SOCKET SocketOf(const Client& client)
+{
+    return static_cast<SOCKET>(client.connection);
+}
 
 // Tells a newcomer the hub is full and closes at once: it never gets a
 // slot, so this is all it is sent.
-void TurnAwayFull(SOCKET socket, const std::string& address)
+void TurnAwayFull(const HubState& hub, SOCKET socket, const std::string& address)
 {
-    HubState& hub = Hub();
     HubLog("refused a connection from %s: the hub is full (%u clients are the most it serves)", address.c_str(),
-           static_cast<unsigned>(hub.maxClients));
-    const std::string text = BotChat("This hub is full: " + std::to_string(hub.maxClients) +
-                                     " clients are the most it serves. Try again later.") +
+           static_cast<unsigned>(hub.options.maxClients));
+    const std::string text = BotChat(hub, "This hub is full: " + std::to_string(hub.options.maxClients) +
+                                              " clients are the most it serves. Try again later.") +
                              "$HubIsFull|";
-    send(socket, text.data(), static_cast<int>(text.size()), 0);
-    shutdown(socket, SD_SEND);
+    // All it is told, should its socket take it; it is closed either way.
+    (void)send(socket, text.data(), static_cast<int>(text.size()), 0);
+    (void)shutdown(socket, SD_SEND);
 }
 
 // Takes one waiting connection; false when none is waiting.
-bool AcceptClient(SOCKET listener)
+bool AcceptClient(HubState& hub, SOCKET listener, uint32_t now)
 {
     sockaddr_in peer{};
     int peerSize = sizeof peer;
@@ -50,90 +56,44 @@ bool AcceptClient(SOCKET listener)
     SocketOwner accepted(accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize));
     if (accepted.socket == INVALID_SOCKET)
         return false;
-    u_long nonBlocking = 1;
-    ioctlsocket(accepted.socket, FIONBIO, &nonBlocking);
     char host[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
     const std::string address = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
-    HubState& hub = Hub();
-    if (hub.clients.size() >= hub.maxClients) {
-        TurnAwayFull(accepted.socket, address);
+    // A blocking socket would stall every client at its first full buffer.
+    u_long nonBlocking = 1;
+    if (ioctlsocket(accepted.socket, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
+        HubLog("refused a connection from %s: its socket could not be made non-blocking (error %d)", address.c_str(),
+               WSAGetLastError());
         return true;
     }
-    auto client = std::make_unique<Client>();
-    client->address = address;
+    if (hub.clients.size() >= hub.options.maxClients) {
+        TurnAwayFull(hub, accepted.socket, address);
+        return true;
+    }
     // The room first: once the client holds the socket, nothing may fail
-    // before it is in the list, where dropping it closes the socket.
-    // (Room for every client the hub takes, made once: a few kilobytes.)
-    hub.clients.reserve(hub.maxClients);
-    client->id = ++hub.lastClientId;
-    client->socket = accepted.Release();
-    client->connectedAt = GetTickCount();
-    HubLog("connection %d from %s", client->id, client->address.c_str());
-    hub.clients.push_back(std::move(client));
-    GreetClient(*hub.clients.back());
+    // before it is in the list. (Room for every client the hub takes, made
+    // once: a few kilobytes.)
+    hub.clients.reserve(hub.options.maxClients);
+    AddClient(hub, static_cast<ConnectionHandle>(accepted.socket), address, now);
+    accepted.Release();
     return true;
 }
 
-void DropForMessageSize(Client& client)
+void ReadFromClient(HubState& hub, Client& client, uint32_t now)
 {
-    const std::size_t bound = Hub().maxMessageSize;
-    HubLog("dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
-           static_cast<unsigned>(bound));
-    client.inbox.clear();
-    RefuseClient(client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "");
-}
-
-// Handles the whole messages received, one at a time, until the client is
-// behind: the rest wait, and nothing more is read from it, until it has
-// caught up. So a client can ask for one burst at most past the bound.
-void HandleReceived(Client& client)
-{
-    std::size_t start = 0;
-    std::string_view message;
-    MessageTake take = MessageTake::None;
-    while (!client.gone && !client.closing && !IsBehind(client) &&
-           (take = TakeMessage(client.inbox, start, Hub().maxMessageSize, message)) == MessageTake::Taken) {
-        try {
-            HandleClientMessage(client, message);
-        } catch (const std::bad_alloc&) {
-            DropClient(client, "the hub ran out of memory handling its message");
-        }
-    }
-    if (client.gone || client.closing) {
-        client.inbox.clear();
-        client.messagesWaiting = false;
-        return;
-    }
-    if (take == MessageTake::TooLong) {
-        DropForMessageSize(client);
-        return;
-    }
-    client.inbox.erase(0, start);
-    client.messagesWaiting = client.inbox.find('|') != std::string::npos;
-}
-
-void ReadFromClient(Client& client)
-{
-    char buffer[16384];
-    int got = recv(client.socket, buffer, sizeof buffer, 0);
+    char buffer[READ_SIZE];
+    int got = recv(SocketOf(client), buffer, sizeof buffer, 0);
     if (got == 0) {
-        CloseClient(client, "connection closed");
+        MarkForClosing(client, "connection closed");
         return;
     }
     if (got == SOCKET_ERROR) {
         int error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK)
-            CloseClient(client, error == WSAECONNRESET ? "connection reset" : "connection failed");
+            MarkForClosing(client, error == WSAECONNRESET ? "connection reset" : "connection failed");
         return;
     }
-    try {
-        client.inbox.append(buffer, static_cast<std::size_t>(got));
-    } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory holding the message it sends");
-        return;
-    }
-    HandleReceived(client);
+    TakeInput(hub, client, std::string_view(buffer, static_cast<std::size_t>(got)), now);
 }
 
 void WriteToClient(Client& client)
@@ -141,10 +101,10 @@ void WriteToClient(Client& client)
     while (client.outbox.bytes > 0) {
         std::string_view next = NextOutput(client.outbox);
         int chunk = static_cast<int>(std::min<std::size_t>(next.size(), 1 << 20));
-        int sent = send(client.socket, next.data(), chunk, 0);
+        int sent = send(SocketOf(client), next.data(), chunk, 0);
         if (sent == SOCKET_ERROR) {
             if (WSAGetLastError() != WSAEWOULDBLOCK)
-                CloseClient(client, "connection failed while sending");
+                MarkForClosing(client, "connection failed while sending");
             return;
         }
         TakeOutput(client.outbox, static_cast<std::size_t>(sent));
@@ -152,58 +112,38 @@ void WriteToClient(Client& client)
     }
 }
 
-void CloseUnfinishedLogin(Client& client, DWORD now)
+// Where the sockets of the clients closed this round are closed.
+void CloseConnections(std::vector<ConnectionHandle>& closed)
 {
-    const HubState& hub = Hub();
-    if (client.gone || client.closing || client.stage == LoginStage::LoggedIn ||
-        now - client.connectedAt <= hub.loginTimeoutMs)
-        return;
-    const unsigned seconds = static_cast<unsigned>(hub.loginTimeoutMs / 1000);
-    HubLog("closing connection %d (%s): no login within %u s", client.id, client.address.c_str(), seconds);
-    RefuseClient(client, "No login within " + std::to_string(seconds) + " seconds: disconnected.", "");
-}
-
-void FinishRound()
-{
-    HubState& hub = Hub();
-    const DWORD now = GetTickCount();
-    // Index loops: closing one client queues $Quit to the others, never adds one.
-    for (std::size_t i = 0; i < hub.clients.size(); ++i) {
-        Client& client = *hub.clients[i];
-        if (!client.gone && client.outbox.bytes > 0)
-            WriteToClient(client);
-        if (!client.gone && client.closing &&
-            (client.outbox.bytes == 0 || now - client.closingSince > CLOSING_GRACE_MS)) {
-            shutdown(client.socket, SD_SEND);
-            CloseClient(client, "refused");
-        }
-        CloseUnfinishedLogin(client, now);
-        CheckProgress(client, now);
+    for (ConnectionHandle connection : closed) {
+        const SOCKET socket = static_cast<SOCKET>(connection);
+        // The last bytes of a refusal go before the close. Should either
+        // fail, nothing is left to do: the socket is given up either way.
+        (void)shutdown(socket, SD_SEND);
+        (void)closesocket(socket);
     }
-    // Another pass: a close late in the first one may have queued $Quit for earlier clients.
-    for (auto& client : hub.clients)
-        if (!client->gone && client->outbox.bytes > 0)
-            WriteToClient(*client);
-    std::erase_if(hub.clients, [](const std::unique_ptr<Client>& client) { return client->gone; });
+    closed.clear();
 }
 
 // One pass of the loop over what select() found.
-void ServeRound(SOCKET listener, const fd_set& readable)
+void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, uint32_t now)
 {
-    HubState& hub = Hub();
     if (FD_ISSET(listener, &readable))
-        for (int accepted = 0; accepted < ACCEPTS_PER_ROUND && AcceptClient(listener); ++accepted) {
+        for (int accepted = 0; accepted < ACCEPTS_PER_ROUND && AcceptClient(hub, listener, now); ++accepted) {
         }
+    // Index loops: handling a message never adds a client or removes one.
     for (std::size_t i = 0; i < hub.clients.size(); ++i) {
         Client& client = *hub.clients[i];
-        if (client.gone || client.closing || IsBehind(client))
+        if (IsLeaving(client) || IsBehind(hub, client))
             continue;
         if (client.messagesWaiting)
-            HandleReceived(client);
-        else if (FD_ISSET(client.socket, &readable))
-            ReadFromClient(client);
+            HandleWaitingMessages(hub, client, now);
+        else if (FD_ISSET(SocketOf(client), &readable) && RoomToRead(hub, READ_SIZE))
+            ReadFromClient(hub, client, now);
     }
-    FinishRound();
+    for (auto& client : hub.clients)
+        if (client->closeReason.empty() && client->outbox.bytes > 0)
+            WriteToClient(*client);
 }
 
 }  // namespace
@@ -217,32 +157,43 @@ SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPo
         HubLog("\"%s\" is not an IPv4 address", address.c_str());
         return INVALID_SOCKET;
     }
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (listener == INVALID_SOCKET) {
+    SocketOwner listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (listener.socket == INVALID_SOCKET) {
         HubLog("could not create a socket (error %d)", WSAGetLastError());
         return INVALID_SOCKET;
     }
     // Another program on the same port must make us fail, not share it.
     BOOL exclusive = TRUE;
-    setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR ||
-        listen(listener, SOMAXCONN) == SOCKET_ERROR) {
+    if (setsockopt(listener.socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                   sizeof exclusive) == SOCKET_ERROR) {
+        HubLog("could not keep %s:%u to this hub alone (error %d)", address.c_str(), port, WSAGetLastError());
+        return INVALID_SOCKET;
+    }
+    if (bind(listener.socket, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR ||
+        listen(listener.socket, SOMAXCONN) == SOCKET_ERROR) {
         HubLog("%s", ListenFailure(address, port, WSAGetLastError()).c_str());
-        closesocket(listener);
         return INVALID_SOCKET;
     }
     sockaddr_in bound{};
     int boundSize = sizeof bound;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &boundSize);
-    boundPort = ntohs(bound.sin_port);
+    if (getsockname(listener.socket, reinterpret_cast<sockaddr*>(&bound), &boundSize) == SOCKET_ERROR) {
+        HubLog("could not learn the port listened on (error %d)", WSAGetLastError());
+        return INVALID_SOCKET;
+    }
     u_long nonBlocking = 1;
-    ioctlsocket(listener, FIONBIO, &nonBlocking);
-    return listener;
+    if (ioctlsocket(listener.socket, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
+        HubLog("could not make the listening socket non-blocking (error %d)", WSAGetLastError());
+        return INVALID_SOCKET;
+    }
+    boundPort = ntohs(bound.sin_port);
+    return listener.Release();
 }
 
-void ServeClients(SOCKET listener)
+void ServeClients(HubState& hub, SOCKET listener)
 {
-    HubState& hub = Hub();
+    std::vector<ConnectionHandle> closed;
+    // Room for a round's closes, made once, so closing never needs memory.
+    closed.reserve(hub.options.maxClients + 1);
     while (!StopRequested()) {
         fd_set readable;
         fd_set writable;
@@ -252,40 +203,40 @@ void ServeClients(SOCKET listener)
         // Short, so a stop request is seen quickly; none when messages wait.
         timeval wait{0, 200 * 1000};
         for (const auto& client : hub.clients) {
-            // Dropped in a round cut short by running out of memory: not yet removed.
-            if (client->gone)
-                continue;
-            const bool held = client->closing || IsBehind(*client);
+            const bool held = IsLeaving(*client) || IsBehind(hub, *client);
             if (!held && client->messagesWaiting)
                 wait.tv_usec = 0;
             else if (!held)
-                FD_SET(client->socket, &readable);
+                FD_SET(SocketOf(*client), &readable);
             if (client->outbox.bytes > 0)
-                FD_SET(client->socket, &writable);
+                FD_SET(SocketOf(*client), &writable);
         }
         if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {
             HubLog("select failed (error %d)", WSAGetLastError());
             Sleep(100);
             continue;
         }
+        const uint32_t now = GetTickCount();
         try {
-            ServeRound(listener, readable);
+            ServeRound(hub, listener, readable, now);
         } catch (const std::bad_alloc&) {
-            // Out of memory outside any one client's message: the one
-            // furthest behind holds the most.
-            DropFurthestBehind("the hub ran out of memory");
+            HubLog("the hub ran out of memory in a round; it goes on with the next");
         }
+        try {
+            EndRound(hub, now, closed);
+        } catch (const std::bad_alloc&) {
+            HubLog("the hub ran out of memory closing clients; it goes on with the next round");
+        }
+        CloseConnections(closed);
         if (TakeStatsRequest())
-            LogHubStats();
+            LogHubStats(hub);
     }
 }
 
-void CloseAllClients()
+void CloseAllClients(HubState& hub)
 {
-    // All on their way out first, so nobody is queued the others' $Quit.
-    for (auto& client : Hub().clients)
-        client->closing = true;
-    for (auto& client : Hub().clients)
-        CloseClient(*client, "hub stopping");
-    Hub().clients.clear();
+    std::vector<ConnectionHandle> closed;
+    closed.reserve(hub.clients.size());
+    CloseEveryClient(hub, closed);
+    CloseConnections(closed);
 }

@@ -1,7 +1,9 @@
 // The hub's sockets: one listener, and a select() loop over every client
 // connection on the calling thread, so the plug-in is only ever called
-// from that one thread.
+// from that one thread. The only code that closes a client's socket.
 #pragma once
+
+#include "hub_state.h"
 
 #include <winsock2.h>
 
@@ -13,7 +15,7 @@
 SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPort);
 
 // Accepts and serves clients until a stop is requested.
-void ServeClients(SOCKET listener);
+void ServeClients(HubState& hub, SOCKET listener);
 
 // Closes every client connection (at shutdown).
-void CloseAllClients();
+void CloseAllClients(HubState& hub);

@@ -9,8 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <string_view>
+
+HubState& Hub()
+{
+    static HubState state;
+    return state;
+}
 
 namespace {
 
@@ -84,9 +89,9 @@ uint8_t __stdcall HostClientNickFromId(int32_t clientId, char* nick)
         return 0;
     std::string_view found;
     if (clientId == 0) {
-        found = Hub().botNick;
+        found = Hub().options.botNick;
     } else {
-        const Client* client = FindClient(clientId);
+        const Client* client = FindClient(Hub(), clientId);
         if (client == nullptr || client->stage < LoginStage::Validated)
             return 0;
         found = client->nick;
@@ -101,22 +106,24 @@ uint8_t __stdcall HostClientNickFromId(int32_t clientId, char* nick)
 int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
 {
     return Guarded("SendTo", 0, [&] {
-        Client* client = FindClient(clientId);
+        HubState& hub = Hub();
+        Client* client = FindClient(hub, clientId);
         if (client == nullptr || data == nullptr || length < 0) {
             HubLog("SendTo(%d, %d bytes): no such client", clientId, length);
             return 0;
         }
-        try {
-            QueueToClient(*client, std::string_view(data, static_cast<std::size_t>(length)));
-        } catch (const std::bad_alloc&) {
-            char why[128];
-            std::snprintf(why, sizeof why, "the hub ran out of memory queuing a reply of %d bytes for it", length);
-            DropClient(*client, why);
-            return 0;
+        const auto bytes = static_cast<std::size_t>(length);
+        HandlerRun& run = hub.handler;
+        const QueueResult result = QueueToClient(hub, *client, std::string_view(data, bytes), run.now, "a reply");
+        if (result == QueueResult::Queued) {
+            run.bytesSent += bytes;
+            ++run.sends;
+            return 1;
         }
-        Hub().handlerBytesSent += static_cast<std::size_t>(length);
-        ++Hub().handlerSends;
-        return 1;
+        if (run.refusals++ == 0)
+            run.refusedWhy = RefusalReason(hub, result, bytes);
+        run.bytesRefused += bytes;
+        return 0;
     });
 }
 
@@ -141,7 +148,7 @@ constexpr HostFunctionTable OFFERED_FUNCTIONS = WithStubsForTheRest<NoteUncalled
 
 bool Withheld(const char* name)
 {
-    const auto& withheld = Hub().withheldFunctions;
+    const auto& withheld = Hub().options.withheldFunctions;
     return std::find(withheld.begin(), withheld.end(), name) != withheld.end();
 }
 

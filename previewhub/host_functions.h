@@ -3,6 +3,11 @@
 #pragma once
 
 #include "host_interface.h"
+#include "hub_state.h"
+
+// The hub's one state, for the plug-in's calls into the host, which carry
+// no context. Everything else is handed the state.
+HubState& Hub();
 
 // The HostLookup handed to InitPlugin. Every name of the host function
 // list resolves (unless the hub was told to withhold one); the eight the plug-in calls work on the

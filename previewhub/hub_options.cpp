@@ -6,28 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-const char* const HUB_USAGE = "usage: PreviewHub [--plugin PATH] [--address IPV4] [--port N] [--bot NICK]\n"
-                              "              [--max-message BYTES] [--max-queue BYTES] [--max-queued-total BYTES]\n"
-                              "              [--max-lag SECONDS] [--login-timeout SECONDS] [--max-clients N]\n"
-                              "              [--withhold FUNCTION]...\n"
-                              "  --plugin       the plug-in to load (default .\\Plugins\\Lumbrel.dll)\n"
-                              "  --address      the address to listen on (default 127.0.0.1)\n"
-                              "  --port         the port to listen on (default 4111; 0 picks a free one)\n"
-                              "  --bot          the bot's nick, client id 0 (default Bot)\n"
-                              "  --max-message  the longest message a client may send (default 65536)\n"
-                              "  --max-queue    bytes waiting for one client past which it is behind: it must\n"
-                              "                 come closer within each --max-lag period or be dropped, and\n"
-                              "                 nothing more is read from it meanwhile (default 8388608)\n"
-                              "  --max-queued-total  bytes waiting for all clients together; past it the\n"
-                              "                 clients furthest behind are dropped (default 268435456)\n"
-                              "  --max-lag      seconds, see --max-queue (default 30)\n"
-                              "  --login-timeout  seconds a connection has to finish its login (default 30)\n"
-                              "  --max-clients  connections at once, at most 1023 (default 1023); past it a\n"
-                              "                 newcomer is told the hub is full\n"
-                              "  --withhold     a host function the lookup will not offer (to see the plug-in refuse)\n"
-                              "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\"\n"
-                              "on its standard input logs how many clients it holds and its heap memory in use.\n";
-
 namespace {
 
 bool ParseNumber(std::string_view text, unsigned long low, unsigned long high, unsigned long& value)
@@ -55,8 +33,7 @@ const NumberOption NUMBER_OPTIONS[] = {
      [](HubOptions& o, unsigned long v) { o.maxQueuedTotal = v; }},
     {"--max-lag", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.maxLagSeconds = v; }},
     {"--login-timeout", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.loginTimeoutSeconds = v; }},
-    // One select() set holds 1024 sockets, the listener among them.
-    {"--max-clients", 1, 1023, "", [](HubOptions& o, unsigned long v) { o.maxClients = v; }},
+    {"--max-clients", 1, MOST_CLIENTS, "", [](HubOptions& o, unsigned long v) { o.maxClients = v; }},
 };
 
 const NumberOption* FindNumberOption(std::string_view name)
@@ -120,4 +97,53 @@ bool ParseHubOptions(int count, char** arguments, HubOptions& options, std::stri
         }
     }
     return true;
+}
+
+std::string HubUsage()
+{
+    const HubOptions defaults;
+    auto number = [](auto value) { return std::to_string(value); };
+    return "usage: PreviewHub [--plugin PATH] [--address IPV4] [--port N] [--bot NICK]\n"
+           "              [--max-message BYTES] [--max-queue BYTES] [--max-queued-total BYTES]\n"
+           "              [--max-lag SECONDS] [--login-timeout SECONDS] [--max-clients N]\n"
+           "              [--withhold FUNCTION]...\n"
+           "  --plugin       the plug-in to load (default " +
+           defaults.pluginPath +
+           ")\n"
+           "  --address      the address to listen on (default " +
+           defaults.address +
+           ")\n"
+           "  --port         the port to listen on (default " +
+           number(defaults.port) +
+           "; 0 picks a free one)\n"
+           "  --bot          the bot's nick, client id 0 (default " +
+           defaults.botNick +
+           ")\n"
+           "  --max-message  the longest message a client may send; an unfinished one counts\n"
+           "                 in --max-queued-total and must end within --max-lag (default " +
+           number(defaults.maxMessageSize) +
+           ")\n"
+           "  --max-queue    bytes waiting for one client past which it is behind: it must\n"
+           "                 come closer within each --max-lag period or be dropped, and\n"
+           "                 nothing more is read from it meanwhile (default " +
+           number(defaults.maxQueue) +
+           ")\n"
+           "  --max-queued-total  bytes held for all clients together, input and output; what\n"
+           "                 would pass it is not delivered, and its client is told so\n"
+           "                 (default " +
+           number(defaults.maxQueuedTotal) +
+           ")\n"
+           "  --max-lag      seconds, see --max-queue (default " +
+           number(defaults.maxLagSeconds) +
+           ")\n"
+           "  --login-timeout  seconds a connection has to finish its login (default " +
+           number(defaults.loginTimeoutSeconds) +
+           ")\n"
+           "  --max-clients  connections at once, at most " +
+           number(defaults.maxClients) + " (default " + number(defaults.maxClients) +
+           "); past it a\n"
+           "                 newcomer is told the hub is full\n"
+           "  --withhold     a host function the lookup will not offer (to see the plug-in refuse)\n"
+           "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\"\n"
+           "on its standard input logs how many clients it holds and its heap memory in use.\n";
 }

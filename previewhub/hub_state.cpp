@@ -1,13 +1,20 @@
 #include "hub_state.h"
 
-#include "hub_log.h"
 #include "nmdc_text.h"
-#include "queue_bounds.h"
 
-HubState& Hub()
+uint32_t LagLimitMs(const HubState& hub)
 {
-    static HubState state;
-    return state;
+    return static_cast<uint32_t>(hub.options.maxLagSeconds * 1000);
+}
+
+uint32_t LoginTimeoutMs(const HubState& hub)
+{
+    return static_cast<uint32_t>(hub.options.loginTimeoutSeconds * 1000);
+}
+
+std::size_t HeldBytes(const HubState& hub)
+{
+    return HeldOutputBytes() + hub.inputBytes;
 }
 
 bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std::size_t count)
@@ -22,63 +29,51 @@ void StoreCurrent(CachedBlock& cache, const Registrations& registrations, std::s
     cache.count = count;
 }
 
-Client* FindClient(int32_t id)
+bool IsLeaving(const Client& client)
 {
-    for (auto& client : Hub().clients)
-        if (client->id == id && !client->gone && !client->closing)
+    return client.closing || !client.closeReason.empty();
+}
+
+Client* FindClient(HubState& hub, int32_t id)
+{
+    for (auto& client : hub.clients)
+        if (client->id == id && !IsLeaving(*client))
             return client.get();
     return nullptr;
 }
 
-Client* FindClientByNick(std::string_view nick)
+Client* FindClientByNick(HubState& hub, std::string_view nick)
 {
-    for (auto& client : Hub().clients)
-        if (!client->gone && client->stage >= LoginStage::Validated && SameNick(client->nick, nick))
+    for (auto& client : hub.clients)
+        if (client->stage >= LoginStage::Validated && SameNick(client->nick, nick))
             return client.get();
     return nullptr;
 }
 
-namespace {
-
-// Broadcasts shorter than this are copied into each queue; longer ones are
-// held once and shared.
-constexpr std::size_t SHARE_FROM = 4096;
-
-}  // namespace
-
-void QueueToClient(Client& client, std::string_view bytes)
+void MarkForClosing(Client& client, std::string_view reason)
 {
-    // A client on its way out gets nothing more than it was sent before.
-    if (client.gone || client.closing)
-        return;
-    QueueCopy(client.outbox, bytes);
-    EnforceTotalBound();
+    if (client.closeReason.empty())
+        client.closeReason = reason.empty() ? std::string("closed") : std::string(reason);
 }
 
-void QueueBlockToClient(Client& client, const SharedBlock& block)
+void RecountInbox(HubState& hub, Client& client)
 {
-    if (client.gone || client.closing)
-        return;
-    QueueShared(client.outbox, block);
-    EnforceTotalBound();
+    hub.inputBytes -= client.inboxCounted;
+    client.inboxCounted = client.inbox.capacity();
+    hub.inputBytes += client.inboxCounted;
 }
 
-void QueueToAll(std::string_view bytes, LoginStage atLeast)
+void FreeInbox(HubState& hub, Client& client)
 {
-    SharedBlock block;
-    if (bytes.size() >= SHARE_FROM)
-        block = MakeSharedBlock(std::string(bytes));
-    for (auto& client : Hub().clients) {
-        if (client->gone || client->closing || client->stage < atLeast)
-            continue;
-        if (block)
-            QueueBlockToClient(*client, block);
-        else
-            QueueToClient(*client, bytes);
-    }
+    // Assigning an empty string would keep the capacity.
+    std::string().swap(client.inbox);
+    client.searchedTo = 0;
+    client.messagesWaiting = false;
+    RecountInbox(hub, client);
 }
 
-bool IsBehind(const Client& client)
+void FreeClientBuffers(HubState& hub, Client& client)
 {
-    return client.outbox.bytes > Hub().maxQueuedOutput;
+    FreeInbox(hub, client);
+    ClearOutput(client.outbox);
 }

@@ -4,11 +4,9 @@
 #include "hub_log.h"
 #include "hub_state.h"
 
-void LogHubStats()
+void LogHubStats(const HubState& hub)
 {
-    unsigned clients = 0;
-    for (const auto& client : Hub().clients)
-        clients += !client->gone;
+    const auto clients = static_cast<unsigned>(hub.clients.size());
     HeapFigures heap = MeasureHeaps();
     HubLog("stats: %u client(s); heap in use: %lu bytes in %lu blocks (%d heap(s) walked, %d not)", clients,
            static_cast<unsigned long>(heap.bytes), static_cast<unsigned long>(heap.blocks), heap.heaps, heap.unwalked);

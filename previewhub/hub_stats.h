@@ -2,5 +2,7 @@
 // clients it holds and how much heap memory is in use.
 #pragma once
 
+#include "hub_state.h"
+
 // Logs one "stats:" line with the client count and MeasureHeaps().
-void LogHubStats();
+void LogHubStats(const HubState& hub);

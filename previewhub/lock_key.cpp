@@ -29,9 +29,10 @@ std::string KeyFromLock(std::string_view lock)
         unsigned value = i == 0 ? byte(0) ^ byte(n - 1) ^ byte(n - 2) ^ 5 : byte(i) ^ byte(i - 1);
         value = ((value << 4) | (value >> 4)) & 0xFF;
         if (value == 0 || value == 5 || value == 36 || value == 96 || value == 124 || value == 126) {
+            // value is a byte: the escape always fits.
             char escaped[16];
-            std::snprintf(escaped, sizeof escaped, "/%%DCN%03u%%/", value);
-            key += escaped;
+            if (std::snprintf(escaped, sizeof escaped, "/%%DCN%03u%%/", value) > 0)
+                key += escaped;
         } else {
             key += static_cast<char>(value);
         }

@@ -1,33 +1,34 @@
 #include "nmdc_session.h"
 
+#include "bot_text.h"
 #include "command_dispatch.h"
 #include "hub_log.h"
 #include "lock_key.h"
 #include "log_text.h"
 #include "nmdc_text.h"
+#include "queue_bounds.h"
 
-#include <windows.h>
-
+#include <new>
 #include <string>
 
 namespace {
 
-std::string BotMyInfo()
+std::string BotMyInfo(const HubState& hub)
 {
-    return "$MyINFO $ALL " + Hub().botNick + " Answers trigger commands$ $LAN(T3)\x01$$0$|";
+    return "$MyINFO $ALL " + hub.options.botNick + " Answers trigger commands$ $LAN(T3)\x01$$0$|";
 }
 
-void CheckKey(Client& client, std::string_view key)
+void CheckKey(HubState& hub, Client& client, std::string_view key, uint32_t now)
 {
     if (key != KeyFromLock(client.lock)) {
         HubLog("refused connection %d (%s): wrong $Key", client.id, client.address.c_str());
-        RefuseClient(client, "Your client sent a wrong $Key for this hub's $Lock.", "");
+        RefuseClient(hub, client, "Your client sent a wrong $Key for this hub's $Lock.", "", now);
         return;
     }
     client.stage = LoginStage::AwaitingNick;
 }
 
-void ValidateNick(Client& client, std::string_view nick)
+void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t now)
 {
     std::string name(nick);
     if (!IsAcceptableNick(nick)) {
@@ -35,37 +36,36 @@ void ValidateNick(Client& client, std::string_view nick)
         char shown[256];
         EscapeForLog(nick, shown, sizeof shown);
         HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
-        RefuseClient(client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
-                     "$ValidateDenide " + name + "|");
+        RefuseClient(hub, client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
+                     "$ValidateDenide " + name + "|", now);
         return;
     }
-    if (SameNick(nick, Hub().botNick) || FindClientByNick(nick) != nullptr) {
+    if (SameNick(nick, hub.options.botNick) || FindClientByNick(hub, nick) != nullptr) {
         HubLog("refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(), name.c_str());
-        RefuseClient(client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|");
+        RefuseClient(hub, client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|", now);
         return;
     }
     client.nick = name;
     client.stage = LoginStage::Validated;
-    QueueToClient(client, "$Hello " + name + "|");
+    QueueToClient(hub, client, "$Hello " + name + "|", now);
 }
 
-void SendNickList(Client& client)
+void SendNickList(HubState& hub, Client& client, uint32_t now)
 {
-    std::string nicks = "$NickList " + Hub().botNick + "$$";
-    std::string infos = BotMyInfo();
-    for (const auto& other : Hub().clients) {
-        if (other->gone || other->closing || other->stage < LoginStage::Validated)
+    std::string nicks = "$NickList " + hub.options.botNick + "$$";
+    std::string infos = BotMyInfo(hub);
+    for (const auto& other : hub.clients) {
+        if (IsLeaving(*other) || other->stage < LoginStage::Validated)
             continue;
         nicks += other->nick + "$$";
         infos += other->myInfo;
     }
-    QueueToClient(client, nicks + "|$OpList " + Hub().botNick + "$$|" + infos);
+    QueueToClient(hub, client, nicks + "|$OpList " + hub.options.botNick + "$$|" + infos, now, "the nick list");
 }
 
 // Every menu entry in one block, shared by every client that logs in.
-const SharedBlock& MenuEntries()
+const SharedBlock& MenuEntries(HubState& hub)
 {
-    HubState& hub = Hub();
     const auto& entries = hub.registrations.userCommands;
     if (!IsCurrent(hub.menuEntries, hub.registrations, entries.size())) {
         std::size_t size = 0;
@@ -80,12 +80,7 @@ const SharedBlock& MenuEntries()
     return hub.menuEntries.block;
 }
 
-void SendUserCommands(Client& client)
-{
-    QueueBlockToClient(client, MenuEntries());
-}
-
-void TakeMyInfo(Client& client, std::string_view message)
+void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_t now)
 {
     if (MyInfoNick(message) != client.nick)
         return;  // nobody speaks for another nick
@@ -93,120 +88,192 @@ void TakeMyInfo(Client& client, std::string_view message)
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
         HubLog("login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
-        SendUserCommands(client);
+        QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
     }
-    QueueToAll(client.myInfo, LoginStage::Validated);
+    QueueToAll(hub, client.myInfo, LoginStage::Validated, now);
 }
 
-void AnswerGetInfo(Client& client, std::string_view arguments)
+void AnswerGetInfo(HubState& hub, Client& client, std::string_view arguments, uint32_t now)
 {
     std::string_view nick = arguments.substr(0, arguments.find(' '));
-    if (SameNick(nick, Hub().botNick)) {
-        QueueToClient(client, BotMyInfo());
-    } else if (const Client* other = FindClientByNick(nick); other && !other->myInfo.empty()) {
-        QueueToClient(client, other->myInfo);
+    if (SameNick(nick, hub.options.botNick)) {
+        QueueToClient(hub, client, BotMyInfo(hub), now);
+    } else if (const Client* other = FindClientByNick(hub, nick); other && !other->myInfo.empty()) {
+        QueueToClient(hub, client, other->myInfo, now);
     }
 }
 
-void RelayChat(Client& client, std::string_view message)
+void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t now)
 {
     ChatLine line;
     if (!ParseChatLine(message, line) || line.nick != client.nick)
         return;
-    if (RunChatCommand(client, line.text, false))
+    if (RunChatCommand(hub, client, line.text, false, now))
         return;
-    QueueToAll(std::string(message) + "|", LoginStage::Validated);
+    QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
 }
 
-void RelayPrivate(Client& client, std::string_view message)
+void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint32_t now)
 {
     PrivateMessage pm;
     if (!ParsePrivateMessage(message, pm) || pm.from != client.nick || pm.line.nick != client.nick)
         return;
-    if (SameNick(pm.to, Hub().botNick)) {
-        if (!RunChatCommand(client, pm.line.text, true))
-            QueueToClient(client, BotMessage(client, "Commands start with \"!\": send !help for the list.", true));
+    if (SameNick(pm.to, hub.options.botNick)) {
+        if (!RunChatCommand(hub, client, pm.line.text, true, now))
+            QueueToClient(hub, client,
+                          BotMessage(hub, client, "Commands start with \"!\": send !help for the list.", true), now);
         return;
     }
-    if (Client* target = FindClientByNick(pm.to))
-        QueueToClient(*target, std::string(message) + "|");
+    if (Client* target = FindClientByNick(hub, pm.to))
+        QueueToClient(hub, *target, std::string(message) + "|", now);
+}
+
+void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
+{
+    const std::size_t bound = hub.options.maxMessageSize;
+    HubLog("dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
+           static_cast<unsigned>(bound));
+    FreeInbox(hub, client);
+    RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
+}
+
+// Handles the whole messages of the inbox, one at a time, until the client
+// is behind: the rest wait, and nothing more is read from it, until it has
+// caught up. So a client can ask for one burst at most past the bound.
+void HandleInbox(HubState& hub, Client& client, uint32_t now)
+{
+    std::size_t start = 0;
+    std::string_view message;
+    MessageTake take = MessageTake::None;
+    bool took = false;
+    while (!IsLeaving(client) && !IsBehind(hub, client) &&
+           (take = TakeMessage(client.inbox, start, client.searchedTo, hub.options.maxMessageSize, message)) ==
+               MessageTake::Taken) {
+        took = true;
+        try {
+            HandleClientMessage(hub, client, message, now);
+        } catch (const std::bad_alloc&) {
+            DropClient(client, "the hub ran out of memory handling its message");
+        }
+    }
+    if (IsLeaving(client)) {
+        FreeInbox(hub, client);
+        return;
+    }
+    if (take == MessageTake::TooLong) {
+        DropForMessageSize(hub, client, now);
+        return;
+    }
+    client.inbox.erase(0, start);
+    client.searchedTo -= start;
+    if (took)
+        client.unfinishedSince = now;
+    // Behind: the search stopped at a message not yet handled.
+    client.messagesWaiting = client.inbox.find('|') != std::string::npos;
+    if (client.inbox.empty())
+        std::string().swap(client.inbox);
+    RecountInbox(hub, client);
 }
 
 }  // namespace
 
-void GreetClient(Client& client)
+Client& AddClient(HubState& hub, ConnectionHandle connection, std::string address, uint32_t now)
 {
-    client.lock = MakeLock(static_cast<uint32_t>(GetTickCount()) * 2654435761u + static_cast<uint32_t>(client.id));
-    QueueToClient(client, "$Lock " + client.lock + " Pk=DevelopmentHub|$HubName " + Hub().hubName + "|");
+    auto client = std::make_unique<Client>();
+    client->address = std::move(address);
+    client->connectedAt = now;
+    client->lock = MakeLock(now * 2654435761u + static_cast<uint32_t>(hub.lastClientId + 1));
+    const std::string greeting = "$Lock " + client->lock + " Pk=DevelopmentHub|$HubName " + hub.options.hubName + "|";
+    hub.clients.push_back(std::move(client));
+    // Nothing may throw from here on: the caller gives the connection up.
+    Client& added = *hub.clients.back();
+    added.id = ++hub.lastClientId;
+    added.connection = connection;
+    HubLog("connection %d from %s", added.id, added.address.c_str());
+    QueueToClient(hub, added, greeting, now);
+    return added;
 }
 
-void HandleClientMessage(Client& client, std::string_view message)
+void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t now)
 {
-    if (message.empty() || client.closing || client.gone)
+    if (IsLeaving(client))
+        return;
+    if (client.inbox.empty())
+        client.unfinishedSince = now;
+    try {
+        client.inbox.append(bytes);
+    } catch (const std::bad_alloc&) {
+        DropClient(client, "the hub ran out of memory holding the message it sends");
+        FreeInbox(hub, client);
+        return;
+    }
+    RecountInbox(hub, client);
+    HandleInbox(hub, client, now);
+}
+
+void HandleWaitingMessages(HubState& hub, Client& client, uint32_t now)
+{
+    if (client.messagesWaiting)
+        HandleInbox(hub, client, now);
+}
+
+void HandleClientMessage(HubState& hub, Client& client, std::string_view message, uint32_t now)
+{
+    if (message.empty() || IsLeaving(client))
         return;
     const std::string_view command = MessageCommand(message);
     const std::string_view arguments = MessageArguments(message);
 
     if (command == "$Supports") {
-        QueueToClient(client, "$Supports NoGetINFO NoHello|");
+        QueueToClient(hub, client, "$Supports NoGetINFO NoHello|", now);
         return;
     }
     if (command == "$Quit") {
-        CloseClient(client, "quit");
+        MarkForClosing(client, "quit");
         return;
     }
     switch (client.stage) {
     case LoginStage::AwaitingKey:
         if (command == "$Key")
-            CheckKey(client, arguments);
+            CheckKey(hub, client, arguments, now);
         else if (command == "$ValidateNick") {
             HubLog("refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
-            RefuseClient(client, "Your client sent no $Key.", "");
+            RefuseClient(hub, client, "Your client sent no $Key.", "", now);
         }
         return;
     case LoginStage::AwaitingNick:
         if (command == "$ValidateNick")
-            ValidateNick(client, arguments);
+            ValidateNick(hub, client, arguments, now);
         return;
     case LoginStage::Validated:
     case LoginStage::LoggedIn:
         break;
     }
     if (message[0] == '<')
-        RelayChat(client, message);
+        RelayChat(hub, client, message, now);
     else if (command == "$To:")
-        RelayPrivate(client, message);
+        RelayPrivate(hub, client, message, now);
     else if (command == "$MyINFO")
-        TakeMyInfo(client, message);
+        TakeMyInfo(hub, client, message, now);
     else if (command == "$GetNickList")
-        SendNickList(client);
+        SendNickList(hub, client, now);
     else if (command == "$GetINFO")
-        AnswerGetInfo(client, arguments);
+        AnswerGetInfo(hub, client, arguments, now);
     // $Version and everything else (searches, connection requests) needs no answer here.
 }
 
-void RefuseClient(Client& client, std::string_view explanation, std::string_view reply)
+void RefuseClient(HubState& hub, Client& client, std::string_view explanation, std::string_view reply, uint32_t now)
 {
-    // Queued before closing is set: these are the last bytes it gets.
-    QueueToClient(client, BotChat(explanation));
-    QueueToClient(client, reply);
-    client.closing = true;
-    client.closingSince = GetTickCount();
-}
-
-void CloseClient(Client& client, const char* reason)
-{
-    if (client.gone)
+    if (IsLeaving(client))
         return;
-    if (client.stage >= LoginStage::Validated)
-        HubLog("logout: %s (client %d): %s", client.nick.c_str(), client.id, reason);
-    else
-        HubLog("connection %d (%s) closed before login: %s", client.id, client.address.c_str(), reason);
-    closesocket(client.socket);
-    client.socket = INVALID_SOCKET;
-    client.gone = true;
-    ClearOutput(client.outbox);
-    client.inbox = std::string();  // its memory back at once, before the $Quit is queued
-    if (client.stage >= LoginStage::Validated)
-        QueueToAll("$Quit " + client.nick + "|", LoginStage::Validated);
+    // Past the bound: these few bytes are the last it gets.
+    try {
+        QueueCopy(client.outbox, BotChat(hub, explanation));
+        QueueCopy(client.outbox, reply);
+    } catch (const std::bad_alloc&) {
+        DropClient(client, "the hub ran out of memory refusing it");
+        return;
+    }
+    client.closing = true;
+    client.closingSince = now;
 }

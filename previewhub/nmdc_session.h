@@ -1,19 +1,27 @@
 // One client's NMDC conversation with the hub: login, nick list, chat,
-// private messages, quitting.
+// private messages, quitting. Bytes in through TakeInput, bytes out in the
+// client's outbox; what is to be closed is marked, never closed here, so a
+// session runs the same over sockets or plain buffers.
 #pragma once
 
 #include "hub_state.h"
 
+#include <cstdint>
 #include <string_view>
 
-// Queues the greeting ($Lock, $HubName) for a client that just connected.
-void GreetClient(Client& client);
+// Adds a client for a connection that was just accepted, with its greeting
+// ($Lock, $HubName) queued. May throw std::bad_alloc, adding nothing.
+Client& AddClient(HubState& hub, ConnectionHandle connection, std::string address, uint32_t now);
+
+// Takes bytes the client sent and handles each whole message in them, as
+// long as the client is not behind; the rest waits in its inbox.
+void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t now);
+// Handles the whole messages held back while the client was behind.
+void HandleWaitingMessages(HubState& hub, Client& client, uint32_t now);
 
 // Handles one complete message (without its "|").
-void HandleClientMessage(Client& client, std::string_view message);
+void HandleClientMessage(HubState& hub, Client& client, std::string_view message, uint32_t now);
 
-// Writes what is queued for the client, then closes it (a refusal).
-void RefuseClient(Client& client, std::string_view explanation, std::string_view reply);
-
-// Closes the client's connection now: logs why, tells the others it left.
-void CloseClient(Client& client, const char* reason);
+// Queues an explanation and a reply as the last bytes the client gets:
+// they are written, then it is closed (a refusal).
+void RefuseClient(HubState& hub, Client& client, std::string_view explanation, std::string_view reply, uint32_t now);

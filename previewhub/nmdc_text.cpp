@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
-MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_t maxSize, std::string_view& message)
+MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_t& searched, std::size_t maxSize,
+                        std::string_view& message)
 {
-    const std::size_t end = pending.find('|', start);
-    if (end == std::string_view::npos)
+    const std::size_t end = pending.find('|', std::max(start, searched));
+    if (end == std::string_view::npos) {
+        searched = pending.size();
         return pending.size() - start > maxSize ? MessageTake::TooLong : MessageTake::None;
+    }
     if (end - start > maxSize)
         return MessageTake::TooLong;
     message = pending.substr(start, end - start);
     start = end + 1;
+    searched = start;
     return MessageTake::Taken;
 }
 

@@ -9,9 +9,12 @@
 // One message at a time: the message of pending that begins at start, and
 // start moved past its "|". None when no "|" follows yet; TooLong when the
 // message, complete or not, is longer than maxSize bytes (its sender is to
-// be dropped).
+// be dropped). searched: pending holds no "|" from start up to there, so
+// the search goes on from there; a message that comes in many pieces is
+// searched once.
 enum class MessageTake { Taken, None, TooLong };
-MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_t maxSize, std::string_view& message);
+MessageTake TakeMessage(std::string_view pending, std::size_t& start, std::size_t& searched, std::size_t maxSize,
+                        std::string_view& message);
 
 // "$Key abc" gives "$Key" and "abc"; a message without a space has no arguments.
 std::string_view MessageCommand(std::string_view message);

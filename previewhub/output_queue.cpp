@@ -2,10 +2,9 @@
 
 namespace {
 
-// What a piece's record and a block's bookkeeping cost besides the bytes,
-// so that a flood of tiny messages counts too.
-constexpr std::size_t PIECE_COST = 32;
+// What a block's bookkeeping costs besides its bytes.
 constexpr std::size_t BLOCK_COST = 48;
+constexpr std::size_t PIECE_COST = OUTPUT_PIECE_COST;
 // A block of one queue takes later small writes until it is this long.
 constexpr std::size_t OWNED_BLOCK_FILL = 64 * 1024;
 

@@ -12,6 +12,13 @@
 #include <string>
 #include <string_view>
 
+// What a piece's record costs besides the bytes, so that a flood of tiny
+// messages counts too.
+constexpr std::size_t OUTPUT_PIECE_COST = 32;
+// Broadcasts shorter than this are copied into each queue; longer ones are
+// held once and shared.
+constexpr std::size_t SHARE_FROM = 4096;
+
 // Never changed once made, except a block that one queue alone holds.
 using SharedBlock = std::shared_ptr<std::string>;
 

@@ -21,25 +21,26 @@ namespace {
 // input is the stop watch's (stop_request.h), and a failure needs no wait.
 bool consoleWatched = false;
 
-void LogRegistrations(const char* when)
+void LogRegistrations(const HubState& hub, const char* when)
 {
-    const Registrations& registered = Hub().registrations;
+    const Registrations& registered = hub.registrations;
     HubLog("%s: %u command(s), %u help line(s), %u menu entr%s", when,
            static_cast<unsigned>(registered.commands.size()), static_cast<unsigned>(registered.helpLines.size()),
            static_cast<unsigned>(registered.userCommands.size()), registered.userCommands.size() == 1 ? "y" : "ies");
 }
 
-void LogEachRegistration()
+void LogEachRegistration(const HubState& hub)
 {
-    for (const RegisteredCommand& command : Hub().registrations.commands)
+    for (const RegisteredCommand& command : hub.registrations.commands)
         HubLog("  command !%s (id %d)", command.word.c_str(), command.id);
-    for (const RegisteredUserCommand& entry : Hub().registrations.userCommands)
+    for (const RegisteredUserCommand& entry : hub.registrations.userCommands)
         HubLog("  menu entry %d: %s", entry.id, entry.text.c_str());
 }
 
 // Listens and serves until a stop is requested; 1 when it cannot listen.
-int Serve(const HubOptions& options)
+int Serve(HubState& hub)
 {
+    const HubOptions& options = hub.options;
     uint16_t port = 0;
     SOCKET listener = OpenListener(options.address, options.port, port);
     if (listener == INVALID_SOCKET)
@@ -48,24 +49,18 @@ int Serve(const HubOptions& options)
     WatchForStopRequest();
     consoleWatched = true;
     HubLog("listening on dchub://%s:%u", options.address.c_str(), port);
-    ServeClients(listener);
+    ServeClients(hub, listener);
     HubLog("stopping");
-    CloseAllClients();
+    CloseAllClients(hub);
     return 0;
 }
 
 int RunHub(const HubOptions& options)
 {
+    // The state the plug-in's calls reach; the hub's code is handed it.
     HubState& hub = Hub();
-    hub.botNick = options.botNick;
-    hub.maxMessageSize = options.maxMessageSize;
-    hub.maxQueuedOutput = options.maxQueue;
-    hub.maxQueuedTotal = options.maxQueuedTotal;
-    hub.lagLimitMs = static_cast<uint32_t>(options.maxLagSeconds * 1000);
-    hub.loginTimeoutMs = static_cast<uint32_t>(options.loginTimeoutSeconds * 1000);
-    hub.maxClients = options.maxClients;
-    hub.withheldFunctions = options.withheldFunctions;
-    HubLog("preview hub starting (bot %s)", hub.botNick.c_str());
+    hub.options = options;
+    HubLog("preview hub starting (bot %s)", hub.options.botNick.c_str());
 
     WSADATA winsock;
     if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
@@ -81,26 +76,26 @@ int RunHub(const HubOptions& options)
     HubLog("host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
     const char* name = plugin.initPlugin(&LookUpHostFunction);
     if (name == nullptr) {
-        HubLog("%s", PluginRefusal(plugin.fullPath, hub.withheldFunctions).c_str());
-        LogRegistrations("left registered by the refusing plug-in");
+        HubLog("%s", PluginRefusal(plugin.fullPath, hub.options.withheldFunctions).c_str());
+        LogRegistrations(hub, "left registered by the refusing plug-in");
         WSACleanup();
         return 1;
     }
     HubLog("plug-in %s: \"%s\"", plugin.fullPath.c_str(), name);
-    LogRegistrations("registered");
-    LogEachRegistration();
+    LogRegistrations(hub, "registered");
+    LogEachRegistration(hub);
 
     // Whatever ends the serving, the plug-in is unloaded.
     int status = 1;
     try {
         LogTriggerFilesNotRegistered(hub.registrations);
-        status = Serve(options);
+        status = Serve(hub);
     } catch (const std::exception& e) {
         HubLog("stopped serving by an error: %s", e.what());
-        CloseAllClients();
+        CloseAllClients(hub);
     }
     plugin.unloadPlugin();
-    LogRegistrations("plug-in unloaded; still registered");
+    LogRegistrations(hub, "plug-in unloaded; still registered");
     plugin.module.reset();
     WSACleanup();
     HubLog("stopped");
@@ -112,13 +107,14 @@ int RunHub(const HubOptions& options)
 int main(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {
-        (void)WriteStandardText(StandardStream::Output, HUB_USAGE);
+        // Nowhere to say so should the console not take it.
+        (void)WriteStandardText(StandardStream::Output, HubUsage());
         return 0;
     }
     HubOptions options;
     std::string error;
     if (!ParseHubOptions(argc - 1, argv + 1, options, error)) {
-        (void)WriteStandardText(StandardStream::Error, "PreviewHub: " + error + "\n" + HUB_USAGE);
+        (void)WriteStandardText(StandardStream::Error, "PreviewHub: " + error + "\n" + HubUsage());
         (void)WaitForEnterIfAlone();
         return 2;
     }

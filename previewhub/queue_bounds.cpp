@@ -1,29 +1,30 @@
 #include "queue_bounds.h"
 
+#include "bot_text.h"
 #include "hub_log.h"
-#include "nmdc_session.h"
 
-#include <cstdio>
+#include <new>
 
 namespace {
 
-// Dropping a client queues its $Quit to the others, which comes back here.
-bool enforcing = false;
+// A client with less than this waiting may use the last eighth of the bound.
+constexpr std::size_t LITTLE_WAITING = 64 * 1024;
 
-struct EnforcingNow {
-    EnforcingNow() { enforcing = true; }
-    ~EnforcingNow() { enforcing = false; }
-    EnforcingNow(const EnforcingNow&) = delete;
-    EnforcingNow& operator=(const EnforcingNow&) = delete;
-};
-
-Client* FurthestBehind()
+std::size_t BoundFor(const HubState& hub, const Client& client)
 {
-    Client* furthest = nullptr;
-    for (auto& client : Hub().clients)
-        if (!client->gone && client->outbox.bytes > 0 && (!furthest || client->outbox.bytes > furthest->outbox.bytes))
-            furthest = client.get();
-    return furthest;
+    const std::size_t bound = hub.options.maxQueuedTotal;
+    return client.outbox.bytes < LITTLE_WAITING ? bound : bound - bound / 8;
+}
+
+std::string Number(std::size_t value)
+{
+    return std::to_string(value);
+}
+
+// Queued past the bound: a line of the bot's, once for each refusal.
+void Tell(Client& client, const HubState& hub, std::string_view text)
+{
+    QueueCopy(client.outbox, BotChat(hub, text));
 }
 
 void MarkProgress(Client& client, uint32_t now)
@@ -33,49 +34,141 @@ void MarkProgress(Client& client, uint32_t now)
     client.writtenAtMark = client.bytesWritten;
 }
 
+void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t bytes, std::string_view what,
+                 uint32_t now)
+{
+    const std::string why = RefusalReason(hub, result, bytes);
+    if (result == QueueResult::NeverFits) {
+        HubLog("not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
+               static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
+        Tell(client, hub,
+             "Not delivered: " + std::string(what) + " of " + Number(bytes) +
+                 " bytes, more than this hub holds for one client (" + Number(hub.options.maxQueuedTotal) + " bytes).");
+        return;
+    }
+    // Once while it stays refused: a broadcast refused for many clients
+    // must not fill the log.
+    if (client.refused)
+        return;
+    client.refused = true;
+    client.refusedSince = now;
+    client.writtenAtRefusal = client.bytesWritten;
+    HubLog("not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
+           static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
+    Tell(client, hub,
+         "Not delivered: " + std::string(what) + " of " + Number(bytes) +
+             " bytes; this hub holds all it can for its clients. Take what waits for you, or be disconnected in " +
+             Number(hub.options.maxLagSeconds) + " s.");
+}
+
+template <typename Append>
+QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t cost, std::string_view what,
+                  uint32_t now, Append append)
+{
+    if (IsLeaving(client))
+        return QueueResult::Leaving;
+    if (bytes == 0)
+        return QueueResult::Queued;
+    QueueResult result = QueueResult::Queued;
+    if (bytes > hub.options.maxQueuedTotal)
+        result = QueueResult::NeverFits;
+    else if (HeldBytes(hub) + cost > BoundFor(hub, client))
+        result = QueueResult::OverTotal;
+    try {
+        if (result == QueueResult::Queued) {
+            append();
+            return result;
+        }
+        NoteRefusal(hub, client, result, bytes, what, now);
+    } catch (const std::bad_alloc&) {
+        DropClient(client,
+                   "the hub ran out of memory queuing " + std::string(what) + " of " + Number(bytes) + " bytes for it");
+        return QueueResult::OutOfMemory;
+    }
+    return result;
+}
+
 }  // namespace
 
-void DropClient(Client& client, const char* why)
+QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes, uint32_t now, std::string_view what)
 {
-    if (client.gone)
-        return;
-    HubLog("dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(), why);
-    CloseClient(client, "dropped");
+    return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now,
+                 [&] { QueueCopy(client.outbox, bytes); });
 }
 
-bool DropFurthestBehind(const char* cause)
+QueueResult QueueBlockToClient(HubState& hub, Client& client, const SharedBlock& block, uint32_t now,
+                               std::string_view what)
 {
-    Client* furthest = FurthestBehind();
-    if (furthest == nullptr)
-        return false;
-    char why[384];
-    std::snprintf(why, sizeof why, "%s; %lu bytes wait for it, the most of any client", cause,
-                  static_cast<unsigned long>(furthest->outbox.bytes));
-    DropClient(*furthest, why);
-    return true;
+    // The block is held already: queuing it costs the piece alone.
+    return Queue(hub, client, block->size(), OUTPUT_PIECE_COST, what, now, [&] { QueueShared(client.outbox, block); });
 }
 
-void EnforceTotalBound()
+void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint32_t now)
 {
-    const std::size_t bound = Hub().maxQueuedTotal;
-    if (enforcing || HeldOutputBytes() <= bound)
-        return;
-    EnforcingNow guard;
-    while (HeldOutputBytes() > bound) {
-        char cause[192];
-        std::snprintf(cause, sizeof cause, "the output queues hold %lu bytes, over the hub's bound of %lu",
-                      static_cast<unsigned long>(HeldOutputBytes()), static_cast<unsigned long>(bound));
-        if (!DropFurthestBehind(cause))
+    SharedBlock block;
+    if (bytes.size() >= SHARE_FROM) {
+        try {
+            block = MakeSharedBlock(std::string(bytes));
+        } catch (const std::bad_alloc&) {
+            HubLog("not delivered to anyone: a message of %lu bytes: the hub ran out of memory",
+                   static_cast<unsigned long>(bytes.size()));
             return;
+        }
+    }
+    for (auto& client : hub.clients) {
+        if (client->stage < atLeast)
+            continue;
+        if (block)
+            QueueBlockToClient(hub, *client, block, now);
+        else
+            QueueToClient(hub, *client, bytes, now);
     }
 }
 
-void CheckProgress(Client& client, uint32_t now)
+std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t bytes)
 {
-    if (client.gone || client.closing)
+    switch (result) {
+    case QueueResult::NeverFits:
+        return "more than the hub's bound of " + Number(hub.options.maxQueuedTotal) +
+               " bytes on everything it holds for its clients";
+    case QueueResult::OverTotal:
+        return "the hub holds " + Number(HeldBytes(hub)) + " bytes for its clients; with these " + Number(bytes) +
+               " it would be over the hub's bound of " + Number(hub.options.maxQueuedTotal);
+    case QueueResult::Leaving:
+        return "the client is on its way out";
+    case QueueResult::OutOfMemory:
+        return "the hub ran out of memory";
+    case QueueResult::Queued:
+        break;
+    }
+    return "";
+}
+
+void DropClient(Client& client, const std::string& why)
+{
+    if (!client.closeReason.empty())
         return;
-    const HubState& hub = Hub();
-    if (client.outbox.bytes <= hub.maxQueuedOutput) {
+    HubLog("dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(), why.c_str());
+    MarkForClosing(client, "dropped");
+}
+
+bool IsBehind(const HubState& hub, const Client& client)
+{
+    return client.outbox.bytes > hub.options.maxQueue;
+}
+
+bool RoomToRead(const HubState& hub, std::size_t size)
+{
+    return HeldBytes(hub) + size <= hub.options.maxQueuedTotal;
+}
+
+namespace {
+
+void CheckBehind(HubState& hub, Client& client, uint32_t now)
+{
+    if (!IsBehind(hub, client)) {
+        if (client.behind)
+            client.unfinishedSince = now;  // its input was not read meanwhile
         client.behind = false;
         return;
     }
@@ -84,24 +177,58 @@ void CheckProgress(Client& client, uint32_t now)
         MarkProgress(client, now);
         return;
     }
-    if (now - client.behindSince < hub.lagLimitMs)
+    if (now - client.behindSince < LagLimitMs(hub))
         return;
     if (client.outbox.bytes < client.queuedAtMark) {
         MarkProgress(client, now);
         return;
     }
-    const unsigned long seconds = hub.lagLimitMs / 1000;
+    const std::string seconds = Number(hub.options.maxLagSeconds);
     const uint64_t taken = client.bytesWritten - client.writtenAtMark;
-    char why[256];
+    const std::string waiting =
+        Number(client.outbox.bytes) + " bytes wait for it (over the bound of " + Number(hub.options.maxQueue) + ")";
     if (taken == 0)
-        std::snprintf(why, sizeof why,
-                      "it took nothing in %lu s of the %lu bytes waiting for it (over the bound of %lu)", seconds,
-                      static_cast<unsigned long>(client.outbox.bytes), static_cast<unsigned long>(hub.maxQueuedOutput));
+        DropClient(client, "it took nothing in " + seconds + " s of the " + waiting);
     else
-        std::snprintf(why, sizeof why,
-                      "it took %llu bytes in %lu s but fell further behind: %lu bytes wait for it (over the bound of "
-                      "%lu)",
-                      static_cast<unsigned long long>(taken), seconds, static_cast<unsigned long>(client.outbox.bytes),
-                      static_cast<unsigned long>(hub.maxQueuedOutput));
-    DropClient(client, why);
+        DropClient(client, "it took " + std::to_string(taken) + " bytes in " + seconds +
+                               " s but fell further behind: " + waiting);
+}
+
+void CheckRefused(HubState& hub, Client& client, uint32_t now)
+{
+    if (!client.refused)
+        return;
+    if (client.outbox.bytes == 0) {
+        client.refused = false;
+        return;
+    }
+    if (now - client.refusedSince < LagLimitMs(hub))
+        return;
+    if (client.bytesWritten != client.writtenAtRefusal) {
+        client.refusedSince = now;
+        client.writtenAtRefusal = client.bytesWritten;
+        return;
+    }
+    DropClient(client, "it took nothing in " + Number(hub.options.maxLagSeconds) + " s of the " +
+                           Number(client.outbox.bytes) + " bytes waiting for it while bytes for it were not delivered");
+}
+
+void CheckUnfinished(HubState& hub, Client& client, uint32_t now)
+{
+    if (client.inbox.empty() || client.messagesWaiting || client.behind ||
+        now - client.unfinishedSince < LagLimitMs(hub))
+        return;
+    DropClient(client, "an unfinished message of " + Number(client.inbox.size()) + " bytes, begun over " +
+                           Number(hub.options.maxLagSeconds) + " s ago");
+}
+
+}  // namespace
+
+void CheckProgress(HubState& hub, Client& client, uint32_t now)
+{
+    if (IsLeaving(client))
+        return;
+    CheckBehind(hub, client, now);
+    CheckRefused(hub, client, now);
+    CheckUnfinished(hub, client, now);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The checks besides the tests, over the code that ships (triggerfile/,
-# triggerfolder/, plugin/, editor/, trigtool/, common/): cppcheck, clang-tidy (its checks are in
+# triggerfolder/, plugin/, editor/, trigtool/, common/, previewhub/): cppcheck, clang-tidy (its checks are in
 # .clang-tidy), the include graph of the product (no program's folder on
 # another's include path, no circle: scripts/include_graph.py) and
 # clang-format's check of every C++ file of the project.
@@ -22,7 +22,7 @@ ensure_packages cppcheck clang-tidy clang-format || exit 1
 configure || { echo "configure failed" >&2; exit 1; }
 
 cd "$PROJECT_ROOT" || exit 1
-FOLDERS=(triggerfile triggerfolder plugin editor trigtool common)
+FOLDERS=(triggerfile triggerfolder plugin editor trigtool common previewhub)
 mapfile -t sources < <(git ls-files "${FOLDERS[@]/%//*.cpp}")
 status=0
 

@@ -154,7 +154,8 @@ TEST_F(PreviewHubBounds, ABurstOverTheBoundReachesAClientThatReadsAndOnlyOneThat
 }
 
 // Clients that ask for 8 MiB each and read none of it, with no time limit:
-// the bound on all queues together drops the one furthest behind.
+// the bound on everything held refuses what would pass it, for the client
+// it is for, and the hub goes on answering.
 TEST_F(PreviewHubBounds, QueuesTogetherStayWithinTheTotalBound)
 {
     HubProcess hub;

@@ -56,9 +56,10 @@ TEST(PreviewHubKey, LocksDifferAndHoldOnlyLettersAfterTheirPrefix)
 bool TakeMessages(std::string& pending, std::vector<std::string>& messages, std::size_t maxSize)
 {
     std::size_t start = 0;
+    std::size_t searched = 0;
     std::string_view message;
     MessageTake take;
-    while ((take = TakeMessage(pending, start, maxSize, message)) == MessageTake::Taken)
+    while ((take = TakeMessage(pending, start, searched, maxSize, message)) == MessageTake::Taken)
         messages.emplace_back(message);
     pending.erase(0, start);
     return take != MessageTake::TooLong;
@@ -97,6 +98,37 @@ TEST(PreviewHubMessages, OverTheBoundWhetherFinishedOrNot)
         std::string pending = c.pending;
         std::vector<std::string> messages;
         EXPECT_EQ(TakeMessages(pending, messages, 10), c.within) << c.what;
+    }
+}
+
+// A message that comes in pieces is searched for its end once: the search
+// goes on where the last one stopped, and from there only.
+TEST(PreviewHubMessages, TheSearchGoesOnWhereItStopped)
+{
+    struct Case {
+        const char* what;
+        std::string pending;
+        std::size_t start;
+        std::size_t searched;  // as the last search left it
+        MessageTake take;
+        std::string message;
+        std::size_t searchedAfter;
+    };
+    const Case cases[] = {
+        {"unfinished: searched to its end", "<a> hal", 0, 0, MessageTake::None, "", 7},
+        {"the rest came: found past the old end", "<a> half|", 0, 7, MessageTake::Taken, "<a> half", 9},
+        // Only the contract makes the first "|" invisible: a search from the
+        // start would take "x".
+        {"a bar before where it stopped is not searched again", "x|yz|", 0, 2, MessageTake::Taken, "x|yz", 5},
+        {"start past searched: from start", "a|bc|d", 2, 0, MessageTake::Taken, "bc", 5},
+    };
+    for (const Case& c : cases) {
+        std::size_t start = c.start;
+        std::size_t searched = c.searched;
+        std::string_view message;
+        EXPECT_EQ(TakeMessage(c.pending, start, searched, 100, message), c.take) << c.what;
+        EXPECT_EQ(std::string(message), c.message) << c.what;
+        EXPECT_EQ(searched, c.searchedAfter) << c.what;
     }
 }
 

@@ -137,9 +137,15 @@ TEST(PreviewHubHostileLoad, ClientsThatDoNotReadAndAFlooderLeaveTheHubAnsweringW
     EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
     const std::string log = HubLogText(hub);
     EXPECT_NE(log.find(NOTHING_REGISTERED), std::string::npos) << LogTail(hub);
-    const std::size_t dropped = Occurrences(log, "dropping client ");
-    const std::size_t byTotal = Occurrences(log, "over the hub's bound of");
-    const std::size_t byLag = Occurrences(log, "it took nothing in ") + Occurrences(log, "but fell further behind");
+    // Each drop line says why; "not delivered" lines say the total bound too.
+    std::size_t dropped = 0, byTotal = 0, byLag = 0;
+    for (std::size_t at = log.find("dropping client "); at != std::string::npos;
+         at = log.find("dropping client ", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        ++dropped;
+        byTotal += Occurrences(line, "over the hub's bound of");
+        byLag += Occurrences(line, "it took nothing in ") + Occurrences(line, "but fell further behind");
+    }
     EXPECT_EQ(dropped, static_cast<std::size_t>(size.deafClients)) << "every deaf client, and no other\n"
                                                                    << LogTail(hub);
     EXPECT_EQ(dropped, byTotal + byLag) << "each drop says why\n" << LogTail(hub);

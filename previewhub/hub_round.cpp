@@ -1,0 +1,82 @@
+#include "hub_round.h"
+
+#include "hub_log.h"
+#include "nmdc_session.h"
+#include "queue_bounds.h"
+
+#include <string>
+
+namespace {
+
+// A refused client that does not take its last messages is cut off after this.
+constexpr uint32_t CLOSING_GRACE_MS = 5000;
+
+void CloseUnfinishedLogin(HubState& hub, Client& client, uint32_t now)
+{
+    if (IsLeaving(client) || client.stage == LoginStage::LoggedIn || now - client.connectedAt <= LoginTimeoutMs(hub))
+        return;
+    const std::string seconds = std::to_string(hub.options.loginTimeoutSeconds);
+    HubLog("closing connection %d (%s): no login within %s s", client.id, client.address.c_str(), seconds.c_str());
+    RefuseClient(hub, client, "No login within " + seconds + " seconds: disconnected.", "", now);
+}
+
+void LogClosed(const Client& client)
+{
+    if (client.stage >= LoginStage::Validated)
+        HubLog("logout: %s (client %d): %s", client.nick.c_str(), client.id, client.closeReason.c_str());
+    else
+        HubLog("connection %d (%s) closed before login: %s", client.id, client.address.c_str(),
+               client.closeReason.c_str());
+}
+
+// Closes the marked clients. Queuing their $Quit to the others refuses
+// rather than drops, but should it mark another (out of memory), that one
+// goes too.
+void CloseMarked(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed)
+{
+    for (bool more = true; more;) {
+        more = false;
+        for (auto& client : hub.clients) {
+            if (client->closeReason.empty() || client->closed)
+                continue;
+            LogClosed(*client);
+            closed.push_back(client->connection);
+            FreeClientBuffers(hub, *client);
+            client->closed = true;
+            client->quitPending = client->stage >= LoginStage::Validated;
+            more = true;
+        }
+        for (auto& client : hub.clients)
+            if (client->quitPending) {
+                client->quitPending = false;
+                QueueToAll(hub, "$Quit " + client->nick + "|", LoginStage::Validated, now);
+            }
+    }
+    std::erase_if(hub.clients, [](const std::unique_ptr<Client>& client) { return client->closed; });
+}
+
+}  // namespace
+
+void EndRound(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed)
+{
+    for (auto& held : hub.clients) {
+        Client& client = *held;
+        if (client.closing && client.closeReason.empty() &&
+            (client.outbox.bytes == 0 || now - client.closingSince > CLOSING_GRACE_MS))
+            MarkForClosing(client, "refused");
+        CloseUnfinishedLogin(hub, client, now);
+        CheckProgress(hub, client, now);
+    }
+    CloseMarked(hub, now, closed);
+}
+
+void CloseEveryClient(HubState& hub, std::vector<ConnectionHandle>& closed)
+{
+    for (auto& client : hub.clients) {
+        MarkForClosing(*client, "hub stopping");
+        LogClosed(*client);
+        closed.push_back(client->connection);
+        FreeClientBuffers(hub, *client);
+    }
+    hub.clients.clear();
+}

@@ -1,0 +1,244 @@
+// The hub's sessions and bounds driven without a socket: bytes in through
+// TakeInput, bytes out of each client's outbox, the time given by the test,
+// and the end of each round where clients are closed.
+#include "host_functions.h"
+#include "hub_round.h"
+#include "lock_key.h"
+#include "nmdc_session.h"
+#include "queue_bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Session {
+    HubState& hub;
+    uint32_t now = 100000;
+    std::vector<ConnectionHandle> closed;
+
+    explicit Session(HubState& state) : hub(state) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() { CloseEveryClient(hub, closed); }
+};
+
+Client* Find(HubState& hub, ConnectionHandle connection)
+{
+    for (auto& client : hub.clients)
+        if (client->connection == connection)
+            return client.get();
+    return nullptr;
+}
+
+// Everything queued for the client, as the socket would take it.
+std::string Take(Client& client)
+{
+    std::string taken;
+    while (client.outbox.bytes > 0) {
+        std::string_view next = NextOutput(client.outbox);
+        taken += next;
+        client.bytesWritten += next.size();
+        TakeOutput(client.outbox, next.size());
+    }
+    return taken;
+}
+
+std::string MyInfo(const std::string& nick)
+{
+    return "$MyINFO $ALL " + nick + " test$ $LAN(T3)\x01$$0$|";
+}
+
+// A connection that has logged in as nick, its login bytes taken.
+Client& LoggedIn(Session& s, ConnectionHandle connection, const std::string& nick)
+{
+    Client& client = AddClient(s.hub, connection, "10.0.0.1:" + std::to_string(connection), s.now);
+    TakeInput(s.hub, client, "$Key " + KeyFromLock(client.lock) + "|$ValidateNick " + nick + "|" + MyInfo(nick), s.now);
+    Take(client);
+    return client;
+}
+
+void EndTheRound(Session& s)
+{
+    EndRound(s.hub, s.now, s.closed);
+}
+
+// Whatever ends a client's connection, it stays until the end of the round,
+// whose close is the only one: its socket handed back once, its buffers
+// freed, the others told.
+TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
+{
+    struct Case {
+        const char* what;
+        bool logsIn;
+        std::string input;  // after the login, or after the greeting
+        bool takesOutput;   // the refusal's last bytes are written first
+        const char* lastBytes;
+    };
+    const Case cases[] = {
+        {"$Quit", true, "$Quit alice|", false, nullptr},
+        {"a wrong $Key", false, "$Key nonsense|", true,
+         "<Bot> Your client sent a wrong &#36;Key for this hub's &#36;Lock.|"},
+        {"$ValidateNick before $Key", false, "$ValidateNick alice|", true, "<Bot> Your client sent no &#36;Key.|"},
+        {"a message over the bound", true, "<alice> " + std::string(70000, 'x'), true,
+         "<Bot> A message over 65536 bytes: disconnected.|"},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        Session s(hub);
+        Client& bob = LoggedIn(s, 2, "bob");
+        Client& alice = c.logsIn ? LoggedIn(s, 1, "alice") : AddClient(hub, 1, "10.0.0.1:1", s.now);
+        Take(bob);
+        const std::size_t heldBefore = HeldBytes(hub);
+        TakeInput(hub, alice, c.input, s.now);
+        ASSERT_EQ(Find(hub, 1), &alice) << c.what;
+        EXPECT_TRUE(s.closed.empty()) << c.what;
+        if (c.takesOutput) {
+            EXPECT_TRUE(alice.closing) << c.what;
+            EndTheRound(s);  // not yet: its last bytes are not written
+            ASSERT_EQ(Find(hub, 1), &alice) << c.what;
+            EXPECT_TRUE(Take(alice).ends_with(c.lastBytes)) << c.what;
+        }
+        EndTheRound(s);
+        EXPECT_EQ(Find(hub, 1), nullptr) << c.what;
+        EXPECT_EQ(s.closed, std::vector<ConnectionHandle>{1}) << c.what;
+        EXPECT_EQ(Take(bob), c.logsIn ? "$Quit alice|" : "") << c.what;
+        EXPECT_LE(HeldBytes(hub), heldBefore) << c.what << ": its buffers are freed";
+        EndTheRound(s);
+        EXPECT_EQ(s.closed, std::vector<ConnectionHandle>{1}) << c.what << ": closed once";
+        s.closed.clear();
+    }
+}
+
+// What would take the bytes held over the bound is refused for the client
+// it is for, which is told; a client with little waiting may use the last
+// eighth; what is larger than the whole bound never fits.
+TEST(PreviewHubSession, TheTotalBoundRefusesForTheClientItIsFor)
+{
+    constexpr std::size_t BOUND = 1u << 20;
+    struct Case {
+        const char* what;
+        std::size_t deafHolds;  // queued for another client that reads nothing
+        bool askerIsDeaf;       // the bytes are for that client itself
+        std::size_t bytes;
+        QueueResult result;
+    };
+    const Case cases[] = {
+        {"room", 0, false, 100000, QueueResult::Queued},
+        {"a client with little waiting uses the last eighth", 900000, false, 50000, QueueResult::Queued},
+        {"over the whole bound", 900000, false, 200000, QueueResult::OverTotal},
+        {"a client with much waiting stops at seven eighths", 900000, true, 50000, QueueResult::OverTotal},
+        {"larger than the bound: never", 0, false, BOUND + 1, QueueResult::NeverFits},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        hub.options.maxQueuedTotal = BOUND;
+        Session s(hub);
+        Client& asker = LoggedIn(s, 1, "asker");
+        Client& deaf = LoggedIn(s, 2, "deaf");
+        Take(asker);
+        ASSERT_EQ(QueueToClient(hub, deaf, std::string(c.deafHolds, 'd'), s.now), QueueResult::Queued) << c.what;
+        Client& target = c.askerIsDeaf ? deaf : asker;
+        const std::size_t waiting = target.outbox.bytes;
+        EXPECT_EQ(QueueToClient(hub, target, std::string(c.bytes, 'r'), s.now, "a reply"), c.result) << c.what;
+        const std::string told = Take(target).substr(waiting);
+        if (c.result == QueueResult::Queued) {
+            EXPECT_EQ(told, std::string(c.bytes, 'r')) << c.what;
+        } else {
+            const std::string expected = c.result == QueueResult::NeverFits
+                                             ? "<Bot> Not delivered: a reply of " + std::to_string(c.bytes) +
+                                                   " bytes, more than this hub holds for one client (1048576 bytes).|"
+                                             : "<Bot> Not delivered: a reply of " + std::to_string(c.bytes) +
+                                                   " bytes; this hub holds all it can for its clients. Take what "
+                                                   "waits for you, or be disconnected in 30 s.|";
+            EXPECT_EQ(told, expected) << c.what;
+        }
+        EXPECT_FALSE(IsLeaving(asker) || IsLeaving(deaf)) << c.what << ": refusing drops nobody";
+    }
+}
+
+// A client refused for the bound, one behind, and one with an unfinished
+// message: each goes when a lag period passes without its coming closer.
+TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
+{
+    enum class Kind { Refused, Behind, Unfinished };
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool progresses;  // takes some of its bytes, or finishes its message, within the period
+    };
+    const Case cases[] = {
+        {"refused, takes nothing", Kind::Refused, false},   {"refused, takes some", Kind::Refused, true},
+        {"behind, takes nothing", Kind::Behind, false},     {"behind, takes some", Kind::Behind, true},
+        {"an unfinished message", Kind::Unfinished, false}, {"a message finished in time", Kind::Unfinished, true},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        hub.options.maxQueuedTotal = 1u << 20;
+        // Only the behind case is behind: each case shows one rule.
+        hub.options.maxQueue = c.kind == Kind::Behind ? 65536 : 8u << 20;
+        hub.options.maxLagSeconds = 2;
+        Session s(hub);
+        Client& client = LoggedIn(s, 1, "slow");
+        switch (c.kind) {
+        case Kind::Refused:
+            QueueToClient(hub, client, std::string(900000, 'a'), s.now);
+            ASSERT_EQ(QueueToClient(hub, client, std::string(100000, 'b'), s.now), QueueResult::OverTotal) << c.what;
+            break;
+        case Kind::Behind:
+            QueueToClient(hub, client, std::string(100000, 'a'), s.now);
+            break;
+        case Kind::Unfinished:
+            TakeInput(hub, client, "<slow> unfin", s.now);
+            break;
+        }
+        EndTheRound(s);
+        s.now += 1500;
+        if (c.progresses) {
+            if (c.kind == Kind::Unfinished) {
+                TakeInput(hub, client, "ished|", s.now);
+            } else {
+                client.bytesWritten += 1000;
+                TakeOutput(client.outbox, 1000);
+            }
+        }
+        EndTheRound(s);
+        s.now += 1500;
+        EndTheRound(s);
+        EXPECT_EQ(Find(hub, 1) == nullptr, !c.progresses) << c.what;
+    }
+}
+
+// The plug-in's SendTo of a reply that can never be held: refused at once,
+// failure returned, and the asker told how large it was.
+int32_t sentBy = -1;
+void __stdcall SendHuge(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
+{
+    const auto sendTo = reinterpret_cast<SendToFunction>(LookUpHostFunction("SendTo"));
+    const std::string reply(2u << 20, 'h');
+    sentBy = sendTo(clientId, reply.data(), static_cast<int32_t>(reply.size()));
+}
+
+TEST(PreviewHubSession, AReplyThatCanNeverFitIsRefusedToThePlugInAndTheAskerIsTold)
+{
+    HubState& hub = Hub();
+    hub.options.maxQueuedTotal = 1u << 20;
+    const int32_t id = AddCommand(hub.registrations, "huge", &SendHuge);
+    ASSERT_NE(id, NO_REGISTRATION);
+    {
+        Session s(hub);
+        Client& asker = LoggedIn(s, 1, "asker");
+        TakeInput(hub, asker, "<asker> !huge|", s.now);
+        EXPECT_EQ(sentBy, 0);
+        EXPECT_EQ(Take(asker),
+                  "<Bot> Not delivered: a reply of 2097152 bytes, more than this hub holds for one client (1048576 "
+                  "bytes).|");
+        EXPECT_FALSE(IsLeaving(asker));
+    }
+    EXPECT_TRUE(RemoveCommand(hub.registrations, id));
+    hub.options = HubOptions{};
+}
+
+}  // namespace
