@@ -67,7 +67,7 @@ std::string ListenFailure(const std::string& address, uint16_t port, int error)
 
 std::string PluginLoadFailure(const std::string& path, unsigned long error)
 {
-    const std::string what = WithCode("could not load the plug-in " + path, error);
+    std::string what = WithCode("could not load the plug-in " + path, error);
     const std::string full = FullPath(path);
     const bool there = GetFileAttributesA(full.c_str()) != INVALID_FILE_ATTRIBUTES;
     switch (error) {
