@@ -5,37 +5,6 @@
 #include <climits>
 #include <utility>
 
-namespace {
-
-void AppendHex(std::string& out, const char* prefix, unsigned value, int digits)
-{
-    static const char hex[] = "0123456789abcdef";
-    out += prefix;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += hex[(value >> shift) & 15];
-}
-
-void AppendShown(std::string& shown, std::string_view text, bool doubleBackslash)
-{
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\\' && doubleBackslash)
-            shown += "\\\\";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (byte < 0x20 || byte == 0x7f)
-            AppendHex(shown, "\\x", byte, 2);
-        else
-            shown += c;
-    }
-}
-
-}  // namespace
-
 bool ExactEightBitText(std::wstring_view text, std::string& eightBit)
 {
     eightBit.clear();
@@ -67,19 +36,11 @@ std::string EntryNameText(const wchar_t* name)
         int length = (*at >= 0xd800 && *at < 0xdc00 && at[1] >= 0xdc00 && at[1] < 0xe000) ? 2 : 1;
         std::string eightBit;
         if (ExactEightBitText(std::wstring_view(at, static_cast<std::size_t>(length)), eightBit))
-            AppendShown(shown, eightBit, false);
+            AppendShownText(shown, eightBit, false);
         else
             for (int unit = 0; unit < length; ++unit)
-                AppendHex(shown, "\\u", static_cast<unsigned>(at[unit]), 4);
+                AppendHexEscape(shown, "\\u", static_cast<unsigned>(at[unit]), 4);
         at += length - 1;
     }
-    return shown;
-}
-
-std::string ShownText(std::string_view text)
-{
-    std::string shown;
-    shown.reserve(text.size());
-    AppendShown(shown, text, true);
     return shown;
 }

@@ -2,6 +2,8 @@
 // text, and the one-line forms the operator's tools show.
 #pragma once
 
+#include "shown_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,3 @@ bool ExactEightBitText(std::wstring_view text, std::string& eightBit);
 // A name or path as 8-bit text to show: exact where the code page writes
 // it, each character it cannot write as \uXXXX, control characters as \xNN.
 std::string EntryNameText(const wchar_t* name);
-
-// Text to show on one line: 8-bit bytes as they are, control bytes as \xNN
-// (\t, \r and \n by those names) and the backslash doubled.
-std::string ShownText(std::string_view text);

@@ -1,5 +1,7 @@
 #include "registrations.h"
 
+#include "command_word_rule.h"
+
 #include <algorithm>
 
 namespace {
@@ -18,8 +20,8 @@ bool RemoveById(std::vector<Record>& records, int32_t id)
 
 int32_t AddCommand(Registrations& registrations, std::string_view word, TriggerCommandHandler handler)
 {
-    if (word.empty() || word.find_first_of(" \t\r\n") != std::string_view::npos || handler == nullptr ||
-        FindCommand(registrations, word) != nullptr)
+    if (handler == nullptr ||
+        CommandWordRefusalOf(word, FindCommand(registrations, word) != nullptr) != CommandWordRefusal::None)
         return NO_REGISTRATION;
     int32_t id = ++registrations.lastId;
     registrations.commands.push_back({id, std::string(word), handler});

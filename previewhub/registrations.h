@@ -35,8 +35,8 @@ struct Registrations {
 };
 
 // Each gives the new id, or NO_REGISTRATION when refused: a command word
-// that is empty, holds a space, TAB, CR or LF (it could never be typed as a
-// first word) or is registered already; an empty help line or user command.
+// CommandWordRefusalOf refuses (empty, a blank or control character, or
+// registered already); an empty help line or user command.
 int32_t AddCommand(Registrations& registrations, std::string_view word, TriggerCommandHandler handler);
 int32_t AddHelpLine(Registrations& registrations, std::string_view language, std::string_view text);
 int32_t AddUserCommand(Registrations& registrations, std::string_view text);

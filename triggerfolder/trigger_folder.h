@@ -1,8 +1,11 @@
 // The listing of a trigger folder: every entry matching "*.trig", in the
 // order the file system lists them, each with the 8-bit path by which it is
 // opened, or none. The plug-in opens exactly these paths; other programs use
-// the same listing to learn what the plug-in will do, and why.
+// the same listing to learn what the plug-in will do, and why. Allocates
+// nothing and throws nothing: the plug-in links it.
 #pragma once
+
+#include "trigger_entry_naming.h"
 
 #include <windows.h>
 
@@ -17,28 +20,7 @@ inline constexpr char TRIGGER_FOLDER[] = TRIGGER_FOLDER_TEXT;
 // hold a file that the 8-bit interface opens).
 inline constexpr std::size_t TRIGGER_FOLDER_MAX_LENGTH = MAX_PATH;
 
-// The longest path the 8-bit interface opens, in UTF-16 characters: the
-// path as given and the path it resolves to against the current directory.
-inline constexpr std::size_t LONGEST_OPENABLE_PATH = MAX_PATH - 1;
-
-// How an entry is reached through the 8-bit file interface. A short name is
-// taken only when opening it is seen to open this very entry.
-enum class TriggerEntryNaming {
-    OwnName,           // the code page writes its name exactly and the path is short enough
-    ShortNameUnspelt,  // by its short name: the code page cannot write its own exactly
-    ShortNameTooLong,  // by its short name: the path by its own name is too long to open
-    OwnNameTooLong,    // by its own name although too long (no usable short name): the open decides
-    Unreachable,       // no path: its own name cannot be written and it has no usable short name
-};
-
-// Why the short name was not taken when it was needed.
-enum class ShortNameProblem {
-    None,          // not needed, or taken
-    Missing,       // the file system gives none (8.3 names can be off per volume)
-    Unspelt,       // the code page cannot write it exactly either
-    TooLong,       // the path by it is too long as well
-    NotThisEntry,  // opening it opens another file, or nothing
-};
+static_assert(LONGEST_OPENABLE_PATH == MAX_PATH - 1, "a path of the 8-bit interface fits MAX_PATH with its NUL");
 
 struct TriggerFolderEntry {
     const wchar_t* name;       // as listed
@@ -77,3 +59,8 @@ TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisito
 // NothingListed when there is no such entry.
 TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* name, TriggerEntryVisitor visit,
                                          void* context);
+
+// Every entry of folder, "." and ".." too, named as the listing names each
+// entry it hands over: for telling the operator about what "*.trig" leaves
+// out. Allocates nothing and throws nothing.
+TriggerListingResult ListEveryFolderEntry(const wchar_t* folder, TriggerEntryVisitor visit, void* context);

@@ -1,6 +1,7 @@
 #include "trigger_folder_check.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -19,9 +20,43 @@ void CheckEntry(const TriggerFolderEntry& entry, void* context)
         return;
     }
     auto [first, isFirst] = state.firstWithWord.emplace(checked.word, state.check->entries.size());
+    checked.refusal = CommandWordRefusalOf(checked.word, !isFirst);
     if (!isFirst)
         checked.warnings.push_back(DuplicateWordNote(checked.word, state.check->entries[first->second].file));
     state.check->entries.push_back(std::move(checked));
+}
+
+struct NotListedState {
+    FolderCheck* check;
+    std::set<std::string> listed;  // the names "*.trig" gave, as shown
+    std::string shownFolder;
+};
+
+void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
+{
+    NotListedState& state = *static_cast<NotListedState*>(context);
+    std::string file = EntryNameText(entry.name);
+    if (file == "." || file == ".." || state.listed.count(file) != 0)
+        return;
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+        state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
+    else if (IsMisnamedTrigger(file))
+        state.check->unread.push_back({file, MisnamedTriggerText(file)});
+}
+
+struct ElsewhereState {
+    FolderCheck* check;
+    std::string_view shownFolder;
+    UnreadPlace place;
+};
+
+void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
+{
+    ElsewhereState& state = *static_cast<ElsewhereState*>(context);
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return;
+    state.check->unread.push_back(
+        {std::string(state.shownFolder) + EntryNameText(entry.name), TriggerElsewhereText(state.place)});
 }
 
 }  // namespace
@@ -40,6 +75,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.description = TriggerFieldText(file.header.description);
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
+    checked.refusal = CommandWordRefusalOf(checked.word, false);
     checked.warnings = TriggerWarnings(entry, file);
     return checked;
 }
@@ -52,18 +88,33 @@ FolderCheck CheckTriggerFolder(const wchar_t* folder)
     return check;
 }
 
-std::size_t CountLoading(const FolderCheck& check)
+void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
 {
-    std::size_t loading = 0;
+    NotListedState state{&check, {}, EntryNameText(*folder ? folder : L".\\")};
     for (const CheckedEntry& entry : check.entries)
-        loading += entry.verdict == TriggerVerdict::Loads;
-    return loading;
+        state.listed.insert(entry.file);
+    ListEveryFolderEntry(folder, LookForUnlisted, &state);
 }
 
-std::size_t CountWarnings(const FolderCheck& check)
+void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check)
 {
-    std::size_t warnings = 0;
-    for (const CheckedEntry& entry : check.entries)
-        warnings += entry.warnings.size();
-    return warnings;
+    ElsewhereState state{&check, shownFolder, place};
+    ListTriggerFolder(folder, NoteElsewhere, &state);
+}
+
+FolderCounts CountFolder(const FolderCheck& check)
+{
+    FolderCounts counts;
+    for (const CheckedEntry& entry : check.entries) {
+        if (entry.verdict != TriggerVerdict::Loads)
+            ++counts.skipped;
+        else if (entry.refusal == CommandWordRefusal::None)
+            ++counts.answering;
+        else
+            ++counts.refused;
+        for (const TriggerWarningNote& note : entry.warnings)
+            ++(IsWarning(note.kind) ? counts.warnings : counts.notes);
+    }
+    counts.warnings += check.unread.size();
+    return counts;
 }

@@ -1,10 +1,12 @@
 // Every entry of a trigger folder as the plug-in meets it: whether it loads
-// and, if not, why; for one that loads, its texts and what an operator
-// should know about it. Shared by trigtool's check and show and the preview
-// hub.
+// and, if not, why; for one that loads, its texts, whether hubs take its
+// command word and what an operator should know about it. Shared by
+// trigtool's check and show and the preview hub.
 #pragma once
 
+#include "command_word_rule.h"
 #include "trigger_entry_check.h"
+#include "unread_entry_text.h"
 
 #include <cstddef>
 #include <string>
@@ -17,22 +19,49 @@ struct CheckedEntry {
     // When it loads: the header texts and the text's size.
     std::string word, description, title;
     std::size_t textSize = 0;
-    std::vector<TriggerWarningNote> warnings;
+    // Why hubs refuse its command word, by the rule the preview hub
+    // registers by: a trigger that loads and is refused never answers.
+    CommandWordRefusal refusal = CommandWordRefusal::None;
+    std::vector<TriggerWarningNote> warnings;  // warnings and notes
+};
+
+// A file or folder the plug-in never reads although it may be meant to be
+// a trigger: each is a warning.
+struct UnreadEntry {
+    std::string file;  // as shown, with its folder when that is not the one checked
+    std::string reason;
 };
 
 struct FolderCheck {
     TriggerListingResult listing;
     std::vector<CheckedEntry> entries;  // in the plug-in's order
+    std::vector<UnreadEntry> unread;
 };
 
 // One listed entry as the plug-in meets it, its trigger read into file; the
-// warnings leave out DuplicateWord, which needs the entries before it.
+// warnings and the refusal leave out DuplicateWord and Taken, which need the
+// entries before it.
 CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file);
 
 // Reads every listed entry of folder as the plug-in does. May throw
 // std::bad_alloc; each trigger's text is held only while it is looked at.
 FolderCheck CheckTriggerFolder(const wchar_t* folder);
 
+// Adds the entries of the checked folder that "*.trig" leaves out but that
+// look meant for the plug-in: sub-folders, and names holding ".trig" that do
+// not end with it.
+void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check);
+
+// Adds the "*.trig" files of another folder (shown as shownFolder, empty
+// for the current one), which the plug-in does not read.
+void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check);
+
 // The counts for the summary line.
-std::size_t CountLoading(const FolderCheck& check);
-std::size_t CountWarnings(const FolderCheck& check);
+struct FolderCounts {
+    std::size_t answering = 0;  // load, and hubs take their words
+    std::size_t refused = 0;    // load, but hubs refuse their words
+    std::size_t skipped = 0;
+    std::size_t warnings = 0;  // the unread entries among them
+    std::size_t notes = 0;
+};
+FolderCounts CountFolder(const FolderCheck& check);

@@ -223,6 +223,11 @@ TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisito
     return WalkFolder(folder, L"*.trig", nullptr, 0, visit, context);
 }
 
+TriggerListingResult ListEveryFolderEntry(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
+{
+    return WalkFolder(folder, L"*", nullptr, 0, visit, context);
+}
+
 // The folder is listed whole and the entry picked by its name: a pattern of
 // the folder and a long name could itself be too long for a path.
 TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* name, TriggerEntryVisitor visit,

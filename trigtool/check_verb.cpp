@@ -1,5 +1,7 @@
 // trigtool check [FOLDER]: every entry the plug-in meets, its verdict from
-// the plug-in's own listing and reader, then the warnings and a summary.
+// the plug-in's own listing and reader and whether hubs take its command
+// word; then what the plug-in does not read although it may be meant to,
+// the warnings, the notes and a summary.
 #include "trigtool.h"
 
 #include "trigger_folder_check.h"
@@ -19,7 +21,10 @@ void PrintEntry(const CheckedEntry& entry)
         Print(entry.file + ": skipped: " + entry.reason + "\n");
         return;
     }
-    Print(entry.file + ": loads as !" + ShownText(entry.word) + "\n");
+    if (entry.refusal == CommandWordRefusal::None)
+        Print(entry.file + ": loads as !" + ShownText(entry.word) + "\n");
+    else
+        Print(entry.file + ": loads, but hubs refuse its command word !" + ShownText(entry.word) + "\n");
     Print("    help line text: " + ShownText(entry.description) + "\n");
     Print("    menu title: " + (entry.title.empty() ? std::string("none") : ShownText(entry.title)) + "\n");
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");
@@ -46,21 +51,88 @@ bool FolderUnreadable(const wchar_t* folder, const TriggerListingResult& listing
     return true;
 }
 
+// The folder path resolved, with its final backslash; empty when it cannot
+// be resolved.
+std::wstring ResolvedFolder(const wchar_t* folder)
+{
+    wchar_t full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(folder, sizeof full / sizeof full[0], full, nullptr);
+    if (length == 0 || length >= sizeof full / sizeof full[0])
+        return L"";
+    std::wstring resolved(full, length);
+    if (resolved.back() != L'\\')
+        resolved += L'\\';
+    return resolved;
+}
+
+// The folder trigtool.exe lies in, with its final backslash; empty when it
+// is not known.
+std::wstring ToolFolder()
+{
+    wchar_t path[MAX_PATH * 4];
+    DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+    if (length == 0 || length >= sizeof path / sizeof path[0])
+        return L"";
+    std::wstring folder(path, length);
+    std::size_t slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"" : folder.substr(0, slash + 1);
+}
+
+// The default folder's usual mistakes: triggers saved in the hub's folder
+// (the editor saves into the folder it was started in), or beside the tool.
+void AddTriggersBesideTheHub(FolderCheck& check)
+{
+    AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
+    std::wstring tools = ToolFolder();
+    std::wstring here = ResolvedFolder(L".");
+    if (tools.empty() || here.empty())
+        return;
+    std::wstring resolvedTools = ResolvedFolder(tools.c_str());
+    if (CompareStringOrdinal(resolvedTools.c_str(), -1, here.c_str(), -1, TRUE) == CSTR_EQUAL)
+        return;
+    AddTriggersElsewhere(tools.c_str(), EntryNameText(tools.c_str()), UnreadPlace::ToolsFolder, check);
+}
+
+void PrintUnread(const FolderCheck& check)
+{
+    for (const UnreadEntry& entry : check.unread)
+        Print("  " + entry.file + ": " + entry.reason + "\n");
+}
+
+void PrintNotes(const FolderCheck& check, bool warnings)
+{
+    for (const CheckedEntry& entry : check.entries)
+        for (const TriggerWarningNote& note : entry.warnings)
+            if (IsWarning(note.kind) == warnings)
+                Print("  " + entry.file + ": " + note.text + "\n");
+}
+
 }  // namespace
 
 int RunCheck(int count, wchar_t** arguments)
 {
     if (count > 1)
         return FailUsage("check takes one folder at most");
-    const wchar_t* folder = count == 1 ? arguments[0] : TRIGGER_FOLDER_WIDE;
+    bool defaultFolder = count == 0;
+    const wchar_t* folder = defaultFolder ? TRIGGER_FOLDER_WIDE : arguments[0];
     std::string shownFolder = EntryNameText(folder);
 
     FolderCheck check = CheckTriggerFolder(folder);
     std::string why;
     if (FolderUnreadable(folder, check.listing, why)) {
         Fail("cannot read the folder " + shownFolder + ": " + why);
+        if (defaultFolder) {
+            AddTriggersBesideTheHub(check);
+            if (!check.unread.empty()) {
+                Print("Warnings:\n");
+                PrintUnread(check);
+            }
+        }
         return TOOL_REFUSED;
     }
+    AddEntriesNotListed(folder, check);
+    if (defaultFolder)
+        AddTriggersBesideTheHub(check);
 
     Print("Trigger files in " + shownFolder + ", in the order the plug-in reads them:\n");
     if (check.entries.empty())
@@ -68,25 +140,28 @@ int RunCheck(int count, wchar_t** arguments)
     for (const CheckedEntry& entry : check.entries)
         PrintEntry(entry);
 
-    std::size_t warnings = CountWarnings(check);
-    if (warnings > 0) {
+    FolderCounts counts = CountFolder(check);
+    if (counts.warnings > 0) {
         Print("Warnings:\n");
-        for (const CheckedEntry& entry : check.entries)
-            for (const TriggerWarningNote& note : entry.warnings)
-                Print("  " + entry.file + ": " + note.text + "\n");
+        PrintUnread(check);
+        PrintNotes(check, true);
     }
-    std::size_t loading = CountLoading(check);
-    std::size_t skipped = check.entries.size() - loading;
-    Print(Counted(loading, "trigger will load", "triggers will load") + ", " +
-          Counted(skipped, "file will be skipped", "files will be skipped") + ", " +
-          Counted(warnings, "warning", "warnings") + "\n");
+    if (counts.notes > 0) {
+        Print("Notes:\n");
+        PrintNotes(check, false);
+    }
+    Print(
+        Counted(counts.answering, "trigger will answer", "triggers will answer") + "; " +
+        Counted(counts.refused, "loads but hubs refuse its command word", "load but hubs refuse their command words") +
+        "; " + Counted(counts.skipped, "file will be skipped", "files will be skipped") + "; " +
+        Counted(counts.warnings, "warning", "warnings") + "\n");
 
     if (check.listing.outcome == TriggerListingOutcome::StoppedEarly) {
         Fail("the listing of " + shownFolder + " stopped early (error " + std::to_string(check.listing.error) +
              "): the plug-in stops there too");
         return TOOL_REFUSED;
     }
-    if (skipped > 0)
+    if (counts.skipped > 0 || counts.refused > 0)
         return TOOL_REFUSED;
-    return warnings > 0 ? TOOL_WARNINGS : TOOL_DONE;
+    return counts.warnings > 0 ? TOOL_WARNINGS : TOOL_DONE;
 }

@@ -65,6 +65,20 @@ std::wstring ShortFolder(const std::wstring& folder)
     return shortForm;
 }
 
+// The warnings or the notes under their heading; nothing when there are none.
+void PrintNotesOfKind(const std::vector<TriggerWarningNote>& notes, bool warnings)
+{
+    bool headed = false;
+    for (const TriggerWarningNote& note : notes) {
+        if (IsWarning(note.kind) != warnings)
+            continue;
+        if (!headed)
+            Print(warnings ? "Warnings:\n" : "Notes:\n");
+        headed = true;
+        Print("  " + note.text + "\n");
+    }
+}
+
 }  // namespace
 
 int RunShow(int count, wchar_t** arguments)
@@ -126,10 +140,7 @@ int RunShow(int count, wchar_t** arguments)
     Print("  reply in main chat, with the speaker " + std::string(SAMPLE_SPEAKER) + ":\n");
     PrintLines(ComposePublicReply(SAMPLE_SPEAKER, file.body));
 
-    if (!shown.checked.warnings.empty()) {
-        Print("Warnings:\n");
-        for (const TriggerWarningNote& note : shown.checked.warnings)
-            Print("  " + note.text + "\n");
-    }
+    PrintNotesOfKind(shown.checked.warnings, true);
+    PrintNotesOfKind(shown.checked.warnings, false);
     return TOOL_DONE;
 }

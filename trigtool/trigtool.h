@@ -6,9 +6,10 @@
 #include <string_view>
 
 // The exit codes, as --help tells them.
-inline constexpr int TOOL_DONE = 0;      // check: every file loads, no warning
-inline constexpr int TOOL_WARNINGS = 1;  // check: every file loads, with warnings
-inline constexpr int TOOL_REFUSED = 2;   // check: a file is skipped or the folder cannot be read;
+inline constexpr int TOOL_DONE = 0;      // check: every trigger answers, no warning
+inline constexpr int TOOL_WARNINGS = 1;  // check: every trigger answers, with warnings
+inline constexpr int TOOL_REFUSED = 2;   // check: a file is skipped, a command word is refused
+                                         // or the folder cannot be read;
                                          // show: not readable as a trigger; write: refused or not written
 inline constexpr int TOOL_USAGE = 3;     // the command line is wrong
 

@@ -16,9 +16,12 @@ const char* const TOOL_USAGE_TEXT =
     "\n"
     "check  Lists every entry of FOLDER matching *.trig (default .\\Plugins\\Lumbrels\\,\n"
     "       where the plug-in looks when it runs in the hub's folder) in the order\n"
-    "       the plug-in meets them: for a trigger that loads, its command word, help\n"
-    "       line, menu title and text size; for a file that is skipped, why. Then\n"
-    "       what an operator should know about the triggers that load, and a summary.\n"
+    "       the plug-in meets them: for a trigger that loads, its command word (and\n"
+    "       whether hubs refuse it), help line, menu title and text size; for a file\n"
+    "       that is skipped, why. Then what the plug-in does not read although it\n"
+    "       may be meant to (names such as rules.trig.txt, sub-folders and, for the\n"
+    "       default folder, *.trig files in the hub's folder), warnings, notes and\n"
+    "       a summary.\n"
     "show   Prints a trigger file's fields and text (8-bit characters as they are,\n"
     "       control characters as \\xNN) and the texts the plug-in hands the hub:\n"
     "       the help line, the menu entry and a reply.\n"
@@ -28,9 +31,10 @@ const char* const TOOL_USAGE_TEXT =
     "       gives a trigger without a menu entry.\n"
     "\n"
     "exit codes:\n"
-    "  0  done; for check: every file loads and there is no warning\n"
-    "  1  check: every file loads, with warnings\n"
-    "  2  check: a file will be skipped, or the folder cannot be read;\n"
+    "  0  done; for check: every trigger will answer and there is no warning\n"
+    "  1  check: every trigger will answer, with warnings\n"
+    "  2  check: a file will be skipped, hubs refuse a trigger's command word,\n"
+    "     or the folder cannot be read;\n"
     "     any verb: the output could not be written;\n"
     "     show: the file cannot be read as a trigger;\n"
     "     write: refused, or the file could not be written\n"
@@ -38,13 +42,20 @@ const char* const TOOL_USAGE_TEXT =
 
 namespace {
 
+bool IsHelpRequest(const wchar_t* argument)
+{
+    return std::wcscmp(argument, L"--help") == 0 || std::wcscmp(argument, L"-h") == 0 ||
+           std::wcscmp(argument, L"/?") == 0;
+}
+
 int RunVerb(int argc, wchar_t** argv)
 {
     if (argc < 2)
         return FailUsage("no command given: run trigtool in a Command Prompt, in the hub's folder, as below");
     const wchar_t* verb = argv[1];
     try {
-        if (std::wcscmp(verb, L"--help") == 0 || std::wcscmp(verb, L"-h") == 0 || std::wcscmp(verb, L"/?") == 0) {
+        // "trigtool check --help" asks for the help too, not for a folder.
+        if (IsHelpRequest(verb) || (argc == 3 && IsHelpRequest(argv[2]))) {
             Print(TOOL_USAGE_TEXT);
             return TOOL_DONE;
         }

@@ -238,7 +238,7 @@ TEST(PreviewHubRegistrations, RefuseWordsThatCannotBeTypedOrAreTaken)
     Registrations r;
     int32_t rules = AddCommand(r, "rules", NoHandler);
     EXPECT_NE(rules, NO_REGISTRATION);
-    for (const char* word : {"rules", "", "two words", "tab\tword", "line\nword"})
+    for (const char* word : {"rules", "", "two words", "tab\tword", "line\nword", "bell\x07", "del\x7f"})
         EXPECT_EQ(AddCommand(r, word, NoHandler), NO_REGISTRATION) << "word \"" << word << "\"";
     EXPECT_EQ(AddCommand(r, "other", nullptr), NO_REGISTRATION) << "no handler";
     EXPECT_NE(AddCommand(r, "Rules", NoHandler), NO_REGISTRATION) << "words match exactly, case included";

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -42,15 +44,15 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
     const CommandCase cases[] = {
         {"a folder where every trigger loads", good, L"check", 0,
          "good.trig: loads as !good\n    help line text: about\n    menu title: Menu\n    text: 5 bytes\n"
-         "1 trigger will load, 0 files will be skipped, 0 warnings\n",
+         "1 trigger will answer; 0 load but hubs refuse their command words; 0 files will be skipped; 0 warnings\n",
          ""},
         {"a trigger with a warning", [] { return PutTrigger("pipe.trig", RawTrigger("pipe", "about", "", "a|b")); },
          L"check", 1, "Warnings:\n  pipe.trig: the text holds \"|\"", ""},
         {"a file that is skipped", [] { return PutTrigger("short.trig", "short"); }, L"check", 2,
          "short.trig: skipped: it is 5 bytes, shorter than the 768-byte head of a trigger file\n"
-         "0 triggers will load, 1 file will be skipped, 0 warnings\n",
+         "0 triggers will answer; 0 load but hubs refuse their command words; 1 file will be skipped; 0 warnings\n",
          ""},
-        {"an empty folder", [] { return true; }, L"check", 0, "  (none)\n0 triggers will load", ""},
+        {"an empty folder", [] { return true; }, L"check", 0, "  (none)\n0 triggers will answer", ""},
         {"another folder given", [] { return MakeDirectory("other") && WriteBytesToFile("other\\o.trig", "x"); },
          L"check other", 2, "Trigger files in other,", ""},
         {"a folder that is not there", [] { return true; }, L"check missing", 2, "",
@@ -60,6 +62,7 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
         {"no verb", [] { return true; }, L"", 3, "", "no command given"},
         {"the version", [] { return true; }, L"--version", 0, "trigtool " PROJECT_VERSION "\n", ""},
         {"the help", [] { return true; }, L"--help", 0, "exit codes:\n  0  done", ""},
+        {"the help asked of check", [] { return true; }, L"check --help", 0, "exit codes:\n  0  done", ""},
         {"show a trigger", good, L"show Plugins\\Lumbrels\\good.trig", 0,
          "command word: good\ndescription: about\nmenu title: Menu\ntext: 5 bytes\n    hello\n"
          "The plug-in hands the hub:\n  help line: !good\\t\\t\\t-\\tabout\n"
@@ -114,6 +117,170 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
             EXPECT_NE(run.err.find(c.err), std::string::npos) << Shown(run);
         SetFileAttributesA("n.trig", FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+bool PutTriggers(std::initializer_list<std::pair<const char*, std::string>> triggers)
+{
+    for (const auto& [file, bytes] : triggers)
+        if (!PutTrigger(file, bytes))
+            return false;
+    return true;
+}
+
+const std::string NO_REFUSAL = "0 load but hubs refuse their command words; ";
+
+// The mistakes operators make, each named, with check's exit code: 2 for a
+// trigger that will not answer, 1 for what may not be meant, 0 for notes.
+TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
+{
+    auto good = [] { return PutTrigger("good.trig", RawTrigger("good", "about", "", "hello")); };
+    const CommandCase cases[] = {
+        {"a name Explorer shows as a trigger's",
+         [&] { return good() && PutTrigger("rules.trig.txt", RawTrigger("rules", "about", "", "text")); }, L"check", 1,
+         "Warnings:\n  rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
+         "endings, so it may show as rules.trig): rename it rules.trig\n"
+         "1 trigger will answer; " +
+             NO_REFUSAL + "0 files will be skipped; 1 warning\n",
+         ""},
+        {"a backup of a trigger", [&] { return good() && PutTrigger("Rules.TRIG.bak", "x"); }, L"check", 1,
+         "  Rules.TRIG.bak: not read: its name ends in \".bak\", not \".trig\"", ""},
+        {"a name that only starts like it", [&] { return good() && PutTrigger("old.trigger", "x"); }, L"check", 1,
+         "  old.trigger: not read: its name ends in \".trigger\", not \".trig\"", ""},
+        {"other files", [&] { return good() && PutTrigger("notes.txt", "x") && PutTrigger("trig", "x"); }, L"check", 0,
+         "1 trigger will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
+        {"a sub-folder", [&] { return good() && MakeDirectory("Plugins\\Lumbrels\\old"); }, L"check", 1,
+         "Warnings:\n  old: not read: it is a sub-folder, and the plug-in reads no sub-folder: move its triggers into "
+         ".\\Plugins\\Lumbrels\\ itself\n",
+         ""},
+        {"a trigger saved in the hub's folder",
+         [&] { return good() && WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "text")); }, L"check", 1,
+         "Warnings:\n  .\\cafe.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; move it "
+         "there\n1 trigger will answer; " +
+             NO_REFUSAL + "0 files will be skipped; 1 warning\n",
+         ""},
+        {"a trigger in the hub's folder when another folder is checked",
+         [&] { return good() && WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "text")); },
+         L"check Plugins\\Lumbrels", 0, "0 files will be skipped; 0 warnings\n", ""},
+        {"words hubs refuse",
+         [] {
+             return PutTriggers({{"a.trig", RawTrigger("twin", "first", "", "1")},
+                                 {"b.trig", RawTrigger("twin", "second", "", "2")},
+                                 {"c.trig", RawTrigger("two words", "about", "", "3")},
+                                 {"d.trig", RawTrigger("", "about", "", "4")},
+                                 {"e.trig", RawTrigger("bell\x07", "about", "", "5")},
+                                 {"f.trig", RawTrigger("Twin", "case tells words apart", "", "6")}});
+         },
+         L"check", 2,
+         "a.trig: loads as !twin\n    help line text: first\n    menu title: none\n    text: 1 byte\n"
+         "b.trig: loads, but hubs refuse its command word !twin\n    help line text: second\n"
+         "    menu title: none\n    text: 1 byte\n"
+         "c.trig: loads, but hubs refuse its command word !two words\n    help line text: about\n"
+         "    menu title: none\n    text: 1 byte\n"
+         "d.trig: loads, but hubs refuse its command word !\n    help line text: about\n"
+         "    menu title: none\n    text: 1 byte\n"
+         "e.trig: loads, but hubs refuse its command word !bell\\x07\n",
+         ""},
+        {"words hubs refuse, counted apart",
+         [] {
+             return PutTriggers({{"a.trig", RawTrigger("twin", "first", "", "1")},
+                                 {"b.trig", RawTrigger("twin", "second", "", "2")},
+                                 {"c.trig", RawTrigger("two words", "about", "", "3")},
+                                 {"d.trig", RawTrigger("", "about", "", "4")},
+                                 {"e.trig", RawTrigger("rules", "about", "", "5")},
+                                 {"f.trig", RawTrigger("Twin", "case tells words apart", "", "6")}});
+         },
+         L"check", 2,
+         "Warnings:\n"
+         "  b.trig: !twin is also the command word of a.trig, which comes first in the plug-in's order: hubs refuse "
+         "the later ones\n"
+         "  c.trig: the command word !two words holds a blank or a control character: it can never be typed as one "
+         "command, and hubs refuse it\n"
+         "  d.trig: the command word is empty: no one can type it, and hubs refuse it\n"
+         "3 triggers will answer; 3 load but hubs refuse their command words; 0 files will be skipped; 3 warnings\n",
+         ""},
+        {"one word hubs refuse", [] { return PutTrigger("del.trig", RawTrigger("del\x7f", "about", "", "x")); },
+         L"check", 2, "0 triggers will answer; 1 loads but hubs refuse its command word; 0 files will be skipped", ""},
+        {"8-bit characters", [] { return PutTrigger("cafe.trig", RawTrigger("caf\xe9", "about", "", "caf\xe9 \x80")); },
+         L"check", 0,
+         "cafe.trig: loads as !caf\xe9\n    help line text: about\n    menu title: none\n    text: 6 bytes\n"
+         "Notes:\n  cafe.trig: the command word !caf\xe9 holds 8-bit characters: only clients set to code page 1252 "
+         "(the hub's) can type it\n"
+         "  cafe.trig: the text holds 8-bit characters: clients set to code page 1252 (the hub's) show them as "
+         "meant, others show other characters\n"
+         "1 trigger will answer; " +
+             NO_REFUSAL + "0 files will be skipped; 0 warnings\n",
+         ""},
+        {"a text Notepad saved as UTF-8",
+         [] { return PutTrigger("cafe.trig", RawTrigger("cafe", "about", "", "Caf\xc3\xa9 \xe2\x82\xac")); }, L"check",
+         1,
+         "Warnings:\n  cafe.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9\n"
+         "1 trigger will answer; " +
+             NO_REFUSAL + "0 files will be skipped; 1 warning\n",
+         ""},
+        {"a UTF-8 character the code page lacks",
+         [] { return PutTrigger("zh.trig", RawTrigger("zh", "about", "", "\xe4\xb8\xad")); }, L"check", 1,
+         "  zh.trig: the text looks like UTF-8: clients set to code page 1252 show U+4E2D as \xe4\xb8\xad\n", ""},
+        {"UTF-8 in the word, the description and the title",
+         [] { return PutTrigger("menu.trig", RawTrigger("men\xc3\xbc", "Caf\xc3\xa9", "\xc2\xbb Top", "text")); },
+         L"check", 1,
+         "Warnings:\n"
+         "  menu.trig: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc\n"
+         "  menu.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9\n"
+         "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb\n"
+         "1 trigger will answer; " +
+             NO_REFUSAL + "0 files will be skipped; 3 warnings\n",
+         ""},
+        {"the shipped examples", [] { return true; }, L"check " EXAMPLES_FOLDER, 0,
+         "4 triggers will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory scratch;
+        ASSERT_TRUE(scratch.Created());
+        ASSERT_TRUE(MakeTriggerFolder());
+        ASSERT_TRUE(c.prepare());
+        ProgramRun run = Trigtool(c.arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Shown(run);
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << Shown(run);
+        EXPECT_EQ(run.err, c.err) << Shown(run);
+    }
+}
+
+// Triggers beside trigtool.exe, where the zip puts it, are named once with
+// their folder when it is not the one check runs in, and once when it is.
+TEST(TrigtoolCommand, CheckNamesTriggersBesideTheTool)
+{
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(MakeTriggerFolder());
+    ASSERT_TRUE(MakeDirectory("tools"));
+    ASSERT_TRUE(CopyFileW(BesideThisProgram(L"trigtool.exe").c_str(), L"tools\\trigtool.exe", TRUE));
+    ASSERT_TRUE(WriteBytesToFile("tools\\stray.trig", RawTrigger("stray", "about", "", "text")));
+    ASSERT_TRUE(WriteBytesToFile("here.trig", RawTrigger("here", "about", "", "text")));
+    const std::string beside = "tools\\stray.trig: not read: it is beside trigtool.exe, not in Plugins\\Lumbrels\\; "
+                               "move it there\n";
+    const std::string here = "  .\\here.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; "
+                             "move it there\n";
+
+    const std::wstring tool = std::wstring(scratch.Path().begin(), scratch.Path().end()) + L"\\tools\\trigtool.exe";
+    ProgramRun run = RunProgram(tool, L"check");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1u) << Shown(run);
+    EXPECT_NE(run.out.find(here), std::string::npos) << Shown(run);
+    EXPECT_NE(run.out.find("  " + scratch.Path() + "\\" + beside), std::string::npos) << "named by its whole path\n"
+                                                                                      << Shown(run);
+    EXPECT_NE(run.out.find("2 warnings\n"), std::string::npos) << Shown(run);
+
+    // Run in its own folder, that folder is the hub's: each file told once.
+    ASSERT_TRUE(SetCurrentDirectoryW(L"tools"));
+    ASSERT_TRUE(MakeTriggerFolder());
+    run = RunProgram(tool, L"check");
+    ASSERT_TRUE(SetCurrentDirectoryW(L".."));
+    EXPECT_EQ(run.exitCode, 1u) << Shown(run);
+    EXPECT_NE(run.out.find("  .\\stray.trig: not read: it is in the hub's folder"), std::string::npos) << Shown(run);
+    EXPECT_EQ(run.out.find("beside trigtool.exe"), std::string::npos) << Shown(run);
+    EXPECT_NE(run.out.find("1 warning\n"), std::string::npos) << Shown(run);
 }
 
 // What write stores is what the editor stores: the three fields and the

@@ -244,7 +244,13 @@ TEST(FolderEntries, EachKindOfEntryGetsItsVerdictReasonAndWarnings)
         EXPECT_EQ(KindsOf(entry.warnings), c.warnings);
     }
 
+    // Hubs refuse the words that cannot be typed, and the later of two.
+    EXPECT_EQ(byFile["space.trig"]->refusal, CommandWordRefusal::Blank);
+    EXPECT_EQ(byFile["empty-word.trig"]->refusal, CommandWordRefusal::Empty);
+    EXPECT_EQ(byFile["good.trig"]->refusal, CommandWordRefusal::None);
     ASSERT_EQ(twins.size(), 2u);
+    EXPECT_EQ(byFile[twins[0]]->refusal, CommandWordRefusal::None);
+    EXPECT_EQ(byFile[twins[1]]->refusal, CommandWordRefusal::Taken);
     EXPECT_TRUE(byFile[twins[0]]->warnings.empty());
     ASSERT_EQ(KindsOf(byFile[twins[1]]->warnings), std::vector<TriggerWarning>{TriggerWarning::DuplicateWord});
     EXPECT_NE(byFile[twins[1]]->warnings[0].text.find("of " + twins[0] + ", which comes first"), std::string::npos)

@@ -1,0 +1,185 @@
+#include "trigger_warnings.h"
+
+#include "command_word_rule.h"
+#include "entry_texts.h"
+#include "shown_text.h"
+
+namespace {
+
+bool HasEightBitByte(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+bool HasControl(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+bool FillsField(const char (&field)[TRIGGER_FIELD_SIZE])
+{
+    return TriggerFieldText(field).size() == TRIGGER_FIELD_MAX_TEXT && field[TRIGGER_FIELD_MAX_TEXT] != '\0';
+}
+
+// The length of the UTF-8 sequence at the start of text, and its character;
+// 0 when none starts there (overlong forms and surrogates are none).
+std::size_t Utf8SequenceAt(std::string_view text, char32_t& character)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        character = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, least = 0x80, character = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, least = 0x800, character = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, least = 0x10000, character = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t at = 1; at < length; ++at) {
+        const auto next = static_cast<unsigned char>(text[at]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        character = (character << 6) | (next & 0x3F);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// "é as Ã©": the character as meant, in the code page or by its number, and
+// the bytes as a client of the code page shows them.
+std::string MisreadText(const Utf8Character& first, const HubCodePage& codePage)
+{
+    std::string meant = codePage.spell ? codePage.spell(first.character) : "";
+    if (meant.empty()) {
+        meant = "U+";
+        AppendHexEscape(meant, "", static_cast<unsigned>(first.character), first.character > 0xFFFF ? 6 : 4);
+        for (char& c : meant)
+            if (c >= 'a' && c <= 'f')
+                c = static_cast<char>(c - 'a' + 'A');
+    }
+    return Joined({ShownText(meant), " as ", ShownText(first.bytes)});
+}
+
+std::string CodePageText(const HubCodePage& codePage)
+{
+    return Joined({"code page ", Number(codePage.number)});
+}
+
+}  // namespace
+
+bool LooksLikeUtf8(std::string_view text, Utf8Character& first)
+{
+    bool multiByte = false;
+    while (!text.empty()) {
+        char32_t character = 0;
+        std::size_t length = Utf8SequenceAt(text, character);
+        if (length == 0)
+            return false;
+        if (length > 1 && !multiByte) {
+            multiByte = true;
+            first = {character, text.substr(0, length)};
+        }
+        text.remove_prefix(length);
+    }
+    return multiByte;
+}
+
+bool IsWarning(TriggerWarning kind)
+{
+    return kind != TriggerWarning::EightBitInWord && kind != TriggerWarning::EightBitInText;
+}
+
+std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const TriggerHeader& header,
+                                                std::string_view text, const HubCodePage& codePage)
+{
+    std::vector<TriggerWarningNote> notes;
+    auto note = [&notes](TriggerWarning kind, std::string text) { notes.push_back({kind, std::move(text)}); };
+    // A field that looks like UTF-8 is told so, and not also as 8-bit text.
+    auto utf8 = [&](TriggerWarning kind, const char* what, std::string_view field) {
+        Utf8Character first{};
+        if (!LooksLikeUtf8(field, first))
+            return false;
+        note(kind, Joined({"the ", what, " looks like UTF-8: clients set to ", CodePageText(codePage), " show ",
+                           MisreadText(first, codePage)}));
+        return true;
+    };
+
+    if (naming.naming == TriggerEntryNaming::ShortNameUnspelt || naming.naming == TriggerEntryNaming::ShortNameTooLong)
+        note(TriggerWarning::OpenedByShortName, Joined({"it is opened by ", ShortNameText(naming),
+                                                        naming.naming == TriggerEntryNaming::ShortNameUnspelt
+                                                            ? ", as the hub's 8-bit code page cannot write its own"
+                                                            : Joined({", as the path by its own is too long (",
+                                                                      Number(naming.fullPathLength), " characters)"}),
+                                                        ": a copy on a volume without short names will not load"}));
+
+    std::string_view word = TriggerFieldText(header.name);
+    std::string_view description = TriggerFieldText(header.description);
+    std::string_view title = TriggerFieldText(header.userCommandTitle);
+    std::string shownWord = CommandText(word);
+    CommandWordRefusal refusal = CommandWordRefusalOf(word, false);
+    if (refusal == CommandWordRefusal::Empty)
+        note(TriggerWarning::EmptyWord, "the command word is empty: no one can type it, and hubs refuse it");
+    if (refusal == CommandWordRefusal::Blank)
+        note(TriggerWarning::BlankInWord, Joined({"the command word ", shownWord,
+                                                  " holds a blank or a control character: it can never be typed as one "
+                                                  "command, and hubs refuse it"}));
+    if (!word.empty() && word[0] == '!')
+        note(TriggerWarning::BangInWord, Joined({"the command word starts with \"!\": users must type ", shownWord}));
+    if (word.find_first_of("|$") != std::string_view::npos)
+        note(TriggerWarning::ReservedInWord, Joined({"the command word ", shownWord,
+                                                     " holds \"|\" or \"$\", which clients send escaped: typing it "
+                                                     "may not reach the command"}));
+    if (!utf8(TriggerWarning::Utf8InWord, "command word", word) && HasEightBitByte(word))
+        note(TriggerWarning::EightBitInWord,
+             Joined({"the command word ", shownWord, " holds 8-bit characters: only clients set to ",
+                     CodePageText(codePage), " (the hub's) can type it"}));
+    const struct {
+        const char (&field)[TRIGGER_FIELD_SIZE];
+        const char* what;
+    } fields[] = {
+        {header.name, "command word"}, {header.description, "description"}, {header.userCommandTitle, "menu title"}};
+    for (const auto& field : fields)
+        if (FillsField(field.field))
+            note(TriggerWarning::FieldWithoutEnd,
+                 Joined({"the ", field.what, " fills its 256 bytes without an ending NUL: its last byte is dropped"}));
+    if (description.empty())
+        note(TriggerWarning::EmptyDescription, "the description is empty: its help line ends after the hyphen");
+    if (description.find('|') != std::string_view::npos || HasControl(description))
+        note(TriggerWarning::BrokenDescription,
+             "the description holds \"|\" or a control character (a line break, a TAB): the help list may show "
+             "it broken");
+    utf8(TriggerWarning::Utf8InDescription, "description", description);
+    utf8(TriggerWarning::Utf8InTitle, "menu title", title);
+    if (text.empty())
+        note(TriggerWarning::EmptyText, "the text is empty: the reply is an empty chat line");
+    if (text.find('|') != std::string::npos)
+        note(TriggerWarning::PipeInText,
+             "the text holds \"|\": the reply ends there, and clients read what follows as a protocol command");
+    if (!utf8(TriggerWarning::Utf8InText, "text", text) && HasEightBitByte(text))
+        note(TriggerWarning::EightBitInText,
+             Joined({"the text holds 8-bit characters: clients set to ", CodePageText(codePage),
+                     " (the hub's) show them as meant, others show other characters"}));
+    return notes;
+}
+
+TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view firstFile)
+{
+    return {TriggerWarning::DuplicateWord,
+            Joined({CommandText(word), " is also the command word of ", firstFile,
+                    ", which comes first in the plug-in's order: hubs refuse the later ones"})};
+}
