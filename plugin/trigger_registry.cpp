@@ -1,7 +1,6 @@
 #include "trigger_registry.h"
 
 #include "host_api.h"
-#include "trigger_folder.h"
 #include "trigger_index.h"
 #include "trigger_texts.h"
 
@@ -87,26 +86,6 @@ void LoadTrigger(const char* path)
     if (!RegisterTrigger(*record))
         return;
     Append(triggerList, record.release());
-}
-
-namespace {
-
-// Every entry of the listing that has a path is handed to LoadTrigger, in
-// listing order; the listing says why the others have none.
-void LoadListedEntry(const TriggerFolderEntry& entry, void*)
-{
-    if (entry.path)
-        LoadTrigger(entry.path);
-}
-
-}  // namespace
-
-void LoadAllTriggers()
-{
-    ReleaseTriggerIndex();
-    triggerList = TriggerList{};
-    ListTriggerFolder(TRIGGER_FOLDER_WIDE, LoadListedEntry, nullptr);
-    BuildTriggerIndex(triggerList);
 }
 
 void ReleaseAllTriggers()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,3 +50,16 @@ WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& heade
 // memory; out is then unspecified. The memory held for the body follows its
 // text, not the file's size.
 bool ReadTriggerFile(const char* path, TriggerFile& out);
+
+// Where ReadTrigger takes a trigger's bytes from, in order from the start:
+// the file ReadTriggerFile opened, or memory in the native tests.
+struct TriggerByteSource {
+    unsigned long long size;  // of the whole file, head included
+    // Up to size bytes into buffer; false when the read fails, got 0 at the end.
+    bool (*read)(void* context, char* buffer, uint32_t size, uint32_t& got);
+    void* context;
+};
+
+// ReadTriggerFile's steps after the open: false for an empty source, one
+// shorter than its head or a body whose text cannot be held in memory.
+bool ReadTrigger(const TriggerByteSource& source, TriggerFile& out);

@@ -1,0 +1,18 @@
+# The native lane's set-up, shared by scripts/native.sh and scripts/fuzz.sh:
+# clang with its sanitizer and libFuzzer runtimes, and the build of
+# tests/native in its own folder. Source it after common.sh.
+
+NATIVE_BUILD_DIR=${NATIVE_BUILD_DIR:-$PROJECT_ROOT/build-native}
+
+native_configure_and_build() {
+    ensure_packages clang libclang-rt-14-dev || return 1
+    local strict=OFF
+    [ "${WARNINGS_AS_ERRORS:-0}" = 1 ] && strict=ON
+    say "configuring the native lane in $NATIVE_BUILD_DIR"
+    cmake -S "$PROJECT_ROOT/tests/native" -B "$NATIVE_BUILD_DIR" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=$strict >/dev/null || return 1
+    say "building the native lane"
+    cmake --build "$NATIVE_BUILD_DIR" -j "$(nproc)" -- --no-print-directory 2>&1 | grep -v -E '^\[ *[0-9]+%\]' || true
+    [ "${PIPESTATUS[0]}" -eq 0 ]
+}

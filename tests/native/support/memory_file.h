@@ -1,0 +1,28 @@
+// A trigger file held in memory, read through the reader's byte source as
+// the platform's file would be: every read gives what is asked for up to
+// the end, and the read numbered failingRead (from 0; none when negative)
+// fails.
+#pragma once
+
+#include "trigger_file.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+struct MemoryFile {
+    std::string_view bytes;
+    int failingRead = -1;
+    std::size_t offset = 0;
+    int reads = 0;
+};
+
+TriggerByteSource MemoryFileSource(MemoryFile& file);
+
+// The files ReadTriggerFile finds by path in the native builds, in place of
+// the disk; a path that is not here cannot be opened.
+std::map<std::string, std::string, std::less<>>& MemoryFolder();
+
+// The bytes of a trigger file with these texts, as the writer lays them out.
+std::string TriggerFileBytes(std::string_view name, std::string_view description, std::string_view title,
+                             std::string_view body);
