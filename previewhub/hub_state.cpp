@@ -69,7 +69,10 @@ void FreeInbox(HubState& hub, Client& client)
     std::string().swap(client.inbox);
     client.searchedTo = 0;
     client.messagesWaiting = false;
-    RecountInbox(hub, client);
+    // Counted as nothing, not as the empty string's capacity: that is no
+    // heap memory, and a closed client takes its count with it.
+    hub.inputBytes -= client.inboxCounted;
+    client.inboxCounted = 0;
 }
 
 void FreeClientBuffers(HubState& hub, Client& client)

@@ -49,6 +49,12 @@ struct TriggerListingResult {
 // until the call returns.
 using TriggerEntryVisitor = void (*)(const TriggerFolderEntry& entry, void* context);
 
+// The step from one entry of a listing to the next: FindNextFileW. A test
+// puts a failing one in its place to see a listing cut short, which the
+// file system gives no way to cause at will.
+using TriggerFindNextFunction = BOOL(WINAPI*)(HANDLE listing, WIN32_FIND_DATAW* found);
+extern TriggerFindNextFunction triggerFindNext;
+
 // Lists folder (with or without its final backslash; empty for the current
 // directory) and hands each entry to visit. Allocates nothing and throws
 // nothing.

@@ -207,7 +207,7 @@ TriggerListingResult WalkFolder(const wchar_t* folder, const wchar_t* pattern, c
         visit(entry, context);
         if (name)
             return {TriggerListingOutcome::Listed, 0};
-    } while (FindNextFileW(listing.Get(), &found));
+    } while (triggerFindNext(listing.Get(), &found));
     DWORD error = GetLastError();
     if (name)
         return {TriggerListingOutcome::NothingListed, error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error};
@@ -217,6 +217,8 @@ TriggerListingResult WalkFolder(const wchar_t* folder, const wchar_t* pattern, c
 }
 
 }  // namespace
+
+TriggerFindNextFunction triggerFindNext = FindNextFileW;
 
 TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
 {

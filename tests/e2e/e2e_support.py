@@ -88,15 +88,19 @@ class Hub:
 
     def stop(self, timeout=20):
         """Ends its input (the hub's own way to stop); its exit code, or None if it had to be killed."""
-        if self.process.poll() is None:
+        code = self.process.poll()
+        if code is None:
             try:
                 self.process.stdin.close()
-                return self.process.wait(timeout)
+                code = self.process.wait(timeout)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait(5)
-                return None
-        return self.process.returncode
+                code = None
+        # The process can end before the reader has taken its last lines
+        # (the unload's count among them): the log is whole at the pipe's end.
+        self.reader.join(10)
+        return code
 
 
 def write_triggers(trigtool_exe, folder):

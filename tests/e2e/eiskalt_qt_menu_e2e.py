@@ -92,10 +92,15 @@ def run(args, work):
         write_client_settings(os.path.join(config, "eiskaltdc++"), NICK)
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
+        # The client is single-instance through a shared-memory key in its
+        # temporary folder: with the machine's /tmp, a client already running
+        # there (another test run's) takes our hub address and this one exits.
+        temporary = os.path.join(work, "tmp")
+        os.makedirs(temporary)
         data = os.path.join(home, ".local", "share")
         logs = os.path.join(data, "eiskaltdc++", "Logs")
         environment = dict(os.environ, DISPLAY=display_name, HOME=home, XDG_CONFIG_HOME=config,
-                           XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime)
+                           XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime, TMPDIR=temporary)
         output = open(os.path.join(work, "client-output.txt"), "wb")
         client = subprocess.Popen(["eiskaltdcpp-qt", hub_url], env=environment, stdin=subprocess.DEVNULL,
                                   stdout=output, stderr=subprocess.STDOUT)

@@ -1,0 +1,253 @@
+// Clients' byte streams through the preview hub's sessions over a fake
+// network, round by round as the connection loop runs them: connections
+// come and go, clients log in (with the right key or not), chat, run the
+// plug-in's commands (whose handler replies through the host's SendTo),
+// flood, stop reading and hang up, time passes, allocations fail.
+// Invariants: a connection the hub gives up is given up once, and no
+// connection is read or written after it was given up (no socket used
+// after close); every byte a client is sent begins with its greeting; the bytes
+// held for clients stay within the hub's bound; once every client is gone
+// nothing is counted as held.
+#include "allocation_failure.h"
+#include "fuzz_check.h"
+#include "host_functions.h"
+#include "hub_round.h"
+#include "hub_state.h"
+#include "lock_key.h"
+#include "nmdc_session.h"
+#include "output_queue.h"
+#include "queue_bounds.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What one read takes, as the connection loop's.
+constexpr std::size_t READ_SIZE = 16384;
+
+struct FakeConnection {
+    bool open = true;
+    std::string toHub;      // sent by the client, not yet read by the hub
+    std::string fromHub;    // everything the hub wrote to it
+    std::size_t takes = 0;  // bytes it takes per round; 0: it does not read
+    bool hungUp = false;    // the client closed its end
+};
+
+std::map<ConnectionHandle, FakeConnection> network;
+
+using SendToFunction = int32_t(__stdcall*)(int32_t, const char*, int32_t);
+SendToFunction hostSendTo = nullptr;
+std::string handlerReply;
+
+// The plug-in's handler: its reply goes through the host's SendTo.
+void __stdcall ReplyHandler(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
+{
+    hostSendTo(clientId, handlerReply.data(), static_cast<int32_t>(handlerReply.size()));
+}
+
+Client* ClientOf(HubState& hub, ConnectionHandle connection)
+{
+    for (auto& client : hub.clients)
+        if (client->connection == connection)
+            return client.get();
+    return nullptr;
+}
+
+// What a client sends next, chosen by the input.
+std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHandle connection, const std::string& nick)
+{
+    Client* client = ClientOf(hub, connection);
+    switch (input.ConsumeIntegralInRange<int>(0, 11)) {
+    case 0:
+        return client ? "$Key " + KeyFromLock(client->lock) + "|" : "$Key x|";
+    case 1:
+        return "$Key " + input.ConsumeRandomLengthString(20) + "|";
+    case 2:
+        return "$ValidateNick " + nick + "|";
+    case 3:
+        return "$MyINFO $ALL " + nick + " " + input.ConsumeRandomLengthString(16) + "$ $LAN(T3)\x01$$0$|";
+    case 4:
+        return "<" + nick + "> !" + (input.ConsumeBool() ? "rules" : "help") + "|";
+    case 5:
+        return "$To: Bot From: " + nick + " $<" + nick + "> !" + (input.ConsumeBool() ? "rules" : "help") + "|";
+    case 6:
+        return "<" + nick + "> " + input.ConsumeRandomLengthString(40) + "|";
+    case 7:
+        return "$GetNickList|";
+    case 8:
+        return "$Quit " + nick + "|";
+    case 9:
+        return "$Supports NoHello|";
+    case 10:
+        // A flood of one long message, finished or not.
+        return std::string(input.ConsumeIntegralInRange<std::size_t>(0, 3000), 'f') + (input.ConsumeBool() ? "|" : "");
+    default:
+        return input.ConsumeRandomLengthString(64);
+    }
+}
+
+void CheckHeld(const HubState& hub)
+{
+    FUZZ_CHECK(HeldBytes(hub) <= hub.options.maxQueuedTotal);
+}
+
+// The round's closes: each a connection the hub holds, once.
+void GiveUp(const std::vector<ConnectionHandle>& closed)
+{
+    std::set<ConnectionHandle> seen;
+    for (ConnectionHandle connection : closed) {
+        FUZZ_CHECK(seen.insert(connection).second);
+        auto found = network.find(connection);
+        FUZZ_CHECK(found != network.end());
+        FUZZ_CHECK(found->second.open);
+        found->second.open = false;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    network.clear();
+    HubState& hub = Hub();
+    hub = HubState{};
+    FUZZ_CHECK(HeldOutputBytes() == 0);
+    hub.options.maxMessageSize = input.ConsumeIntegralInRange<std::size_t>(256, 4096);
+    hub.options.maxQueue = input.ConsumeIntegralInRange<std::size_t>(1024, 65536);
+    hub.options.maxQueuedTotal = input.ConsumeIntegralInRange<std::size_t>(16 * 1024, 256 * 1024);
+    hub.options.maxLagSeconds = input.ConsumeIntegralInRange<unsigned long>(1, 5);
+    hub.options.loginTimeoutSeconds = input.ConsumeIntegralInRange<unsigned long>(1, 5);
+    hub.options.maxClients = input.ConsumeIntegralInRange<unsigned long>(1, 4);
+    hub.clients.reserve(hub.options.maxClients);
+
+    // What the plug-in would register: a command, its help line, a menu entry.
+    hostSendTo = reinterpret_cast<SendToFunction>(LookUpHostFunction("SendTo"));
+    using RegisterCommandFunction = int32_t(__stdcall*)(const char*, TriggerCommandHandler);
+    using RegisterTextFunction = int32_t(__stdcall*)(const char*, const char*, int32_t);
+    using RegisterUserCommandFunction = int32_t(__stdcall*)(const char*);
+    reinterpret_cast<RegisterCommandFunction>(LookUpHostFunction("RegisterCommand"))("rules", ReplyHandler);
+    reinterpret_cast<RegisterTextFunction>(LookUpHostFunction("RegisterHelpString"))("EN", "!rules\t\t\t-\tRules", 0);
+    reinterpret_cast<RegisterUserCommandFunction>(LookUpHostFunction("RegisterUserCommand"))(
+        "$UserCommand 1 1 Rules$<%[mynick]> !rules&#124;|");
+    handlerReply =
+        input.ConsumeBool() ? "<Bot> Be nice.|" : std::string(input.ConsumeIntegralInRange<std::size_t>(0, 70000), 'r');
+
+    std::map<ConnectionHandle, std::string> nicks;
+    // Room for a round's closes, made once, as the connection loop does.
+    std::vector<ConnectionHandle> closed;
+    closed.reserve(hub.options.maxClients + 1);
+    ConnectionHandle nextConnection = 1000;
+    uint32_t now = 1;
+    ArmAllocationFailure(input.ConsumeIntegralInRange<uint32_t>(0, 200));
+
+    for (int round = 0; round < 64 && input.remaining_bytes() > 0; ++round) {
+        // The network's events of this round.
+        const int events = input.ConsumeIntegralInRange<int>(0, 4);
+        for (int e = 0; e < events; ++e) {
+            const int what = input.ConsumeIntegralInRange<int>(0, 4);
+            if (what == 0) {
+                if (hub.clients.size() >= hub.options.maxClients)
+                    continue;  // turned away by the loop itself
+                const ConnectionHandle connection = nextConnection++;
+                network[connection].takes = input.ConsumeIntegralInRange<std::size_t>(0, 100000);
+                nicks[connection] =
+                    input.ConsumeBool() ? "user" + std::to_string(connection) : input.ConsumeRandomLengthString(12);
+                try {
+                    ProductCall product;
+                    AddClient(hub, connection, "127.0.0.1:" + std::to_string(connection), now);
+                } catch (const std::bad_alloc&) {
+                    network[connection].open = false;  // the loop closes what no client took
+                }
+                continue;
+            }
+            if (network.empty())
+                continue;
+            auto it = network.begin();
+            std::advance(it, input.ConsumeIntegralInRange<std::size_t>(0, network.size() - 1));
+            FakeConnection& connection = it->second;
+            if (!connection.open)
+                continue;
+            if (what == 1 || what == 2)
+                connection.toHub += NextMessage(input, hub, it->first, nicks[it->first]);
+            else if (what == 3)
+                connection.takes = input.ConsumeIntegralInRange<std::size_t>(0, 100000);
+            else
+                connection.hungUp = true;
+        }
+
+        // The round, as the connection loop serves it.
+        try {
+            ProductCall product;
+            for (std::size_t i = 0; i < hub.clients.size(); ++i) {
+                Client& client = *hub.clients[i];
+                FakeConnection& connection = network.at(client.connection);
+                if (IsLeaving(client) || IsBehind(hub, client))
+                    continue;
+                FUZZ_CHECK(connection.open);
+                if (client.messagesWaiting) {
+                    HandleWaitingMessages(hub, client, now);
+                } else if (RoomToRead(hub, READ_SIZE)) {
+                    if (!connection.toHub.empty()) {
+                        const std::string bytes = connection.toHub.substr(0, READ_SIZE);
+                        connection.toHub.erase(0, bytes.size());
+                        TakeInput(hub, client, bytes, now);
+                    } else if (connection.hungUp) {
+                        MarkForClosing(client, "connection closed");
+                    }
+                }
+            }
+            for (auto& client : hub.clients) {
+                if (!client->closeReason.empty())
+                    continue;
+                FakeConnection& connection = network.at(client->connection);
+                FUZZ_CHECK(connection.open);
+                std::size_t room = connection.hungUp ? 0 : connection.takes;
+                while (client->outbox.bytes > 0 && room > 0) {
+                    std::string_view next = NextOutput(client->outbox);
+                    const std::size_t sent = std::min(next.size(), room);
+                    connection.fromHub.append(next.substr(0, sent));
+                    TakeOutput(client->outbox, sent);
+                    client->bytesWritten += sent;
+                    room -= sent;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        try {
+            ProductCall product;
+            EndRound(hub, now, closed);
+        } catch (const std::bad_alloc&) {
+        }
+        GiveUp(closed);
+        closed.clear();
+        // A client whose connection was given up is served no more: it is
+        // gone, or (when memory ran out while it was taken out) marked so.
+        for (auto& client : hub.clients)
+            FUZZ_CHECK(network.at(client->connection).open || (client->closed && IsLeaving(*client)));
+        CheckHeld(hub);
+        now += input.ConsumeIntegralInRange<uint32_t>(0, 3000);
+    }
+    DisarmAllocationFailure();
+
+    // What each connection was sent begins with its greeting.
+    constexpr std::string_view greeting = "$Lock EXTENDEDPROTOCOL";
+    for (const auto& [handle, connection] : network)
+        FUZZ_CHECK(connection.fromHub.starts_with(greeting) || greeting.starts_with(connection.fromHub));
+
+    CloseEveryClient(hub, closed);
+    GiveUp(closed);
+    closed.clear();
+    FUZZ_CHECK(hub.clients.empty());
+    for (const auto& [handle, connection] : network)
+        FUZZ_CHECK(!connection.open);
+    FUZZ_CHECK(hub.inputBytes == 0);
+    hub = HubState{};
+    FUZZ_CHECK(HeldOutputBytes() == 0);
+    return 0;
+}

@@ -1,0 +1,198 @@
+// What the preview hub tells its operator and its users, seen from outside:
+// the trigger files it did not register and why, the help list when there
+// is nothing to list, the heap figure of "stats", and the bound on all
+// queues together after many clients left with output still waiting.
+#include "hub_fixture.h"
+#include "program_run.h"
+#include "test_host.h"
+#include "trigger_folder_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string RealPlugin()
+{
+    std::wstring path = BesideThisProgram(L"Lumbrel.dll");
+    return std::string(path.begin(), path.end());
+}
+
+// Starts the hub with the real plug-in in the scratch folder, which holds
+// the trigger folder; the port, or 0.
+uint16_t StartRealHub(HubProcess& hub, const ScratchDirectory& scratch)
+{
+    if (!StartHub(hub, {"--plugin", RealPlugin(), "--port", "0"}, scratch.Path()))
+        return 0;
+    return WaitForListeningPort(hub, 30000);
+}
+
+bool PutTrigger(const std::string& file, std::string_view bytes)
+{
+    return WriteBytesToFile("Plugins\\Lumbrels\\" + file, bytes);
+}
+
+// Each file the plug-in skipped or the hub refused gets one line, "not
+// registered: FILE: reason", with the reason trigtool check gives; a file
+// that registered gets none.
+TEST(PreviewHubReports, FilesNotRegisteredAreLoggedWithTheReasonCheckGives)
+{
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(MakeTriggerFolder());
+    ASSERT_TRUE(PutTrigger("good.trig", RawTrigger("good", "about", "", "hello")));
+    ASSERT_TRUE(PutTrigger("short.trig", "short"));
+    ASSERT_TRUE(PutTrigger("empty.trig", ""));
+    ASSERT_TRUE(PutTrigger("twin-a.trig", RawTrigger("twin", "first", "", "a")));
+    ASSERT_TRUE(PutTrigger("twin-b.trig", RawTrigger("twin", "second", "", "b")));
+    ASSERT_TRUE(PutTrigger("space.trig", RawTrigger("two words", "about", "", "text")));
+
+    // What check says of each, in the plug-in's order.
+    FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
+    std::vector<std::string> skipped;  // whole lines
+    std::string laterTwin;
+    for (const CheckedEntry& entry : check.entries) {
+        if (entry.verdict != TriggerVerdict::Loads)
+            skipped.push_back("  not registered: " + entry.file + ": " + entry.reason);
+        else if (entry.word == "twin")
+            laterTwin = entry.file;  // the last one: the first has the command
+    }
+    ASSERT_EQ(skipped.size(), 2u);
+
+    HubProcess hub;
+    ASSERT_NE(StartRealHub(hub, scratch), 0) << HubLogText(hub);
+    const std::string log = HubLogText(hub);
+    for (const std::string& line : skipped)
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_NE(log.find("  not registered: " + laterTwin + ": the hub refused its command word !twin; "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("  not registered: space.trig: the hub refused its command word !two words"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("not registered: good.trig"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not registered: " + std::string(laterTwin == "twin-a.trig" ? "twin-b" : "twin-a")),
+              std::string::npos)
+        << log;
+    // Before the hub listens, after what it registered.
+    EXPECT_LT(log.find("not registered"), log.find("listening on")) << log;
+    EXPECT_GT(log.find("not registered"), log.find("registered: ")) << log;
+    ExpectStopsLeavingNothingRegistered(hub);
+}
+
+// With no trigger at all, !help still answers, saying there is nothing.
+TEST(PreviewHubReports, HelpWithNoTriggersSaysNoCommandIsRegistered)
+{
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(MakeTriggerFolder());
+    HubProcess hub;
+    uint16_t port = StartRealHub(hub, scratch);
+    ASSERT_NE(port, 0) << HubLogText(hub);
+    EXPECT_NE(HubLogText(hub).find("registered: 0 command(s), 0 help line(s), 0 menu entries"), std::string::npos)
+        << HubLogText(hub);
+    {
+        RawClient alice;
+        ASSERT_TRUE(LogIn(alice, port, "alice"));
+        std::size_t from = alice.received.size();
+        ASSERT_TRUE(SendBytes(alice, "<alice> !help|"));
+        EXPECT_TRUE(ReceiveUntil(alice, "<Bot> No commands are registered.|", 5000, from))
+            << alice.received.substr(from);
+        from = alice.received.size();
+        ASSERT_TRUE(SendBytes(alice, "$To: Bot From: alice $<alice> !help|"));
+        EXPECT_TRUE(ReceiveUntil(alice, "$To: alice From: Bot $<Bot> No commands are registered.|", 5000, from))
+            << alice.received.substr(from);
+        EXPECT_TRUE(WaitForLog(hub, "alice ran !help in main chat: 0 help line(s)", 5000)) << HubLogText(hub);
+    }
+    ExpectStopsLeavingNothingRegistered(hub);
+}
+
+// The bytes of the "stats: ... heap in use: N bytes" line after from.
+bool StatsHeapBytes(HubProcess& hub, std::size_t& from, unsigned long long& bytes)
+{
+    if (!SendConsoleLine(hub, "stats"))
+        return false;
+    const std::string marker = "heap in use: ";
+    if (!WaitForLog(hub, marker, 5000, from))
+        return false;
+    std::string log = HubLogText(hub);
+    std::size_t at = log.find(marker, from) + marker.size();
+    bytes = std::stoull(log.substr(at));
+    from = at;
+    return true;
+}
+
+// A client's half message of a known size is held by the hub until its
+// end comes: "stats" counts it, and stops counting it once it is gone.
+TEST(PreviewHubReports, StatsCountsTheHeapAHalfMessageHolds)
+{
+    constexpr std::size_t HALF = 3'000'000;
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    HubProcess hub;
+    uint16_t port = StartTestHub(hub, scratch, {"--max-message", "8000000"});
+    ASSERT_NE(port, 0) << HubLogText(hub);
+    std::size_t from = 0;
+    unsigned long long before = 0, holding = 0, after = 0;
+    {
+        RawClient alice;
+        ASSERT_TRUE(LogIn(alice, port, "alice"));
+        ASSERT_TRUE(StatsHeapBytes(hub, from, before)) << HubLogText(hub);
+        ASSERT_TRUE(SendBytes(alice, "<alice> " + std::string(HALF, 'h')));
+        // Read by the hub as it comes: asked until the figure shows it.
+        for (int attempt = 0; attempt < 50 && holding < before + HALF; ++attempt) {
+            ASSERT_TRUE(StatsHeapBytes(hub, from, holding)) << HubLogText(hub);
+            Sleep(100);
+        }
+        EXPECT_GE(holding, before + HALF) << "before " << before;
+        // Held once (a buffer may grow to twice what it holds), not copied about.
+        EXPECT_LE(holding, before + 2 * HALF + 1'000'000) << "before " << before;
+        Drop(alice, true);
+    }
+    ASSERT_TRUE(WaitForLog(hub, "logout: alice", 5000)) << HubLogText(hub);
+    ASSERT_TRUE(StatsHeapBytes(hub, from, after)) << HubLogText(hub);
+    EXPECT_LT(after, before + HALF / 10) << "before " << before << ", holding " << holding;
+    ExpectStopsLeavingNothingRegistered(hub);
+}
+
+// Clients that leave with most of a long reply still waiting give its
+// bytes back to the hub's bound on all queues: after many of them, a
+// client that reads slowly still gets a reply of 8 MiB under a bound of
+// 20 MiB, and nobody is dropped for the bound.
+TEST(PreviewHubReports, ClientsLeavingWithOutputWaitingGiveItsBytesBack)
+{
+    constexpr std::size_t HUGE_REPLY = 8u << 20;  // the test plug-in's !huge
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    HubProcess hub;
+    uint16_t port = StartTestHub(hub, scratch, {"--max-queued-total", std::to_string(20u << 20), "--max-lag", "3600"});
+    ASSERT_NE(port, 0) << HubLogText(hub);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        RawClient leaver;
+        const std::string nick = "leaver" + std::to_string(round);
+        ASSERT_TRUE(Connect(leaver, port, 4096));
+        ASSERT_TRUE(SendKeyAndNick(leaver, nick));
+        ASSERT_TRUE(CompleteLogin(leaver, nick));
+        ASSERT_TRUE(SendBytes(leaver, "<" + nick + "> !huge|"));
+        ASSERT_TRUE(WaitForLog(hub, nick + " ran !huge", 10000)) << HubLogText(hub);
+        Drop(leaver, true);
+        ASSERT_TRUE(WaitForLog(hub, "logout: " + nick, 10000)) << HubLogText(hub);
+    }
+    {
+        RawClient reader;
+        ASSERT_TRUE(Connect(reader, port, 4096));
+        ASSERT_TRUE(SendKeyAndNick(reader, "reader"));
+        ASSERT_TRUE(CompleteLogin(reader, "reader"));
+        std::size_t from = reader.received.size();
+        ASSERT_TRUE(SendBytes(reader, "<reader> !huge|"));
+        ASSERT_TRUE(WaitForLog(hub, "reader ran !huge", 10000)) << HubLogText(hub);
+        Sleep(500);
+        EXPECT_TRUE(ReceiveUntil(reader, "|", 60000, from + HUGE_REPLY - 1)) << HubLogText(hub);
+        EXPECT_GE(reader.received.size() - from, HUGE_REPLY);
+    }
+    EXPECT_EQ(HubLogText(hub).find("dropping client"), std::string::npos) << HubLogText(hub);
+    ExpectStopsLeavingNothingRegistered(hub);
+}
+
+}  // namespace
