@@ -230,6 +230,28 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 3 warnings\n",
          ""},
+        {"a trigger saved in the hub's folder before the trigger folder is made",
+         [] {
+             return RemoveDirectoryA("Plugins\\Lumbrels") &&
+                    WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "text"));
+         },
+         L"check", 2,
+         "Warnings:\n  .\\cafe.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; move it there\n",
+         "trigtool: cannot read the folder .\\Plugins\\Lumbrels\\: there is no such folder (the plug-in makes "
+         ".\\Plugins\\Lumbrels\\ at its start when .\\Plugins is there)\n"},
+        {"show: 8-bit characters are a note",
+         [] { return PutTrigger("cafe.trig", RawTrigger("cafe", "about", "", "caf\xe9")); },
+         L"show Plugins\\Lumbrels\\cafe.trig", 0,
+         "    <Bot> caf\xe9|\nNotes:\n  the text holds 8-bit characters: clients set to code page 1252 (the hub's) "
+         "show "
+         "them as meant, others show other characters\n",
+         ""},
+        {"show: UTF-8 is a warning",
+         [] { return PutTrigger("cafe.trig", RawTrigger("cafe", "about", "", "Caf\xc3\xa9")); },
+         L"show Plugins\\Lumbrels\\cafe.trig", 0,
+         "    <Bot> Caf\xc3\xa9|\nWarnings:\n  the text looks like UTF-8: clients set to code page 1252 show \xe9 as "
+         "\xc3\xa9\n",
+         ""},
         {"the shipped examples", [] { return true; }, L"check " EXAMPLES_FOLDER, 0,
          "4 triggers will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
     };
