@@ -129,6 +129,7 @@ TEST_F(EditorLoad, EveryByteOfTheCodePageIsSavedAsItWasLoaded)
     ASSERT_TRUE(ReadBytesFromFile("every.trig", original));
 
     ASSERT_TRUE(LoadThroughDialog(editor, InScratch(scratch, "every.trig")));
+    ASSERT_TRUE(Settle(editor)) << "the load did not finish";  // it holds the file until then
     ASSERT_TRUE(DeleteFileA("every.trig"));
     EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), std::vector{EditorMessage("Saved successfully.", "every.trig")});
     std::string saved;
