@@ -38,18 +38,6 @@ bool StartRunHub(HubProcess& hub, const std::vector<std::string>& options, const
     return StartHub(hub, HubArguments(options), folder);
 }
 
-// The hub's processor time so far, user and kernel.
-double HubCpuSeconds(HubProcess& hub)
-{
-    FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(hub.process.Get(), &created, &exited, &kernel, &user))
-        return -1;
-    auto seconds = [](const FILETIME& time) {
-        return static_cast<double>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
-
 // Logs in a client whose kernel holds 4 KiB of what it is sent: one that
 // does not read holds the hub's bytes, not its own.
 bool LogInDeaf(RawClient& client, uint16_t port, const std::string& nick, std::string_view description = "deaf")
@@ -321,18 +309,24 @@ TEST_F(PreviewHubAttack, OneLongMessageIsSearchedOnce)
     Start({{"ping", "", "pong"}}, {"--max-message", "67108864"});
     RawClient sender;
     ASSERT_TRUE(LogIn(sender, port, "sender"));
-    const double before = HubCpuSeconds(hub);
+    // Wall time from the first byte to the answer after the message: the
+    // hub reads as fast as it searches. (Wine's GetProcessTimes does not
+    // count another process's threads, so no processor time is taken.)
+    const Clock::time_point start = Clock::now();
     const std::string chunk(16384, 'm');
-    std::string_view head = "<sender> ";
+    // A command the hub answers with nothing: the figure is the search for
+    // its end, not relaying it.
+    std::string_view head = "$Unanswered ";
     ASSERT_TRUE(SendBytes(sender, head));
     std::size_t sent = head.size();
     while (sent + chunk.size() + 1 < message && SendBytes(sender, chunk))
         sent += chunk.size();
     ASSERT_TRUE(SendBytes(sender, "|"));
     const double answer = AnswerSeconds(sender, "<sender> !ping|", "<Bot> pong|", 600000);
-    const double cpu = HubCpuSeconds(hub) - before;
+    const double seconds = SecondsSince(start);
     EXPECT_GE(answer, 0) << LogTail(hub);
-    Print("one long message", std::to_string(sent + 1) + " bytes in pieces of 16 KiB: hub CPU " + Fixed(cpu) + " s");
+    Print("one long message", std::to_string(sent + 1) + " bytes in pieces of 16 KiB: taken and answered after in " +
+                                  Fixed(seconds) + " s");
     EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
 }
 
@@ -356,18 +350,24 @@ TEST_F(PreviewHubAttack, TricklingClientsCostLittleAndAreDroppedAfterTheLag)
         for (std::size_t sent = 0; sent < head; sent += chunk.size())
             ASSERT_TRUE(SendBytes(*tricklers.back(), chunk));
     }
-    const double cpuBefore = HubCpuSeconds(hub);
+    // A probe's answers while they trickle: a hub busy searching answers late.
+    RawClient probe;
+    ASSERT_TRUE(LogIn(probe, port, "probe"));
     const Clock::time_point start = Clock::now();
     const double trickleSeconds = lagSeconds * 0.8;
+    std::vector<double> answers;
     while (SecondsSince(start) < trickleSeconds) {
         for (auto& trickler : tricklers)
             SendBytes(*trickler, "t");
+        answers.push_back(AnswerSeconds(probe, "<probe> !ping|", "<Bot> pong|", 30000));
         Sleep(20);
     }
-    const double cpuShare = (HubCpuSeconds(hub) - cpuBefore) / SecondsSince(start);
-    Print("trickling clients", std::to_string(clients) + " clients trickling onto " + std::to_string(head) +
-                                   "-byte unfinished messages: hub CPU " + Fixed(cpuShare * 100, 0) +
-                                   "% while they trickled");
+    std::sort(answers.begin(), answers.end());
+    EXPECT_GE(answers.front(), 0) << "a probe was not answered\n" << LogTail(hub);
+    Print("trickling clients",
+          std::to_string(clients) + " clients trickling onto " + std::to_string(head) + "-byte unfinished messages: " +
+              std::to_string(answers.size()) + " probe answers while they trickled, median " +
+              Fixed(answers[answers.size() / 2], 3) + " s, max " + Fixed(answers.back(), 3) + " s");
     // Dropped once their messages are older than --max-lag: one deadline
     // for all of them.
     const double deadline = lagSeconds + 15.0;
