@@ -53,8 +53,9 @@ TEST(TrigtoolCheckTexts, OneByteDecidesWhatCheckSays)
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, c.exitCode) << Shown(run);
         EXPECT_NE(run.out.find(c.out), std::string::npos) << Shown(run);
-        if (!c.never.empty())
+        if (!c.never.empty()) {
             EXPECT_EQ(run.out.find(c.never), std::string::npos) << Shown(run);
+        }
     }
 }
 
