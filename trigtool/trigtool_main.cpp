@@ -1,6 +1,7 @@
 // trigtool: what the plug-in will do with each trigger file of a folder and
 // why, one trigger file shown, and trigger files written from scripts
 // through the same trigger file and folder code the deliverables run.
+#include "console_text.h"
 #include "trigtool.h"
 
 #include <cwchar>
@@ -56,7 +57,7 @@ bool IsHelpRequest(const wchar_t* argument)
 int RunVerb(int argc, wchar_t** argv)
 {
     if (argc < 2)
-        return FailUsage("no command given");
+        return FailUsage("no command given: run trigtool in a Command Prompt, in the hub's folder, as below");
     const wchar_t* verb = argv[1];
     try {
         // "trigtool check --help" asks for the help too, not for a folder.
@@ -88,7 +89,10 @@ int wmain(int argc, wchar_t** argv)
     int code = RunVerb(argc, argv);
     if (!OutputComplete()) {
         Fail("could not write the output");
-        return TOOL_REFUSED;
+        code = TOOL_REFUSED;
     }
+    // Started from Explorer, the window would close before the reason is read.
+    if (code != TOOL_DONE)
+        (void)WaitForEnterIfAlone();
     return code;
 }
