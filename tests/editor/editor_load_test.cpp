@@ -115,6 +115,28 @@ TEST_F(EditorLoad, LoadThenSaveGivesBackTheSameBytes)
     EXPECT_TRUE(saved == original) << "the saved file differs from the loaded one";
 }
 
+TEST_F(EditorLoad, EveryByteOfTheCodePageIsSavedAsItWasLoaded)
+{
+    // Every 8-bit byte, also those code page 1252 leaves undefined (81, 8D,
+    // 8F, 90, 9D), goes into the wide fields and back as itself: the save's
+    // exactness check refuses none of them.
+    std::string every;
+    for (int byte = 0x20; byte <= 0xff; ++byte)
+        every += static_cast<char>(byte);
+    const FormTexts trigger = {"every", every.substr(0x20, 200), every.substr(0x80, 100), every + "\r\n\t" + every};
+    ASSERT_TRUE(WriteTrigger("every.trig", trigger));
+    std::string original;
+    ASSERT_TRUE(ReadBytesFromFile("every.trig", original));
+
+    ASSERT_TRUE(LoadThroughDialog(editor, InScratch(scratch, "every.trig")));
+    ASSERT_TRUE(Settle(editor)) << "the load did not finish";  // it holds the file until then
+    ASSERT_TRUE(DeleteFileA("every.trig"));
+    EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), std::vector{EditorMessage("Saved successfully.", "every.trig")});
+    std::string saved;
+    ASSERT_TRUE(ReadBytesFromFile("every.trig", saved));
+    EXPECT_EQ(saved, original);
+}
+
 TEST_F(EditorLoad, AfterLoadingAMegabyteTriggerTypingAndPastingStillAddText)
 {
     // A trigger trigtool wrote, far past an edit field's default limit: the
