@@ -21,6 +21,7 @@ namespace {
 // another process's window (WM_SETTEXT, WM_GETTEXT) never arrives, and the
 // window driver fills and reads the editor's form that way.
 constexpr std::size_t EDITOR_BIG_BODY = 1000 * 1000;
+constexpr std::size_t EDITOR_PASTE = 10 * 1000 * 1000;
 
 struct PluginSize {
     std::size_t triggers;
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     for (const EditorSize& size : editorSizes)
         if (!BenchEditor(size.body, editorRepetitions, size.goal, rows))
             return 1;
+    // A paste of 10 MB takes the edit field itself seconds: fewer rounds.
+    if (!BenchEditorPaste(quick ? 256 * 1024 : EDITOR_PASTE, quick ? 2 : 3, 0, rows))
+        return 1;
     if (!BenchEditorPieces(editorRepetitions, rows))
         return 1;
 

@@ -252,6 +252,58 @@ bool LoadInEditor(const Editor& editor, const std::string& path, std::size_t bod
     return filled;
 }
 
+// A paste of a text from the clipboard into the emptied text field, until
+// the field holds it all, then Save as above. whole: the paste and the save;
+// ownPart: the save alone.
+bool PasteAndSaveInEditor(const Editor& editor, const std::wstring& text, EditorTiming& timing)
+{
+    HWND field = GetDlgItem(editor.form, IDC_TRIGGER_TEXT);
+    if (!SetWindowTextOf(field, "") || !PutOnClipboard(text)) {
+        std::fprintf(stderr, "could not empty the editor's text field or fill the clipboard\n");
+        return false;
+    }
+    double start = Now();
+    PostMessageW(field, WM_PASTE, 0, 0);
+    if (!WaitForTextLength(field, text.size())) {
+        std::fprintf(stderr, "the editor's text field did not take the whole %zu-character paste\n", text.size());
+        return false;
+    }
+    double pasted = Now() - start;
+    EditorTiming save;
+    if (!SaveInEditor(editor, save))
+        return false;
+    timing.whole = pasted + save.whole;
+    timing.ownPart = save.whole;
+    return true;
+}
+
+// The floor: the same paste into the bare form's field, then SaveBare.
+bool PasteAndSaveBare(HWND form, const TriggerHeader& header, const std::wstring& text, EditorTiming& timing)
+{
+    HWND field = GetDlgItem(form, IDC_TRIGGER_TEXT);
+    SetWindowTextW(field, L"");
+    // The editor's field takes as much as an edit field can; so does this.
+    SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
+    PumpMessages();
+    if (!PutOnClipboard(text)) {
+        std::fprintf(stderr, "could not fill the clipboard\n");
+        return false;
+    }
+    double start = Now();
+    SendMessageW(field, WM_PASTE, 0, 0);
+    double pasted = Now() - start;
+    if (GetWindowTextLengthW(field) != static_cast<int>(text.size())) {
+        std::fprintf(stderr, "the bare form's field did not take the whole paste\n");
+        return false;
+    }
+    EditorTiming save;
+    if (!SaveBare(form, header, save))
+        return false;
+    timing.whole = pasted + save.whole;
+    timing.ownPart = save.whole;
+    return true;
+}
+
 // Keeps one figure in the samples of both rows that show it (when recording).
 bool Keep(bool record, double whole, std::vector<double>& wholeSamples, double part, std::vector<double>& partSamples)
 {
@@ -344,6 +396,56 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
     rows.push_back(saveOwn);
     rows.push_back(load);
     rows.push_back(loadOwn);
+    return true;
+}
+
+bool BenchEditorPaste(std::size_t bodySize, int repetitions, double goal, std::vector<BenchRow>& rows)
+{
+    ScratchDirectory scratch;
+    Editor editor;
+    BareForm bare;
+    if (!scratch.Created() || !StartEditor(scratch.Path(), editor) || !MakeBareForm(bare)) {
+        std::fprintf(stderr, "could not start %s or make the bare form\n", SornakPath().c_str());
+        return false;
+    }
+    const std::string body = MakeTriggerBody(bodySize);
+    const std::wstring wide(body.begin(), body.end());  // letters, blanks and CR LF only
+    TriggerHeader header = {};
+    SetTriggerFieldText(header.name, TRIGGER_NAME);
+    SetTriggerFieldText(header.description, "A pasted text");
+    if (!FillForm(editor.form, {TRIGGER_NAME, "A pasted text", "", ""})) {
+        std::fprintf(stderr, "could not fill the form\n");
+        return false;
+    }
+
+    const std::string size = SizeName(bodySize);
+    BenchRow pasteSave{"editor paste and save, " + size + " text", Unit::Seconds, {}, {}, goal};
+    BenchRow saveAlone{"editor paste and save, " + size + ", the save alone", Unit::Seconds, {}, {}, 0};
+    bool done = RunInterleaved(
+        repetitions,
+        [&](bool record) {
+            DeleteFileA(FLOOR_FILE);
+            EditorTiming timing;
+            if (!PasteAndSaveBare(bare.window, header, wide, timing))
+                return false;
+            PumpMessages();
+            return Keep(record, timing.whole, pasteSave.floor, timing.ownPart, saveAlone.floor);
+        },
+        [&](bool record) {
+            EditorTiming timing;
+            return PasteAndSaveInEditor(editor, wide, timing) &&
+                   Keep(record, timing.whole, pasteSave.ours, timing.ownPart, saveAlone.ours);
+        });
+    if (!done)
+        return false;
+    std::string onDisk;
+    if (!ReadBytesFromFile(TRIGGER_FILE, onDisk) || onDisk.size() != sizeof header + body.size() ||
+        onDisk.compare(sizeof header, std::string::npos, body) != 0) {
+        std::fprintf(stderr, "Save did not write the whole pasted text (%zu bytes on disk)\n", onDisk.size());
+        return false;
+    }
+    rows.push_back(pasteSave);
+    rows.push_back(saveAlone);
     return true;
 }
 

@@ -13,6 +13,10 @@
 // not do what it is timed on.
 bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector<BenchRow>& rows);
 
+// Adds a row for a text of bodySize bytes pasted from the clipboard into the
+// emptied text field and then saved, and one for the save alone.
+bool BenchEditorPaste(std::size_t bodySize, int repetitions, double goal, std::vector<BenchRow>& rows);
+
 // Costs outside our code that the editor's figures include: a message box
 // until it is shown, and a message posted to the editor until it is handled.
 bool BenchEditorPieces(int repetitions, std::vector<BenchRow>& rows);

@@ -4,12 +4,22 @@
 
 #include "shown_text.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// The text in the hub's 8-bit code page, only when that spelling is exact:
-// it reads back as the same text. Empty text is exact.
+// The length in bytes of text in the hub's 8-bit code page, only when that
+// spelling is exact: every character has its own there, none is replaced by
+// a look-alike (best fit) or the default character. Empty text is exact.
+bool ExactEightBitLength(std::wstring_view text, std::size_t& length);
+// Spells text into out, which holds the length ExactEightBitLength gave:
+// for callers that must own the buffer (and see a failed allocation).
+bool SpellExactEightBit(std::wstring_view text, char* out, std::size_t length);
+// The two together, into a string.
 bool ExactEightBitText(std::wstring_view text, std::string& eightBit);
+// Where the first character without an exact spelling starts in text (a
+// surrogate pair is one character); text.size() when every one has one.
+std::size_t FirstCharacterWithoutEightBitSpelling(std::wstring_view text);
 
 // A name or path as 8-bit text to show: exact where the code page writes
 // it, each character it cannot write as \uXXXX, control characters as \xNN.

@@ -8,11 +8,16 @@
 namespace {
 
 // The three one-line fields hold what fits a header field: 255 characters.
+// The text field takes as much as the edit field can (limit 0): a trigger's
+// text is bounded only by its file, and the platform's default (30,000
+// characters under Wine, 32,767 on Windows) would cut a paste without a
+// word and leave a longer loaded text closed to typing.
 // Returning TRUE leaves the focus to the dialog manager (field 1001).
 INT_PTR OnInitDialog(HWND form)
 {
     for (int id : {IDC_TRIGGER_NAME, IDC_DESCRIPTION, IDC_USER_COMMAND_TITLE})
-        SendDlgItemMessageA(form, id, EM_LIMITTEXT, TRIGGER_FIELD_MAX_TEXT, 0);
+        SendDlgItemMessageW(form, id, EM_LIMITTEXT, TRIGGER_FIELD_MAX_TEXT, 0);
+    SendDlgItemMessageW(form, IDC_TRIGGER_TEXT, EM_SETLIMITTEXT, 0, 0);
     return TRUE;
 }
 

@@ -10,7 +10,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_EDITOR_FORM), nullptr, EditorDialogProc, 0) == -1)
+    // A form of wide windows: what is typed or pasted reaches the fields as
+    // it is, not already forced into the 8-bit code page on its way in.
+    if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_EDITOR_FORM), nullptr, EditorDialogProc, 0) == -1)
         return 1;  // the form could not be made
     return 0;
 }

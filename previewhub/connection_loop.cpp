@@ -3,6 +3,7 @@
 #include "bot_text.h"
 #include "hub_log.h"
 #include "hub_round.h"
+#include "start_up_failures.h"
 #include "hub_stats.h"
 #include "nmdc_session.h"
 #include "queue_bounds.h"
@@ -170,7 +171,7 @@ SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPo
     }
     if (bind(listener.socket, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR ||
         listen(listener.socket, SOMAXCONN) == SOCKET_ERROR) {
-        HubLog("could not listen on %s:%u (error %d)", address.c_str(), port, WSAGetLastError());
+        HubLog("%s", ListenFailure(address, port, WSAGetLastError()).c_str());
         return INVALID_SOCKET;
     }
     sockaddr_in bound{};

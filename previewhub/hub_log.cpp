@@ -1,5 +1,6 @@
 #include "hub_log.h"
 
+#include "console_text.h"
 #include "log_text.h"
 
 #include <windows.h>
@@ -21,12 +22,12 @@ void HubLog(const char* format, ...)  // NOLINT(cert-dcl50-cpp)
     SYSTEMTIME now;
     GetLocalTime(&now);
     char line[4 * sizeof text + 16];
-    int used = std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond);
-    if (used < 0)
-        used = 0;
-    EscapeForLog(text, line + used, sizeof line - used);
+    int written = std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond);
+    std::size_t used = written < 0 ? 0 : static_cast<std::size_t>(written);
+    // Room for the line break is kept; on a console the line goes out whole.
+    used += EscapeForLog(text, line + used, sizeof line - used - 1);
+    line[used++] = '\n';
     // The log is the one place to tell: a line it cannot take is lost.
-    (void)std::fputs(line, stdout);
-    (void)std::fputc('\n', stdout);
+    (void)WriteStandardText(StandardStream::Output, std::string_view(line, used));
     (void)std::fflush(stdout);
 }

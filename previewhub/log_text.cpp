@@ -2,25 +2,41 @@
 
 namespace {
 
-bool IsControlByte(unsigned char c)
+// In every double-byte code page Windows has, the second byte of a
+// character is 0x40 or above and never DEL.
+bool CanBeSecondByte(unsigned char byte)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    return byte >= 0x40 && byte != 0x7F;
 }
 
 }  // namespace
 
-std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room)
+LogByte LogByteForCharacter(unsigned codePoint)
+{
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) ? LogByte::Control : LogByte::Shown;
+}
+
+std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room, const LogBytes& bytes)
 {
     static constexpr char HEX[] = "0123456789ABCDEF";
     if (room == 0)
         return 0;
     std::size_t used = 0;
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (!IsControlByte(byte)) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        const LogByte kind = bytes[byte];
+        if (kind == LogByte::Lead && at + 1 < text.size() &&
+            CanBeSecondByte(static_cast<unsigned char>(text[at + 1]))) {
+            if (used + 2 >= room)
+                break;
+            out[used++] = text[at++];
+            out[used++] = text[at];
+            continue;
+        }
+        if (kind == LogByte::Shown) {
             if (used + 1 >= room)
                 break;
-            out[used++] = c;
+            out[used++] = text[at];
             continue;
         }
         if (used + 4 >= room)

@@ -1,12 +1,32 @@
 // What the hub's console log writes of a text that may come from a client:
-// control bytes (C0, DEL and C1) as \xNN, so no client can start a line of
+// what is a control character in the code page the log is shown in (C0, DEL
+// and bytes that convert to C1) as \xNN, so no client can start a line of
 // its own in the log or send the operator's terminal an escape sequence.
+// Other 8-bit characters, "é" and "€" among them, are written as they are.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
-// Writes text into out (room bytes, a NUL after the last) with those bytes
-// escaped; an escape that does not fit whole is left out with all after it.
-// The number of bytes written before the NUL.
+// What a byte is in the code page the log is shown in.
+enum class LogByte : unsigned char {
+    Shown,
+    Control,
+    Lead,  // the first of a double-byte character
+};
+using LogBytes = std::array<LogByte, 256>;
+
+// A character (a Unicode code point) as the log takes it.
+LogByte LogByteForCharacter(unsigned codePoint);
+
+// Writes text into out (room bytes, a NUL after the last) with the bytes
+// that bytes calls controls escaped; a lead byte goes with the byte after
+// it when that one can be the second of a double-byte character, else it
+// is escaped too. An escape or character that does not fit whole is left
+// out with all after it. The number of bytes written before the NUL.
+std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room, const LogBytes& bytes);
+
+// The same with the bytes of the system's ANSI code page, the one the hub's
+// texts are in (log_code_page.cpp).
 std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room);

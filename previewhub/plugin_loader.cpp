@@ -1,12 +1,13 @@
 #include "plugin_loader.h"
 
 #include "hub_log.h"
+#include "start_up_failures.h"
 
 bool LoadPlugin(const std::string& path, Plugin& plugin)
 {
     plugin.module.reset(LoadLibraryA(path.c_str()));
     if (!plugin.module) {
-        HubLog("could not load the plug-in %s (error %lu)", path.c_str(), GetLastError());
+        HubLog("%s", PluginLoadFailure(path, GetLastError()).c_str());
         return false;
     }
     char fullPath[MAX_PATH] = "";

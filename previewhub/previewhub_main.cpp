@@ -1,6 +1,7 @@
 // The preview hub: a small NMDC hub that loads the plug-in as a hub
 // host would, to try triggers with real DC clients.
 #include "connection_loop.h"
+#include "console_text.h"
 #include "host_functions.h"
 #include "hub_log.h"
 #include "hub_options.h"
@@ -8,13 +9,17 @@
 #include "plugin_loader.h"
 #include "skipped_triggers.h"
 #include "socket_owner.h"
+#include "start_up_failures.h"
 #include "stop_request.h"
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
 namespace {
+
+// Set once the hub listens and reads its console: from then on the console
+// input is the stop watch's (stop_request.h), and a failure needs no wait.
+bool consoleWatched = false;
 
 void LogRegistrations(const HubState& hub, const char* when)
 {
@@ -41,6 +46,8 @@ int Serve(HubState& hub)
     if (listener == INVALID_SOCKET)
         return 1;
     SocketOwner closer(listener);
+    WatchForStopRequest();
+    consoleWatched = true;
     HubLog("listening on dchub://%s:%u", options.address.c_str(), port);
     ServeClients(hub, listener);
     HubLog("stopping");
@@ -60,7 +67,6 @@ int RunHub(const HubOptions& options)
         HubLog("could not start Winsock");
         return 1;
     }
-    WatchForStopRequest();
 
     Plugin plugin;
     if (!LoadPlugin(options.pluginPath, plugin)) {
@@ -70,8 +76,7 @@ int RunHub(const HubOptions& options)
     HubLog("host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
     const char* name = plugin.initPlugin(&LookUpHostFunction);
     if (name == nullptr) {
-        HubLog("the plug-in %s refused to start (InitPlugin returned no name): hub not started",
-               plugin.fullPath.c_str());
+        HubLog("%s", PluginRefusal(plugin.fullPath, hub.options.withheldFunctions).c_str());
         LogRegistrations(hub, "left registered by the refusing plug-in");
         WSACleanup();
         return 1;
@@ -103,13 +108,14 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {
         // Nowhere to say so should the console not take it.
-        (void)std::fputs(HubUsage().c_str(), stdout);
+        (void)WriteStandardText(StandardStream::Output, HubUsage());
         return 0;
     }
     HubOptions options;
     std::string error;
     if (!ParseHubOptions(argc - 1, argv + 1, options, error)) {
-        (void)std::fprintf(stderr, "PreviewHub: %s\n%s", error.c_str(), HubUsage().c_str());
+        (void)WriteStandardText(StandardStream::Error, "PreviewHub: " + error + "\n" + HubUsage());
+        (void)WaitForEnterIfAlone();
         return 2;
     }
     int status = 1;
@@ -119,5 +125,8 @@ int main(int argc, char** argv)
         HubLog("stopped by an error: %s", e.what());
     }
     ReportStopped();
+    // Started from Explorer, the window would close before the reason is read.
+    if (status != 0 && !consoleWatched)
+        (void)WaitForEnterIfAlone();
     return status;
 }

@@ -1,3 +1,4 @@
+#include "console_text.h"
 #include "trigtool.h"
 
 #include <cstdio>
@@ -12,7 +13,7 @@ bool outputFailed = false;
 
 void Print(std::string_view text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    if (!WriteStandardText(StandardStream::Output, text))
         outputFailed = true;
 }
 
@@ -25,14 +26,14 @@ bool OutputComplete()
 // nowhere left to go.
 void Fail(std::string_view text)
 {
-    (void)std::fputs("trigtool: ", stderr);
-    (void)std::fwrite(text.data(), 1, text.size(), stderr);
-    (void)std::fputc('\n', stderr);
+    (void)WriteStandardText(StandardStream::Error, "trigtool: ");
+    (void)WriteStandardText(StandardStream::Error, text);
+    (void)WriteStandardText(StandardStream::Error, "\n");
 }
 
 int FailUsage(std::string_view text)
 {
     Fail(text);
-    (void)std::fputs(TOOL_USAGE_TEXT, stderr);
+    (void)WriteStandardText(StandardStream::Error, TOOL_USAGE_TEXT);
     return TOOL_USAGE;
 }

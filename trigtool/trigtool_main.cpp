@@ -1,6 +1,7 @@
 // trigtool: what the plug-in will do with each trigger file of a folder and
 // why, one trigger file shown, and trigger files written from scripts
 // through the same trigger file and folder code the deliverables run.
+#include "console_text.h"
 #include "trigtool.h"
 
 #include <cwchar>
@@ -10,7 +11,8 @@ const char* const TOOL_USAGE_TEXT =
     "usage: trigtool check [FOLDER]\n"
     "       trigtool show FILE\n"
     "       trigtool write FILE --name WORD --description TEXT [--title TEXT]\n"
-    "                           (--text TEXT | --text-file PATH)\n"
+    "                           (--text TEXT | --text-file PATH\n"
+    "                            [--text-encoding ansi|utf-8|utf-16])\n"
     "       trigtool --help | --version\n"
     "\n"
     "check  Lists every entry of FOLDER matching *.trig (default .\\Plugins\\Lumbrels\\,\n"
@@ -25,9 +27,14 @@ const char* const TOOL_USAGE_TEXT =
     "       control characters as \\xNN) and the texts the plug-in hands the hub:\n"
     "       the help line, the menu entry and a reply.\n"
     "write  Writes a trigger file as the editor saves one, refusing what the editor\n"
-    "       refuses with the editor's messages. A text file is taken byte for byte\n"
-    "       (CR LF and 8-bit characters as they are). An empty or missing --title\n"
-    "       gives a trigger without a menu entry.\n"
+    "       refuses with the editor's messages. A text file that starts with a UTF-8\n"
+    "       or UTF-16 byte order mark is read in that encoding and converted into the\n"
+    "       8-bit code page; a character the code page does not have refuses the\n"
+    "       write, named with its line. --text-encoding utf-8 or utf-16 reads a file\n"
+    "       without a mark so (Notepad saves UTF-8 without one); ansi takes the bytes\n"
+    "       as they are. Without a mark or the option, the file is taken byte for\n"
+    "       byte (CR LF and 8-bit characters as they are). An empty or missing\n"
+    "       --title gives a trigger without a menu entry.\n"
     "\n"
     "exit codes:\n"
     "  0  done; for check: every trigger will answer and there is no warning\n"
@@ -56,7 +63,7 @@ bool IsVerb(const wchar_t* argument)
 int RunVerb(int argc, wchar_t** argv)
 {
     if (argc < 2)
-        return FailUsage("no command given");
+        return FailUsage("no command given: run trigtool in a Command Prompt, in the hub's folder, as below");
     const wchar_t* verb = argv[1];
     try {
         // "trigtool check --help" asks for the help too, not for a folder
@@ -89,7 +96,10 @@ int wmain(int argc, wchar_t** argv)
     int code = RunVerb(argc, argv);
     if (!OutputComplete()) {
         Fail("could not write the output");
-        return TOOL_REFUSED;
+        code = TOOL_REFUSED;
     }
+    // Started from Explorer, the window would close before the reason is read.
+    if (code != TOOL_DONE)
+        (void)WaitForEnterIfAlone();
     return code;
 }

@@ -4,8 +4,10 @@
 
 #include "ansi_text.h"
 #include "save_checks.h"
+#include "trigger_entry_check.h"
 #include "trigger_file.h"
-#include "win32_handles.h"
+#include "trigger_warnings.h"
+#include "write_text_file.h"
 
 #include <cwchar>
 
@@ -18,18 +20,29 @@ struct WriteArguments {
     const wchar_t* title = nullptr;
     const wchar_t* text = nullptr;
     const wchar_t* textFile = nullptr;
+    const wchar_t* textEncoding = nullptr;
 };
+
+struct Option {
+    const wchar_t* flag;
+    const wchar_t* WriteArguments::*value;
+};
+const Option OPTIONS[] = {
+    {L"--name", &WriteArguments::name},          {L"--description", &WriteArguments::description},
+    {L"--title", &WriteArguments::title},        {L"--text", &WriteArguments::text},
+    {L"--text-file", &WriteArguments::textFile}, {L"--text-encoding", &WriteArguments::textEncoding},
+};
+
+const Option* FindOption(const wchar_t* argument)
+{
+    for (const Option& known : OPTIONS)
+        if (std::wcscmp(known.flag, argument) == 0)
+            return &known;
+    return nullptr;
+}
 
 bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed, std::string& error)
 {
-    struct Option {
-        const wchar_t* flag;
-        const wchar_t* WriteArguments::*value;
-    } const options[] = {
-        {L"--name", &WriteArguments::name},          {L"--description", &WriteArguments::description},
-        {L"--title", &WriteArguments::title},        {L"--text", &WriteArguments::text},
-        {L"--text-file", &WriteArguments::textFile},
-    };
     for (int at = 0; at < count; ++at) {
         const wchar_t* argument = arguments[at];
         if (std::wcsncmp(argument, L"--", 2) != 0) {
@@ -40,16 +53,19 @@ bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed,
             parsed.file = argument;
             continue;
         }
-        const Option* option = nullptr;
-        for (const Option& known : options)
-            if (std::wcscmp(known.flag, argument) == 0)
-                option = &known;
+        const Option* option = FindOption(argument);
         if (!option) {
             error = "unknown option " + EntryNameText(argument);
             return false;
         }
-        if (at + 1 >= count) {
+        // "--name --description d": the name is what is missing, not the
+        // description's option word taken as the name.
+        if (at + 1 >= count || FindOption(arguments[at + 1])) {
             error = "missing value after " + EntryNameText(argument);
+            return false;
+        }
+        if (parsed.*(option->value)) {
+            error = EntryNameText(argument) + " is given twice";
             return false;
         }
         parsed.*(option->value) = arguments[++at];
@@ -60,6 +76,10 @@ bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed,
     }
     if (!parsed.name || !parsed.description || (parsed.text == nullptr) == (parsed.textFile == nullptr)) {
         error = "write needs --name, --description and one of --text and --text-file";
+        return false;
+    }
+    if (parsed.textEncoding && !parsed.textFile) {
+        error = "--text-encoding goes with --text-file";
         return false;
     }
     return true;
@@ -85,27 +105,6 @@ bool FieldArgument(const wchar_t* argument, const char* option, std::string& tex
     return true;
 }
 
-bool ReadWholeFile(const wchar_t* path, std::string& bytes, std::string& error)
-{
-    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) {
-        error = "cannot open " + EntryNameText(path) + " (error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
-            error = "cannot read " + EntryNameText(path) + " (error " + std::to_string(GetLastError()) + ")";
-            return false;
-        }
-        if (got == 0)
-            return true;
-        bytes.append(buffer, got);
-    }
-}
-
 int Refuse(const SaveMessage& message)
 {
     Fail(message.text);
@@ -120,9 +119,12 @@ int RunWrite(int count, wchar_t** arguments)
     std::string error;
     if (!ParseWriteArguments(count, arguments, parsed, error))
         return FailUsage(error);
+    TextEncoding encoding = TextEncoding::FromMark;
+    if (parsed.textEncoding && !ParseTextEncoding(parsed.textEncoding, encoding))
+        return FailUsage("--text-encoding takes ansi, utf-8 or utf-16");
 
     // In the editor's order: name, description, title, then the text.
-    std::string name, description, title, text;
+    std::string name, description, title, typedText;
     if (!FieldArgument(parsed.name, "--name", name, error)) {
         Fail(error);
         return TOOL_REFUSED;
@@ -139,11 +141,14 @@ int RunWrite(int count, wchar_t** arguments)
         Fail(error);
         return TOOL_REFUSED;
     }
-    if (parsed.textFile ? !ReadWholeFile(parsed.textFile, text, error) : !ExactEightBitText(parsed.text, text)) {
-        Fail(parsed.textFile ? error : "--text holds characters the hub's 8-bit code page cannot write");
+    EightBitText fromFile;
+    if (parsed.textFile ? !ReadTextFile(parsed.textFile, encoding, fromFile, error)
+                        : !ExactEightBitText(parsed.text, typedText)) {
+        Fail(parsed.textFile ? error : NameMissingCharacter(parsed.text, "--text"));
         return TOOL_REFUSED;
     }
-    if (text.find('\0') != std::string::npos) {
+    std::string_view text = parsed.textFile ? fromFile.View() : std::string_view(typedText);
+    if (text.find('\0') != std::string_view::npos) {
         Fail("the text holds a NUL byte, which a trigger's text cannot hold");
         return TOOL_REFUSED;
     }
@@ -167,5 +172,12 @@ int RunWrite(int count, wchar_t** arguments)
         return TOOL_REFUSED;
     }
     Print(shownPath + ": " + message.text + "\n");
+    // Notepad saves UTF-8 without a mark: the bytes went in as they are, so
+    // say what clients will see, with check's own words.
+    if (fromFile.unmarked)
+        for (const TriggerWarningNote& note : TriggerWarnings(EntryNaming{}, header, text, SystemCodePage()))
+            if (note.kind == TriggerWarning::Utf8InText)
+                Fail("warning: " + shownPath + ": " + note.text +
+                     "; if the file is UTF-8, write it again with --text-encoding utf-8");
     return TOOL_DONE;
 }

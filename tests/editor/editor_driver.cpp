@@ -212,6 +212,81 @@ bool FillForm(HWND form, const FormTexts& texts)
            SetFieldText(form, IDC_USER_COMMAND_TITLE, texts.title) && SetFieldText(form, IDC_TRIGGER_TEXT, texts.text);
 }
 
+std::wstring WideFieldText(HWND form, int id)
+{
+    HWND field = GetDlgItem(form, id);
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(field, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &length))
+        return L"";
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(field, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             SEND_LIMIT_MS, &copied))
+        return L"";
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+bool SetWideFieldText(HWND form, int id, const std::wstring& text)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(GetDlgItem(form, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                               SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &result) &&
+           result == TRUE;
+}
+
+void PostTypedCharacter(HWND window, wchar_t character)
+{
+    PostMessageW(window, WM_CHAR, character, 1);
+}
+
+bool PutOnClipboard(const std::wstring& text)
+{
+    std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory)
+        return false;
+    void* at = GlobalLock(memory);
+    if (!at) {
+        GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(at, text.c_str(), bytes);
+    GlobalUnlock(memory);
+    // Another program may hold the clipboard open for a moment.
+    if (!WaitUntil([] { return OpenClipboard(nullptr) != 0; })) {
+        GlobalFree(memory);
+        return false;
+    }
+    bool put = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!put)
+        GlobalFree(memory);  // the clipboard owns it only once it took it
+    CloseClipboard();
+    return put;
+}
+
+bool PasteIntoField(HWND form, int id, const std::wstring& text, std::size_t expectedLength)
+{
+    UniqueHandle turn(CreateMutexA(nullptr, FALSE, "lumbrel-editor-tests-clipboard"));
+    if (!turn.Valid() || WaitForSingleObject(turn.Get(), 4 * WAIT_LIMIT_MS) == WAIT_TIMEOUT)
+        return false;
+    HWND field = GetDlgItem(form, id);
+    auto holdsAll = [&] {
+        DWORD_PTR length = 0;
+        return SendMessageTimeoutW(field, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, SEND_LIMIT_MS, &length) &&
+               length == expectedLength;
+    };
+    bool pasted = PutOnClipboard(text) && PostMessageW(field, WM_PASTE, 0, 0) && WaitUntil(holdsAll, 4 * WAIT_LIMIT_MS);
+    ReleaseMutex(turn.Get());
+    return pasted;
+}
+
+bool CaretToEnd(HWND form, int id)
+{
+    LRESULT length = SendBounded(GetDlgItem(form, id), WM_GETTEXTLENGTH, 0, 0);
+    return SelectInField(form, id, static_cast<int>(length), static_cast<int>(length));
+}
+
 FormTexts ReadForm(HWND form)
 {
     return {FieldText(form, IDC_TRIGGER_NAME), FieldText(form, IDC_DESCRIPTION),

@@ -66,6 +66,22 @@ bool SetFieldText(HWND form, int id, const std::string& text);
 bool FillForm(HWND form, const FormTexts& texts);
 FormTexts ReadForm(HWND form);
 
+// The same for wide text, as the user sees it in the form (the form's
+// windows are wide): what characters outside the 8-bit code page need.
+std::wstring WideFieldText(HWND form, int id);
+bool SetWideFieldText(HWND form, int id, const std::wstring& text);
+// A character typed into the window, as the keyboard's translation posts it.
+void PostTypedCharacter(HWND window, wchar_t character);
+// Puts text on the clipboard as Unicode text, owned by this process.
+bool PutOnClipboard(const std::wstring& text);
+// Puts text on the clipboard as Unicode text, pastes it into the field at
+// its caret (WM_PASTE, handled in the editor's own process), and waits
+// until the field holds expectedLength characters. The clipboard is one for
+// the whole desktop: test programs running at once take turns with it.
+bool PasteIntoField(HWND form, int id, const std::wstring& text, std::size_t expectedLength);
+// The caret at the end of the field's text.
+bool CaretToEnd(HWND form, int id);
+
 // A button's click notification as the button itself sends it. Posted, since
 // the click may open a modal window with its own message loop.
 void PostClick(HWND dialog, int id);

@@ -255,20 +255,26 @@ TEST_F(EditorForm, OpensWithTheFocusInTheNameField)
     EXPECT_EQ(GetDlgCtrlID(input.hwndFocus), IDC_TRIGGER_NAME) << "focus is in " << ClassName(input.hwndFocus);
 }
 
-TEST_F(EditorForm, LineFieldsTake255CharactersAndTheTextFieldKeepsThePlatformLimit)
+TEST_F(EditorForm, LineFieldsTake255CharactersAndTheTextFieldAsMuchAsAnEditFieldCan)
 {
     for (int id : {IDC_TRIGGER_NAME, IDC_DESCRIPTION, IDC_USER_COMMAND_TITLE})
         EXPECT_EQ(SendToWindow(GetDlgItem(editor.form, id), EM_GETLIMITTEXT, 0, 0), LRESULT{255}) << "field " << id;
 
-    // The default limit of a multi-line edit field, from one made here.
+    // The default limit of a multi-line edit field, and its largest, from
+    // one made here.
     HWND sample = CreateWindowExA(0, "Edit", "",
                                   WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN |
                                       WS_VSCROLL | WS_HSCROLL,
                                   0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(sample, nullptr);
-    LRESULT platformLimit = SendMessageA(sample, EM_GETLIMITTEXT, 0, 0);
+    auto platformLimit = static_cast<DWORD>(SendMessageA(sample, EM_GETLIMITTEXT, 0, 0));
+    SendMessageA(sample, EM_SETLIMITTEXT, 0, 0);
+    auto largestLimit = static_cast<DWORD>(SendMessageA(sample, EM_GETLIMITTEXT, 0, 0));
     DestroyWindow(sample);
-    EXPECT_EQ(SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0), platformLimit);
+    ASSERT_GT(largestLimit, platformLimit);
+    auto limit =
+        static_cast<DWORD>(SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0).value_or(0));
+    EXPECT_EQ(limit, largestLimit) << "the platform's default is " << platformLimit;
 }
 
 std::string Lowercase(std::string text)

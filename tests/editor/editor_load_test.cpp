@@ -94,11 +94,10 @@ TEST_F(EditorLoad, AHeadFieldWithoutNulGivesItsFirst255Characters)
 TEST_F(EditorLoad, LoadThenSaveGivesBackTheSameBytes)
 {
     // 8-bit text goes into the fields and back unchanged; a body longer than
-    // the text field's limit is loaded and saved whole.
-    LRESULT limit = SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0).value_or(0);
-    ASSERT_GT(limit, 0);
+    // an edit field's default limit (30,000 characters here, 32,767 on
+    // Windows) is loaded and saved whole.
     std::string body;
-    while (body.size() < static_cast<std::size_t>(limit) * 2)
+    while (body.size() < 2 * 32767)
         body += "Caf\xE9 au lait \xA3"
                 "5 | $ \t\r\n";
     const FormTexts trigger = {"caf\xE9", "R\xE8gles du hub", "Men\xFC \xBB info", body};
@@ -114,6 +113,57 @@ TEST_F(EditorLoad, LoadThenSaveGivesBackTheSameBytes)
     ASSERT_TRUE(ReadBytesFromFile("caf\xE9.trig", saved));
     EXPECT_EQ(saved.size(), original.size());
     EXPECT_TRUE(saved == original) << "the saved file differs from the loaded one";
+}
+
+TEST_F(EditorLoad, EveryByteOfTheCodePageIsSavedAsItWasLoaded)
+{
+    // Every 8-bit byte, also those code page 1252 leaves undefined (81, 8D,
+    // 8F, 90, 9D), goes into the wide fields and back as itself: the save's
+    // exactness check refuses none of them.
+    std::string every;
+    for (int byte = 0x20; byte <= 0xff; ++byte)
+        every += static_cast<char>(byte);
+    const FormTexts trigger = {"every", every.substr(0x20, 200), every.substr(0x80, 100), every + "\r\n\t" + every};
+    ASSERT_TRUE(WriteTrigger("every.trig", trigger));
+    std::string original;
+    ASSERT_TRUE(ReadBytesFromFile("every.trig", original));
+
+    ASSERT_TRUE(LoadThroughDialog(editor, InScratch(scratch, "every.trig")));
+    ASSERT_TRUE(Settle(editor)) << "the load did not finish";  // it holds the file until then
+    ASSERT_TRUE(DeleteFileA("every.trig"));
+    EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), std::vector{EditorMessage("Saved successfully.", "every.trig")});
+    std::string saved;
+    ASSERT_TRUE(ReadBytesFromFile("every.trig", saved));
+    EXPECT_EQ(saved, original);
+}
+
+TEST_F(EditorLoad, AfterLoadingAMegabyteTriggerTypingAndPastingStillAddText)
+{
+    // A trigger trigtool wrote, far past an edit field's default limit: the
+    // field must still take what is typed and pasted at its end.
+    std::string body;
+    while (body.size() < 1000 * 1000)
+        body += "A line of the hub's long rules, one of many.\r\n";
+    body.resize(1000 * 1000);
+    ASSERT_TRUE(WriteTrigger("long.trig", {"long", "Long rules", "", body}));
+    ASSERT_TRUE(LoadThroughDialog(editor, InScratch(scratch, "long.trig")));
+    ASSERT_TRUE(WaitUntil([&] { return WideFieldText(editor.form, IDC_TRIGGER_TEXT).size() == body.size(); }));
+
+    ASSERT_TRUE(CaretToEnd(editor.form, IDC_TRIGGER_TEXT));
+    for (wchar_t typed : std::wstring(L"Typed."))
+        PostTypedCharacter(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), typed);
+    EXPECT_TRUE(WaitUntil([&] { return WideFieldText(editor.form, IDC_TRIGGER_TEXT).size() == body.size() + 6; }))
+        << "typing added nothing";
+    ASSERT_TRUE(CaretToEnd(editor.form, IDC_TRIGGER_TEXT));
+    EXPECT_TRUE(PasteIntoField(editor.form, IDC_TRIGGER_TEXT, L" Pasted.", body.size() + 14))
+        << "the paste added nothing";
+
+    ASSERT_TRUE(DeleteFileA("long.trig"));
+    EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), std::vector{EditorMessage("Saved successfully.", "long.trig")});
+    std::string saved;
+    ASSERT_TRUE(ReadBytesFromFile("long.trig", saved));
+    EXPECT_TRUE(saved == TriggerBytes({"long", "Long rules", "", body + "Typed. Pasted."}))
+        << "saved " << saved.size() << " bytes";
 }
 
 TEST_F(EditorLoad, AfterLoadingFromAnotherFolderSaveWritesThere)

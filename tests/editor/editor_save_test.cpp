@@ -114,9 +114,10 @@ TEST_F(EditorSave, TheTextIsNeverCutAtTheFieldsLimit)
 {
     // Setting a text is not bound by the field's limit (a loaded file may be
     // longer), and a text that fills the limit exactly must keep its last
-    // character too.
-    LRESULT limit = SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_GETLIMITTEXT, 0, 0).value_or(0);
-    ASSERT_GT(limit, 0);
+    // character too: the save sizes its buffer from the text. The field is
+    // given the platform's default limit of 30,000 for this.
+    constexpr LRESULT limit = 30000;
+    ASSERT_TRUE(SendToWindow(GetDlgItem(editor.form, IDC_TRIGGER_TEXT), EM_SETLIMITTEXT, limit, 0).has_value());
     for (std::size_t length : {static_cast<std::size_t>(limit), static_cast<std::size_t>(limit) + 1,
                                static_cast<std::size_t>(limit) * 3 + 7}) {
         std::string text(length - 1, 'x');

@@ -50,11 +50,13 @@ target_link_libraries(native_fake_host PUBLIC native_support)
 
 # The preview hub's sessions, rounds, bounds and host functions: everything
 # of the hub but its sockets, its console and the plug-in's loading. The log
-# is the native one of support/.
+# and its code page are the native ones of support/.
 native_library(native_hub_session
     SOURCES bot_text.cpp command_dispatch.cpp host_functions.cpp hub_round.cpp hub_state.cpp nmdc_session.cpp
             queue_bounds.cpp
     LIBS native_previewhub)
-add_library(native_hub_log STATIC ${CMAKE_CURRENT_LIST_DIR}/support/native_hub_log.cpp)
+add_library(native_hub_log STATIC ${CMAKE_CURRENT_LIST_DIR}/support/native_hub_log.cpp
+                                  ${CMAKE_CURRENT_LIST_DIR}/support/native_log_code_page.cpp)
 target_include_directories(native_hub_log PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support ${PRODUCT_INCLUDE_DIRS})
+target_link_libraries(native_hub_log PUBLIC native_previewhub)
 target_link_libraries(native_hub_session PUBLIC native_hub_log)

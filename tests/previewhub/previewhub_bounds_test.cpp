@@ -236,7 +236,8 @@ TEST_F(PreviewHubBounds, AMessageTheHubHasNoMemoryForDropsItsSenderOnly)
 
 using PreviewHubLog = RunningHub;
 
-// Every line of the log: no control byte in any, and none that a client wrote.
+// Every line of the log: no byte that is a control in the code page in any,
+// and none that a client wrote.
 TEST_F(PreviewHubLog, ControlBytesFromClientsAreWrittenEscaped)
 {
     struct Case {
@@ -249,11 +250,14 @@ TEST_F(PreviewHubLog, ControlBytesFromClientsAreWrittenEscaped)
          "invalid nick \"x\\x0D\\x0A12:00:00 login: admin (client 9) from 10.0.0.1:411\""},
         {"a lone LF", "y\nlogout: alice", "invalid nick \"y\\x0Alogout: alice\""},
         {"terminal escapes", "\x1b]0;owned\x07\x1b[2J", "invalid nick \"\\x1B]0;owned\\x07\\x1B[2J\""},
+        // The hub runs with the ANSI code page 1252: 0x9D is one of the bytes
+        // it leaves undefined, which convert to C1 controls (here OSC).
         {"NUL, DEL and a C1 control",
-         std::string("a\0b\x7f\x9b"
+         std::string("a\0b\x7f\x9d"
                      "31m",
                      8),
-         "invalid nick \"a\\x00b\\x7F\\x9B31m\""},
+         "invalid nick \"a\\x00b\\x7F\\x9D31m\""},
+        {"the characters 1252 has among the C1 bytes, as they are", "\x80 \x9b\x96", "invalid nick \"\x80 \x9b\x96\""},
         {"TAB and backspaces", "z\t\b\b\bok", "invalid nick \"z\\x09\\x08\\x08\\x08ok\""},
     };
     for (const Case& c : cases) {
@@ -271,7 +275,8 @@ TEST_F(PreviewHubLog, ControlBytesFromClientsAreWrittenEscaped)
             line.remove_suffix(1);
         for (char c : line) {
             const unsigned char byte = static_cast<unsigned char>(c);
-            EXPECT_FALSE(byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) << "byte " << int{byte} << " in: " << line;
+            const bool undefined = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+            EXPECT_FALSE(byte < 0x20 || byte == 0x7F || undefined) << "byte " << int{byte} << " in: " << line;
         }
         EXPECT_FALSE(line.size() > 9 && line.substr(9).starts_with("login: admin")) << line;
         EXPECT_FALSE(line.size() > 9 && line.substr(9).starts_with("logout: alice")) << line;

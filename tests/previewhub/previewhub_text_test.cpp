@@ -132,30 +132,63 @@ TEST(PreviewHubMessages, TheSearchGoesOnWhereItStopped)
     }
 }
 
-TEST(PreviewHubLogText, ControlBytesAreEscapedAndNoEscapeIsCut)
+// The bytes of two code pages as the log takes them: 1252, which leaves
+// 0x81 0x8D 0x8F 0x90 0x9D undefined (they convert to C1 controls) and has
+// characters for the rest of 0x80-0x9F; and one shaped like the double-byte
+// code page 932, whose lead bytes are 0x81-0x9F and 0xE0-0xFC.
+LogBytes Windows1252Bytes()
 {
+    LogBytes bytes{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        bytes[byte] = byte < 0x80 ? LogByteForCharacter(byte) : LogByte::Shown;
+    for (unsigned undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        bytes[undefined] = LogByte::Control;
+    return bytes;
+}
+
+LogBytes DoubleByteBytes()
+{
+    LogBytes bytes = Windows1252Bytes();
+    for (unsigned byte = 0x80; byte < 256; ++byte)
+        bytes[byte] = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead : LogByte::Shown;
+    return bytes;
+}
+
+TEST(PreviewHubLogText, WhatIsAControlInTheCodePageIsEscapedAndNoEscapeIsCut)
+{
+    const LogBytes cp1252 = Windows1252Bytes();
+    const LogBytes doubleByte = DoubleByteBytes();
     struct Case {
         const char* what;
+        const LogBytes& bytes;
         std::string text;
         std::size_t room;
         std::string written;
     };
     const Case cases[] = {
-        {"plain text and the upper half past C1",
+        {"plain text and the upper half past C1", cp1252,
          "alice \\ \\x41 \xe9\xff"
          "\xa0",
          64, "alice \\ \\x41 \xe9\xff\xa0"},
-        {"CR LF", "a\r\nb", 64, "a\\x0D\\x0Ab"},
-        {"ESC, BEL, NUL", std::string("\x1b[2J\x07\0", 6), 64, "\\x1B[2J\\x07\\x00"},
-        {"DEL and the C1 range", "\x7f\x80\x9b\x9f", 64, "\\x7F\\x80\\x9B\\x9F"},
-        {"cut before an escape that does not fit", "ab\n", 6, "ab"},
-        {"an escape that just fits", "ab\n", 7, "ab\\x0A"},
-        {"cut in plain text", "abcdef", 4, "abc"},
-        {"no room", "abc", 1, ""},
+        {"CR LF", cp1252, "a\r\nb", 64, "a\\x0D\\x0Ab"},
+        {"ESC, BEL, NUL", cp1252, std::string("\x1b[2J\x07\0", 6), 64, "\\x1B[2J\\x07\\x00"},
+        {"DEL and the bytes 1252 leaves undefined, which convert to C1 controls", cp1252, "\x7f\x81\x8d\x8f\x90\x9d",
+         64, "\\x7F\\x81\\x8D\\x8F\\x90\\x9D"},
+        {"the characters 1252 has from 0x80 to 0x9F", cp1252, "\x80\x82\x96\x9b\x9f", 64, "\x80\x82\x96\x9b\x9f"},
+        {"an escape among them", cp1252, "\x80\x1b[2J\x9b", 64, "\x80\\x1B[2J\x9b"},
+        {"cut before an escape that does not fit", cp1252, "ab\n", 6, "ab"},
+        {"an escape that just fits", cp1252, "ab\n", 7, "ab\\x0A"},
+        {"cut in plain text", cp1252, "abcdef", 4, "abc"},
+        {"no room", cp1252, "abc", 1, ""},
+        {"double-byte characters whole, a second byte that is \"\\\" or \"|\" among them", doubleByte,
+         "a\x82\xa0\x95\\\x83|b", 64, "a\x82\xa0\x95\\\x83|b"},
+        {"a lead byte before a control, before DEL and at the end", doubleByte, "\x82\n\x82\x7f\x82", 64,
+         "\\x82\\x0A\\x82\\x7F\\x82"},
+        {"a double-byte character that does not fit whole", doubleByte, "ab\x82\xa0", 4, "ab"},
     };
     for (const Case& c : cases) {
         std::string out(c.room, '#');
-        const std::size_t used = EscapeForLog(c.text, out.data(), out.size());
+        const std::size_t used = EscapeForLog(c.text, out.data(), out.size(), c.bytes);
         EXPECT_EQ(std::string(out.data(), used), c.written) << c.what;
         EXPECT_EQ(out[used], '\0') << c.what;
     }

@@ -2,6 +2,7 @@
 // stream, and its exit code; write's refusals in the editor's words.
 #include "program_run.h"
 #include "scratch_directory.h"
+#include "sparse_file.h"
 #include "test_host.h"
 #include "trigger_file.h"
 #include "win32_handles.h"
@@ -106,6 +107,28 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          "write needs --name, --description and one of --text and --text-file"},
         {"write", [] { return true; }, L"write n.trig --name n --description d --text t", 0,
          "n.trig: Saved successfully.\n", ""},
+        {"write with an option's value left out", [] { return true; }, L"write n.trig --name --description d --text t",
+         3, "", "trigtool: missing value after --name\n"},
+        {"write with the last value left out", [] { return true; }, L"write n.trig --name n --description d --text", 3,
+         "", "trigtool: missing value after --text\n"},
+        {"write with a name given twice", [] { return true; },
+         L"write n.trig --name a --name b --description d --text t", 3, "", "trigtool: --name is given twice\n"},
+        {"write with a text file given twice", [] { return WriteBytesToFile("t.txt", "t"); },
+         L"write n.trig --name n --description d --text-file t.txt --text-file t.txt", 3, "",
+         "trigtool: --text-file is given twice\n"},
+        {"write with an encoding given twice", [] { return WriteBytesToFile("t.txt", "t"); },
+         L"write n.trig --name n --description d --text-file t.txt --text-encoding ansi --text-encoding utf-8", 3, "",
+         "trigtool: --text-encoding is given twice\n"},
+        {"write with an unknown encoding", [] { return WriteBytesToFile("t.txt", "t"); },
+         L"write n.trig --name n --description d --text-file t.txt --text-encoding latin1", 3, "",
+         "trigtool: --text-encoding takes ansi, utf-8 or utf-16\n"},
+        {"write a text with a character the code page lacks", [] { return true; },
+         L"write n.trig --name n --description d --text \"Greek \u03c9\"", 2, "",
+         "trigtool: --text, line 1: U+03C9 is a character the hub's 8-bit code page does not have: \"Greek "
+         "\\u03c9\"\n"},
+        {"write with an encoding but no text file", [] { return true; },
+         L"write n.trig --name n --description d --text t --text-encoding utf-8", 3, "",
+         "trigtool: --text-encoding goes with --text-file\n"},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,6 +362,135 @@ TEST(TrigtoolCommand, WriteStoresTheFieldsAndTheTextFileByteForByte)
     ASSERT_EQ(run.exitCode, 0u) << Shown(run);
     ASSERT_TRUE(ReadBytesFromFile("plain.trig", stored));
     EXPECT_EQ(stored, RawTrigger("plain", "d", "", "one line"));
+}
+
+// The text of "Café € – »" and a second line, as Notepad and other editors
+// save it, read into code page 1252: E9, 80, 96, BB.
+const std::string UTF8_TEXT = "Caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x93 \xc2\xbb\r\nline two";
+const std::string UTF16LE_TEXT = std::string("C\0a\0f\0\xe9\0 \0\xac\x20 \0\x13\x20 \0\xbb\0\r\0\n\0", 24) +
+                                 std::string("l\0i\0n\0e\0 \0t\0w\0o\0", 16);
+const std::string ANSI_TEXT = "Caf\xe9 \x80 \x96 \xbb\r\nline two";
+const std::string UTF8_MARK = "\xef\xbb\xbf";
+const std::string UTF16LE_MARK = "\xff\xfe";
+const std::string UTF16BE_MARK = "\xfe\xff";
+
+std::string BigEndian(const std::string& littleEndian)
+{
+    std::string swapped = littleEndian;
+    for (std::size_t at = 0; at + 1 < swapped.size(); at += 2)
+        std::swap(swapped[at], swapped[at + 1]);
+    return swapped;
+}
+
+// A byte order mark, or the option, says how the text file is read; with
+// neither, its bytes are the text as they are.
+TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the stored bytes are those of code page 1252";
+    struct Case {
+        const char* what;
+        std::string file;
+        const wchar_t* option;
+        std::string stored;
+        std::string err = "";
+    };
+    const Case cases[] = {
+        {"UTF-8 with its mark", UTF8_MARK + UTF8_TEXT, L"", ANSI_TEXT},
+        {"UTF-16 with its mark", UTF16LE_MARK + UTF16LE_TEXT, L"", ANSI_TEXT},
+        {"big-endian UTF-16 with its mark", UTF16BE_MARK + BigEndian(UTF16LE_TEXT), L"", ANSI_TEXT},
+        {"UTF-8 without a mark: the bytes as they are, and a warning", UTF8_TEXT, L"", UTF8_TEXT,
+         "trigtool: warning: n.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as "
+         "\xc3\xa9; if the file is UTF-8, write it again with --text-encoding utf-8\n"},
+        {"8-bit text", ANSI_TEXT, L"", ANSI_TEXT},
+        {"UTF-8 without a mark, said by the option", UTF8_TEXT, L" --text-encoding utf-8", ANSI_TEXT},
+        {"UTF-8 with its mark, said by the option", UTF8_MARK + UTF8_TEXT, L" --text-encoding UTF-8", ANSI_TEXT},
+        {"UTF-16 without a mark, said by the option", UTF16LE_TEXT, L" --text-encoding utf-16", ANSI_TEXT},
+        {"big-endian UTF-16 with its mark, said by the option", UTF16BE_MARK + BigEndian(UTF16LE_TEXT),
+         L" --text-encoding utf-16", ANSI_TEXT},
+        {"8-bit text that starts like a mark, said by the option", UTF8_MARK + ANSI_TEXT, L" --text-encoding ansi",
+         UTF8_MARK + ANSI_TEXT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory scratch;
+        ASSERT_TRUE(scratch.Created());
+        ASSERT_TRUE(WriteBytesToFile("text.txt", c.file));
+        ProgramRun run =
+            Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << Shown(run);
+        EXPECT_EQ(run.out, "n.trig: Saved successfully.\n");
+        EXPECT_EQ(run.err, c.err);
+        std::string stored;
+        ASSERT_TRUE(ReadBytesFromFile("n.trig", stored)) << Shown(run);
+        EXPECT_EQ(stored, RawTrigger("n", "d", "", c.stored));
+    }
+}
+
+// A text file whose characters the code page cannot all hold is refused,
+// naming the first such character and its line, and no file is written.
+TEST(TrigtoolCommand, WriteRefusesATextFileWithACharacterTheCodePageLacks)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are characters code page 1252 lacks";
+    struct Case {
+        const char* what;
+        std::string file;
+        const wchar_t* option;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"omega in UTF-8", UTF8_MARK + "line one\r\nGreek \xcf\x89 here\r\nline three", L"",
+         "trigtool: text.txt, line 2: U+03C9 is a character the hub's 8-bit code page does not have: "
+         "\"Greek \\u03c9 here\"\n"},
+        {"l with stroke in UTF-16", UTF16LE_MARK + std::string("a\0\n\0b\0\n\0\x42\x01", 10), L"",
+         "trigtool: text.txt, line 3: U+0142 is a character the hub's 8-bit code page does not have: "
+         "\"\\u0142\"\n"},
+        {"a CJK character in big-endian UTF-16", UTF16BE_MARK + std::string("\0x\x4e\x2d", 4), L"",
+         "trigtool: text.txt, line 1: U+4E2D is a character the hub's 8-bit code page does not have: \"x\\u4e2d\"\n"},
+        {"a character beyond 16 bits", "\xf0\x9f\x98\x80", L" --text-encoding utf-8",
+         "trigtool: text.txt, line 1: U+1F600 is a character the hub's 8-bit code page does not have: "
+         "\"\\ud83d\\ude00\"\n"},
+        {"deep in a long line", UTF8_MARK + std::string(100, 'a') + "\xcf\x89" + std::string(100, 'b'), L"",
+         "trigtool: text.txt, line 1: U+03C9 is a character the hub's 8-bit code page does not have: \"..." +
+             std::string(30, 'a') + "\\u03c9" + std::string(29, 'b') + "...\"\n"},
+        {"bytes that are not UTF-8 after its mark", UTF8_MARK + "ok\r\nnot \xe9 UTF-8", L"",
+         "trigtool: text.txt, line 2: bytes that are not UTF-8, in a file read as UTF-8 (it starts with UTF-8's "
+         "byte order mark)\n"},
+        {"bytes that are not UTF-8, said by the option", "caf\xe9", L" --text-encoding utf-8",
+         "trigtool: text.txt, line 1: bytes that are not UTF-8, in a file read as UTF-8 (as --text-encoding utf-8 "
+         "says)\n"},
+        {"an odd number of bytes as UTF-16", UTF16LE_MARK + "abc", L"",
+         "trigtool: text.txt holds an odd number of bytes, in a file read as UTF-16 (it starts with UTF-16's byte "
+         "order mark)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory scratch;
+        ASSERT_TRUE(scratch.Created());
+        ASSERT_TRUE(WriteBytesToFile("text.txt", c.file));
+        ProgramRun run =
+            Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2u) << Shown(run);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(ListDirectory("."), "text.txt") << "no trigger written";
+    }
+}
+
+// A text file larger than trigtool can hold gets a plain refusal.
+TEST(TrigtoolCommand, WriteRefusesATextFileTooLargeForMemory)
+{
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    constexpr unsigned long long GIGABYTE = 1ull << 30;
+    ASSERT_TRUE(WriteSparseFile("huge.txt", GIGABYTE, {{0, "the start"}, {GIGABYTE - 5, "end\r\n"}}));
+    ProgramRun run = Trigtool(L"write n.trig --name n --description d --text-file huge.txt");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2u) << Shown(run);
+    EXPECT_EQ(run.err, "trigtool: huge.txt is 1073741824 bytes, too large a text for trigtool to hold in memory "
+                       "(it takes 256 MB at most)\n");
+    EXPECT_EQ(ListDirectory("."), "huge.txt") << "no trigger written";
 }
 
 // A script reading trigtool's output through a pipe that closed (or from a

@@ -1,7 +1,9 @@
 // What the log writes of client bytes, into a buffer of any size: against
 // a model that escapes the whole text and cuts it at the last whole escape
-// that fits; the buffer is exactly its size, so a byte past it is an error
-// of AddressSanitizer's.
+// or character that fits; the buffer is exactly its size, so a byte past it
+// is an error of AddressSanitizer's. Under two code pages' tables: one whose
+// bytes 0x80-0x9F are all C1 controls, and one shaped like a double-byte
+// code page, whose lead bytes take the next byte with them.
 #include "fuzz_check.h"
 #include "log_text.h"
 
@@ -11,22 +13,45 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    FuzzedDataProvider input(data, size);
-    const std::size_t room = input.ConsumeIntegralInRange<std::size_t>(0, 300);
-    const std::string text = input.ConsumeRemainingBytesAsString();
+namespace {
 
-    // The model: each byte's own form, then as many whole forms as fit
-    // before the NUL.
+LogBytes LatinOneBytes()
+{
+    LogBytes bytes{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        bytes[byte] = LogByteForCharacter(byte);
+    return bytes;
+}
+
+LogBytes DoubleByteBytes()
+{
+    LogBytes bytes = LatinOneBytes();
+    for (unsigned byte = 0x80; byte < 256; ++byte)
+        bytes[byte] = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead : LogByte::Shown;
+    return bytes;
+}
+
+std::string Escaped(unsigned char byte)
+{
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    return {'\\', 'x', HEX[byte >> 4], HEX[byte & 0x0F]};
+}
+
+void Check(const std::string& text, std::size_t room, const LogBytes& bytes)
+{
+    // The model: each character's own form, then as many whole forms as
+    // fit before the NUL.
     std::vector<std::string> forms;
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) {
-            static constexpr char HEX[] = "0123456789ABCDEF";
-            forms.push_back({'\\', 'x', HEX[byte >> 4], HEX[byte & 0x0F]});
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        if (bytes[byte] == LogByte::Lead && at + 1 < text.size() && next >= 0x40 && next != 0x7F) {
+            forms.push_back(text.substr(at, 2));
+            ++at;
+        } else if (bytes[byte] == LogByte::Shown) {
+            forms.emplace_back(1, text[at]);
         } else {
-            forms.emplace_back(1, c);
+            forms.push_back(Escaped(byte));
         }
     }
     std::string expected;
@@ -37,13 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::unique_ptr<char[]> out(new char[room]);
-    const std::size_t used = EscapeForLog(text, out.get(), room);
+    const std::size_t used = EscapeForLog(text, out.get(), room, bytes);
     if (room == 0) {
         FUZZ_CHECK(used == 0);
-        return 0;
+        return;
     }
     FUZZ_CHECK(used < room);
     FUZZ_CHECK(out[used] == '\0');
     FUZZ_CHECK(std::string(out.get(), used) == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const LogBytes LATIN_ONE = LatinOneBytes();
+    static const LogBytes DOUBLE_BYTE = DoubleByteBytes();
+    FuzzedDataProvider input(data, size);
+    const std::size_t room = input.ConsumeIntegralInRange<std::size_t>(0, 300);
+    const std::string text = input.ConsumeRemainingBytesAsString();
+    Check(text, room, LATIN_ONE);
+    Check(text, room, DOUBLE_BYTE);
     return 0;
 }

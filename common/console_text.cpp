@@ -1,0 +1,121 @@
+#include "console_text.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct StreamTarget {
+    std::FILE* file = nullptr;
+    HANDLE console = nullptr;  // null when redirected
+};
+
+HANDLE ConsoleBehind(DWORD standardHandle)
+{
+    HANDLE handle = GetStdHandle(standardHandle);
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode))
+        return nullptr;
+    return handle;
+}
+
+StreamTarget& Target(StandardStream stream)
+{
+    // Looked up once: the stream does not change while the program runs.
+    static StreamTarget output{stdout, ConsoleBehind(STD_OUTPUT_HANDLE)};
+    static StreamTarget error{stderr, ConsoleBehind(STD_ERROR_HANDLE)};
+    return stream == StandardStream::Output ? output : error;
+}
+
+// How many bytes from the start of text convert on their own: never half of
+// a double-byte character (single-byte code pages have no lead bytes).
+std::size_t WholeCharacters(std::string_view text, std::size_t most)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t width = IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2 : 1;
+        if (at + width > most)
+            break;
+        at += width;
+    }
+    return at;
+}
+
+// On the stack, piece by piece: the preview hub also writes when it has run
+// out of memory.
+bool WriteToConsole(HANDLE console, std::string_view text)
+{
+    constexpr std::size_t PIECE = 1024;
+    wchar_t wide[PIECE];
+    while (!text.empty()) {
+        std::size_t bytes = WholeCharacters(text, PIECE);
+        if (bytes == 0)
+            bytes = 1;
+        const int length =
+            MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(bytes), wide, static_cast<int>(PIECE));
+        if (length <= 0)
+            return false;
+        for (int done = 0; done < length;) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console, wide + done, static_cast<DWORD>(length - done), &written, nullptr) ||
+                written == 0)
+                return false;
+            done += static_cast<int>(written);
+        }
+        text.remove_prefix(bytes);
+    }
+    return true;
+}
+
+std::mutex& ConsoleWriting()
+{
+    static std::mutex writing;
+    return writing;
+}
+
+bool ReadsFromConsole(HANDLE input)
+{
+    DWORD mode = 0;
+    return input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode);
+}
+
+}  // namespace
+
+bool WriteStandardText(StandardStream stream, std::string_view text)
+{
+    StreamTarget& target = Target(stream);
+    if (target.console == nullptr)
+        return std::fwrite(text.data(), 1, text.size(), target.file) == text.size();
+    std::lock_guard<std::mutex> hold(ConsoleWriting());
+    // Anything written through the C library before goes first.
+    (void)std::fflush(target.file);
+    return WriteToConsole(target.console, text);
+}
+
+bool AloneInConsole()
+{
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool WaitForEnterIfAlone()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!AloneInConsole() || !ReadsFromConsole(input))
+        return false;
+    (void)std::fflush(stdout);
+    (void)WriteStandardText(StandardStream::Error, "Press Enter to close this window.\n");
+    (void)std::fflush(stderr);
+    // A line read whole, or key by key where line input is off; any failure
+    // or the end of the input ends the wait too.
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        for (DWORD i = 0; i < got; ++i)
+            if (buffer[i] == '\r' || buffer[i] == '\n')
+                return true;
+    }
+    return true;
+}

@@ -1,0 +1,182 @@
+"""trigtool.exe and PreviewHub.exe in a console window of their own (Wine in
+a pseudo-terminal): 8-bit text reaches the window as the characters the
+ANSI code page means, the hub's log still escapes what would be a control,
+and a tool that stops with an error keeps its window open until Enter.
+Into a pipe, the bytes are those a script has always read, and nothing
+waits."""
+
+import argparse
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from terminal import Terminal  # noqa: E402
+
+PROGRAMS = {}
+PROMPT = "Press Enter to close this window."
+# The example's text as the faq trigger holds it (bytes of code page 1252,
+# one character each here)
+# and as a console window must show it.
+FAQ_LINES = [
+    ("    A: Settings \xbb Sharing, then add a folder.\\r\\n", "    A: Settings » Sharing, then add a folder.\\r\\n"),
+    ("    Q: Is there a caf\xe9?\\r\\n", "    Q: Is there a café?\\r\\n"),
+    ("    A: Next to the \xabhelp\xbb desk \x96 open 8\x9618 h, coffee 2 \x80.",
+     "    A: Next to the «help» desk – open 8–18 h, coffee 2 €."),
+]
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def nmdc_key(lock):
+    """The standard $Key for a $Lock, with its /%DCNnnn%/ escapes."""
+    key = []
+    for i, byte in enumerate(lock):
+        value = byte ^ lock[i - 1] if i > 0 else byte ^ lock[-1] ^ lock[-2] ^ 5
+        key.append(((value << 4) | (value >> 4)) & 0xFF)
+    out = b""
+    for value in key:
+        out += b"/%%DCN%03d%%/" % value if value in (0, 5, 36, 96, 124, 126) else bytes([value])
+    return out
+
+
+def log_in(port, nick):
+    """A client that logs in with nick (bytes); its socket once logged in."""
+    client = socket.create_connection(("127.0.0.1", port), timeout=10)
+    received = b""
+    while b"|" not in received:
+        received += client.recv(4096)
+    lock = received.split(b"|")[0].split(b" ")[1]
+    client.sendall(b"$Key " + nmdc_key(lock) + b"|$ValidateNick " + nick + b"|")
+    while b"$Hello " + nick + b"|" not in received:
+        chunk = client.recv(4096)
+        if not chunk:
+            raise AssertionError("the hub closed the connection: %r" % received)
+        received += chunk
+    client.sendall(b"$Version 1,0091|$MyINFO $ALL " + nick + b" x$ $LAN(T3)\x01$$0$|")
+    return client
+
+
+class ConsoleWindow(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="console-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        os.makedirs(os.path.join(self.folder, "Plugins", "Lumbrels"))
+        shutil.copy(PROGRAMS["faq"], os.path.join(self.folder, "Plugins", "Lumbrels", "faq.trig"))
+
+    def in_terminal(self, *argv):
+        terminal = Terminal(["wine", *argv], self.folder)
+        self.addCleanup(terminal.close)
+        return terminal
+
+    def in_pipe(self, *argv):
+        # Standard input an open pipe, as a script's: a program that waited
+        # on it would not end.
+        return subprocess.run(["wine", *argv], cwd=self.folder, input=b"", stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+
+    def hub(self, *options):
+        return (PROGRAMS["hub"], "--plugin", windows_path(PROGRAMS["plugin"]), *options)
+
+    def test_trigtool_show_prints_each_character_as_itself(self):
+        terminal = self.in_terminal(PROGRAMS["trigtool"], "show", "Plugins\\Lumbrels\\faq.trig")
+        self.assertEqual(terminal.wait(60), 0, terminal.text())
+        shown = terminal.text().split("\n")
+        for _, line in FAQ_LINES:
+            self.assertIn(line, shown)
+        self.assertNotIn(PROMPT, terminal.text())
+
+    def test_trigtool_show_into_a_pipe_writes_the_bytes_as_they_are(self):
+        run = self.in_pipe(PROGRAMS["trigtool"], "show", "Plugins\\Lumbrels\\faq.trig")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        written = run.stdout.split(b"\r\n")
+        for line, _ in FAQ_LINES:
+            self.assertIn(line.encode("latin-1"), written)
+
+    def test_hub_log_shows_an_8bit_nick_as_itself_and_escapes_what_is_a_control(self):
+        terminal = self.in_terminal(*self.hub("--port", "0"))
+        self.assertTrue(terminal.wait_for_text("listening on dchub://127.0.0.1:", 60), terminal.text())
+        line = next(l for l in terminal.text().split("\n") if "listening on dchub://" in l)
+        port = int(line.rsplit(":", 1)[1])
+        cases = [
+            # nick as the client sends it, the log line's end as the window shows it
+            ("caf\xe9\x96\x80\xbb".encode("latin-1"), "login: café–€» (client 1) from 127.0.0.1"),
+            # DEL and a byte 1252 leaves undefined (a C1 control) stay escaped
+            (b"d\x7fe\x81f", "login: d\\x7Fe\\x81f (client 2) from 127.0.0.1"),
+        ]
+        clients = []
+        for nick, logged in cases:
+            clients.append(log_in(port, nick))
+            self.assertTrue(terminal.wait_for_text(logged, 30), terminal.text())
+        # A nick that would start a line of its own is refused and shown escaped.
+        forger = socket.create_connection(("127.0.0.1", port), timeout=10)
+        received = b""
+        while b"|" not in received:
+            received += forger.recv(4096)
+        lock = received.split(b"|")[0].split(b" ")[1]
+        forger.sendall(b"$Key " + nmdc_key(lock) + b"|$ValidateNick x\r\n00:00:00 login: admin|")
+        self.assertTrue(terminal.wait_for_text('invalid nick "x\\x0D\\x0A00:00:00 login: admin"', 30),
+                        terminal.text())
+        self.assertFalse(any(l.startswith("00:00:00 login") for l in terminal.text().split("\n")), terminal.text())
+        for client in clients + [forger]:
+            client.close()
+
+    def test_hub_that_cannot_listen_names_the_fix_and_waits_for_enter(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            terminal = self.in_terminal(*self.hub("--port", str(port)))
+            self.assertTrue(terminal.wait_for_text(PROMPT, 60), terminal.text())
+        self.assertIn("could not listen on 127.0.0.1:%d (error 10048): port %d is already used by another program: "
+                      "start PreviewHub.exe --port %d from a Command Prompt" % (port, port, port + 1), terminal.text())
+        self.assertIsNone(terminal.wait(1.5), "it waits for Enter:\n" + terminal.text())
+        terminal.type(b"\r")
+        self.assertEqual(terminal.wait(15), 1, terminal.text())
+
+    def test_trigtool_without_arguments_waits_for_enter(self):
+        terminal = self.in_terminal(PROGRAMS["trigtool"])
+        self.assertTrue(terminal.wait_for_text(PROMPT, 60), terminal.text())
+        self.assertIn("trigtool: no command given", terminal.text())
+        self.assertIsNone(terminal.wait(1.5), "it waits:\n" + terminal.text())
+        terminal.type(b"\r")
+        self.assertEqual(terminal.wait(15), 3, terminal.text())
+
+    def test_in_a_pipe_nothing_waits(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = str(taken.getsockname()[1])
+            cases = [
+                ("trigtool without arguments", (PROGRAMS["trigtool"],), 3),
+                ("trigtool check of a missing folder", (PROGRAMS["trigtool"], "check", "missing"), 2),
+                ("the hub on a port in use", self.hub("--port", port), 1),
+                ("the hub without its plug-in", (PROGRAMS["hub"], "--plugin", "none.dll", "--port", "0"), 1),
+            ]
+            for what, argv, code in cases:
+                with self.subTest(what):
+                    started = time.monotonic()
+                    run = self.in_pipe(*argv)
+                    self.assertEqual(run.returncode, code, run.stdout + run.stderr)
+                    self.assertNotIn(PROMPT.encode(), run.stdout + run.stderr)
+                    self.assertLess(time.monotonic() - started, 30)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("trigtool", "hub", "plugin", "faq"):
+        parser.add_argument("--" + name, required=True)
+    options, rest = parser.parse_known_args()
+    PROGRAMS.update(vars(options))
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,267 @@
+#include "write_text_file.h"
+
+#include "ansi_text.h"
+#include "win32_handles.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+namespace {
+
+enum class Found { Ansi, Utf8, Utf16LittleEndian, Utf16BigEndian };
+
+// What the file is read as, and why: the reason goes into the messages.
+struct Reading {
+    Found found = Found::Ansi;
+    std::size_t markSize = 0;
+    const char* because = "";
+};
+
+// The file's bytes, all of them, in a buffer of their own.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+// The largest text file taken. A 32-bit process has 2 GB of address space:
+// a block of 1 GB is there at one moment and not at the next, and a text
+// read as UTF-16 needs twice its size again. A fixed bound gives the same
+// answer every time, well above any text a hub could send.
+constexpr unsigned long long LARGEST_TEXT_FILE = 256ull << 20;
+
+std::string TooLarge(const std::string& shown, unsigned long long size)
+{
+    return shown + " is " + std::to_string(size) + " bytes, too large a text for trigtool to hold in memory";
+}
+
+std::string WithError(const std::string& what, const std::string& shown)
+{
+    return what + " " + shown + " (error " + std::to_string(GetLastError()) + ")";
+}
+
+bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error)
+{
+    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) {
+        error = WithError("cannot open", shown);
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size)) {
+        error = WithError("cannot read", shown);
+        return false;
+    }
+    auto total = static_cast<unsigned long long>(size.QuadPart);
+    if (total > LARGEST_TEXT_FILE) {
+        error = TooLarge(shown, total) + " (it takes " + std::to_string(LARGEST_TEXT_FILE >> 20) + " MB at most)";
+        return false;
+    }
+    bytes.data.reset(new (std::nothrow) char[static_cast<std::size_t>(total) + 1]);
+    if (!bytes.data) {
+        error = TooLarge(shown, total);
+        return false;
+    }
+    std::size_t held = 0;
+    while (held < total) {
+        DWORD wanted = static_cast<DWORD>(std::min<unsigned long long>(total - held, 1u << 24));
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), bytes.data.get() + held, wanted, &got, nullptr)) {
+            error = WithError("cannot read", shown);
+            return false;
+        }
+        if (got == 0)
+            break;  // it shrank while read: what is there
+        held += got;
+    }
+    bytes.size = held;
+    return true;
+}
+
+bool StartsWith(const FileBytes& bytes, std::string_view mark)
+{
+    return bytes.size >= mark.size() && std::memcmp(bytes.data.get(), mark.data(), mark.size()) == 0;
+}
+
+Reading ChooseReading(const FileBytes& bytes, TextEncoding encoding)
+{
+    const std::string_view utf8Mark = "\xef\xbb\xbf", littleMark = "\xff\xfe", bigMark = "\xfe\xff";
+    switch (encoding) {
+    case TextEncoding::Ansi:
+        return {Found::Ansi, 0, ""};
+    case TextEncoding::Utf8:
+        return {Found::Utf8, StartsWith(bytes, utf8Mark) ? utf8Mark.size() : 0, "as --text-encoding utf-8 says"};
+    case TextEncoding::Utf16:
+        if (StartsWith(bytes, bigMark))
+            return {Found::Utf16BigEndian, 2, "as --text-encoding utf-16 says"};
+        return {Found::Utf16LittleEndian, StartsWith(bytes, littleMark) ? littleMark.size() : 0,
+                "as --text-encoding utf-16 says"};
+    case TextEncoding::FromMark:
+        break;
+    }
+    if (StartsWith(bytes, utf8Mark))
+        return {Found::Utf8, utf8Mark.size(), "it starts with UTF-8's byte order mark"};
+    if (StartsWith(bytes, littleMark))
+        return {Found::Utf16LittleEndian, 2, "it starts with UTF-16's byte order mark"};
+    if (StartsWith(bytes, bigMark))
+        return {Found::Utf16BigEndian, 2, "it starts with UTF-16's big-endian byte order mark"};
+    return {Found::Ansi, 0, ""};
+}
+
+std::size_t LineAt(std::wstring_view text, std::size_t offset)
+{
+    return 1 + static_cast<std::size_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), L'\n'));
+}
+
+// The first line that is not UTF-8, for the message: a line break never
+// falls inside a UTF-8 character, so lines can be tried one by one.
+std::size_t FirstLineNotUtf8(std::string_view text)
+{
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        int size = static_cast<int>(end - start);
+        if (size > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data() + start, size, nullptr, 0) == 0)
+            return line;
+        start = end + 1;
+    }
+    return line;
+}
+
+// The wide text; the file's bytes are let go as soon as it is made.
+bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, std::unique_ptr<wchar_t[]>& wide,
+            std::size_t& units, std::string& error)
+{
+    std::string_view encoded(bytes.data.get() + reading.markSize, bytes.size - reading.markSize);
+    if (reading.found == Found::Utf8) {
+        int count = encoded.empty() ? 0
+                                    : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(),
+                                                          static_cast<int>(encoded.size()), nullptr, 0);
+        if (count == 0 && !encoded.empty()) {
+            error = shown + ", line " + std::to_string(FirstLineNotUtf8(encoded)) +
+                    ": bytes that are not UTF-8, in a file read as UTF-8 (" + reading.because + ")";
+            return false;
+        }
+        units = static_cast<std::size_t>(count);
+        wide.reset(new (std::nothrow) wchar_t[units + 1]);
+        if (!wide) {
+            error = TooLarge(shown, bytes.size);
+            return false;
+        }
+        if (count > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(),
+                                             static_cast<int>(encoded.size()), wide.get(), count) != count) {
+            error = WithError("cannot convert", shown);
+            return false;
+        }
+    } else {
+        if (encoded.size() % 2 != 0) {
+            error = shown + " holds an odd number of bytes, in a file read as UTF-16 (" + reading.because + ")";
+            return false;
+        }
+        units = encoded.size() / 2;
+        wide.reset(new (std::nothrow) wchar_t[units + 1]);
+        if (!wide) {
+            error = TooLarge(shown, bytes.size);
+            return false;
+        }
+        bool big = reading.found == Found::Utf16BigEndian;
+        for (std::size_t at = 0; at < units; ++at) {
+            auto first = static_cast<unsigned char>(encoded[2 * at]);
+            auto second = static_cast<unsigned char>(encoded[2 * at + 1]);
+            wide[at] = static_cast<wchar_t>(big ? (first << 8) | second : (second << 8) | first);
+        }
+    }
+    bytes = FileBytes{};
+    return true;
+}
+
+}  // namespace
+
+// Names the first character the code page lacks: its code point, its line,
+// and where it stands in that line (the character itself cannot be spelt in
+// the tool's 8-bit output, so the line shows it as \uXXXX among the others).
+std::string NameMissingCharacter(std::wstring_view text, const std::string& shown)
+{
+    std::size_t at = FirstCharacterWithoutEightBitSpelling(text);
+    if (at >= text.size())
+        return shown + ": cannot convert the text into the hub's 8-bit code page";
+    unsigned codePoint = text[at];
+    if (codePoint >= 0xd800 && codePoint < 0xdc00 && at + 1 < text.size() && text[at + 1] >= 0xdc00 &&
+        text[at + 1] < 0xe000)
+        codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (static_cast<unsigned>(text[at + 1]) - 0xdc00);
+    char name[16];
+    // 16 bytes hold any code point's "U+10FFFF": the count says nothing new.
+    static_cast<void>(std::snprintf(name, sizeof name, "U+%04X", codePoint));
+
+    constexpr std::size_t AROUND = 30;
+    std::size_t lineStart = text.rfind(L'\n', at);
+    lineStart = lineStart == std::wstring_view::npos ? 0 : lineStart + 1;
+    std::size_t lineEnd = std::min(text.find(L'\n', at), text.size());
+    if (lineEnd > lineStart && text[lineEnd - 1] == L'\r')
+        --lineEnd;
+    std::size_t from = std::max(lineStart, at > AROUND ? at - AROUND : 0);
+    std::size_t to = std::min(lineEnd, at + AROUND);
+    std::wstring excerpt(text.substr(from, to - from));
+    return shown + ", line " + std::to_string(LineAt(text, at)) + ": " + name +
+           " is a character the hub's 8-bit code page does not have: \"" + (from > lineStart ? "..." : "") +
+           EntryNameText(excerpt.c_str()) + (to < lineEnd ? "..." : "") + "\"";
+}
+
+bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
+{
+    struct Known {
+        const wchar_t* name;
+        TextEncoding encoding;
+    } const known[] = {{L"ansi", TextEncoding::Ansi}, {L"utf-8", TextEncoding::Utf8}, {L"utf-16", TextEncoding::Utf16}};
+    for (const Known& k : known)
+        if (_wcsicmp(k.name, name) == 0) {
+            encoding = k.encoding;
+            return true;
+        }
+    return false;
+}
+
+bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text, std::string& error)
+{
+    const std::string shown = EntryNameText(path);
+    FileBytes bytes;
+    if (!ReadWholeFile(path, shown, bytes, error))
+        return false;
+    Reading reading = ChooseReading(bytes, encoding);
+    if (reading.found == Found::Ansi) {
+        text.bytes = std::move(bytes.data);
+        text.size = bytes.size;
+        text.unmarked = encoding == TextEncoding::FromMark;
+        return true;
+    }
+
+    const std::size_t fileSize = bytes.size;
+    std::unique_ptr<wchar_t[]> wide;
+    std::size_t units = 0;
+    if (!Decode(bytes, reading, shown, wide, units, error))
+        return false;
+    std::wstring_view typed(wide.get(), units);
+    std::size_t length = 0;
+    if (!ExactEightBitLength(typed, length)) {
+        error = NameMissingCharacter(typed, shown);
+        return false;
+    }
+    text.bytes.reset(new (std::nothrow) char[length + 1]);
+    if (!text.bytes) {
+        error = TooLarge(shown, fileSize);
+        return false;
+    }
+    if (!SpellExactEightBit(typed, text.bytes.get(), length)) {
+        error = NameMissingCharacter(typed, shown);
+        return false;
+    }
+    text.size = length;
+    return true;
+}
