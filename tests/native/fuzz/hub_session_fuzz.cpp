@@ -5,9 +5,10 @@
 // flood, stop reading and hang up, time passes, allocations fail.
 // Invariants: a connection the hub gives up is given up once, and no
 // connection is read or written after it was given up (no socket used
-// after close); every byte a client is sent begins with its greeting; the bytes
-// held for clients stay within the hub's bound; once every client is gone
-// nothing is counted as held.
+// after close); every byte a client is sent begins with its greeting (or
+// the bot's word that it could not be delivered); the bytes held for
+// clients stay within the hub's bound and each client's own; once every
+// client is gone nothing is counted as held.
 #include "allocation_failure.h"
 #include "fuzz_check.h"
 #include "host_functions.h"
@@ -91,9 +92,14 @@ std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHand
     }
 }
 
+// The bytes held for clients: within the hub's bound, but for what the hub
+// queues past it on purpose (the bot's word that something was not
+// delivered) and the bookkeeping of a piece, which a client's own bound
+// (--max-queue, past which nothing more is read from it) keeps small.
 void CheckHeld(const HubState& hub)
 {
-    FUZZ_CHECK(HeldBytes(hub) <= hub.options.maxQueuedTotal);
+    const std::size_t pastTheBound = hub.clients.size() * (hub.options.maxQueue + hub.options.maxMessageSize);
+    FUZZ_CHECK(HeldBytes(hub) <= hub.options.maxQueuedTotal + pastTheBound);
 }
 
 // The round's closes: each a connection the hub holds, once.
@@ -235,10 +241,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     DisarmAllocationFailure();
 
-    // What each connection was sent begins with its greeting.
+    // What each connection was sent begins with its greeting, or, when the
+    // hub held all it could for its clients, with the bot saying so.
     constexpr std::string_view greeting = "$Lock EXTENDEDPROTOCOL";
+    constexpr std::string_view notDelivered = "<Bot> Not delivered: ";
     for (const auto& [handle, connection] : network)
-        FUZZ_CHECK(connection.fromHub.starts_with(greeting) || greeting.starts_with(connection.fromHub));
+        FUZZ_CHECK(connection.fromHub.starts_with(greeting) || greeting.starts_with(connection.fromHub) ||
+                   connection.fromHub.starts_with(notDelivered) || notDelivered.starts_with(connection.fromHub));
 
     CloseEveryClient(hub, closed);
     GiveUp(closed);
