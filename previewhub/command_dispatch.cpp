@@ -40,7 +40,7 @@ const SharedBlock& HelpList(HubState& hub)
     const auto& lines = hub.registrations.helpLines;
     if (!IsCurrent(hub.helpList, hub.registrations, lines.size())) {
         std::string text = lines.empty() ? "No commands are registered." : "Commands:";
-        for (const RegisteredHelpLine& line : lines)
+        for (const auto& [id, line] : lines)
             text += "\r\n" + line.text;
         StoreCurrent(hub.helpList, hub.registrations, lines.size(), BotChat(hub, text));
     }

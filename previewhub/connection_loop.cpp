@@ -96,12 +96,23 @@ void ReadFromClient(HubState& hub, Client& client, uint32_t now)
     TakeInput(hub, client, std::string_view(buffer, static_cast<std::size_t>(got)), now);
 }
 
-void WriteToClient(Client& client)
+// Small pieces (a shared help list asked for many times, chat lines) go
+// out gathered, one send() for up to this many bytes.
+constexpr std::size_t SEND_SIZE = 64 * 1024;
+// What one client is sent at most in a round: however much waits for it,
+// the others are served between.
+constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
+
+void WriteToClient(Client& client, std::vector<char>& gathered)
 {
-    while (client.outbox.bytes > 0) {
+    std::size_t sentThisRound = 0;
+    while (client.outbox.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
         std::string_view next = NextOutput(client.outbox);
-        int chunk = static_cast<int>(std::min<std::size_t>(next.size(), 1 << 20));
-        int sent = send(SocketOf(client), next.data(), chunk, 0);
+        if (next.size() < SEND_SIZE)
+            next = std::string_view(gathered.data(), GatherOutput(client.outbox, gathered.data(), gathered.size()));
+        else
+            next = next.substr(0, SEND_SIZE);
+        const int sent = send(SocketOf(client), next.data(), static_cast<int>(next.size()), 0);
         if (sent == SOCKET_ERROR) {
             if (WSAGetLastError() != WSAEWOULDBLOCK)
                 MarkForClosing(client, "connection failed while sending");
@@ -109,6 +120,9 @@ void WriteToClient(Client& client)
         }
         TakeOutput(client.outbox, static_cast<std::size_t>(sent));
         client.bytesWritten += static_cast<uint64_t>(sent);
+        sentThisRound += static_cast<std::size_t>(sent);
+        if (static_cast<std::size_t>(sent) < next.size())
+            return;  // its kernel holds no more for now
     }
 }
 
@@ -126,7 +140,8 @@ void CloseConnections(std::vector<ConnectionHandle>& closed)
 }
 
 // One pass of the loop over what select() found.
-void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, uint32_t now)
+void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd_set& writable, uint32_t now,
+                std::vector<char>& gathered)
 {
     if (FD_ISSET(listener, &readable))
         for (int accepted = 0; accepted < ACCEPTS_PER_ROUND && AcceptClient(hub, listener, now); ++accepted) {
@@ -141,9 +156,13 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, uint32_t
         else if (FD_ISSET(SocketOf(client), &readable) && RoomToRead(hub, READ_SIZE))
             ReadFromClient(hub, client, now);
     }
+    // A client whose bytes waited for select() is written when its socket
+    // takes more, so one that does not read costs the round nothing; bytes
+    // queued this round go out at once.
     for (auto& client : hub.clients)
-        if (client->closeReason.empty() && client->outbox.bytes > 0)
-            WriteToClient(*client);
+        if (client->closeReason.empty() && client->outbox.bytes > 0 &&
+            (!client->waitsToWrite || FD_ISSET(SocketOf(*client), &writable)))
+            WriteToClient(*client, gathered);
 }
 
 }  // namespace
@@ -194,6 +213,7 @@ void ServeClients(HubState& hub, SOCKET listener)
     std::vector<ConnectionHandle> closed;
     // Room for a round's closes, made once, so closing never needs memory.
     closed.reserve(hub.options.maxClients + 1);
+    std::vector<char> gathered(SEND_SIZE);
     while (!StopRequested()) {
         fd_set readable;
         fd_set writable;
@@ -202,13 +222,14 @@ void ServeClients(HubState& hub, SOCKET listener)
         FD_SET(listener, &readable);
         // Short, so a stop request is seen quickly; none when messages wait.
         timeval wait{0, 200 * 1000};
-        for (const auto& client : hub.clients) {
+        for (auto& client : hub.clients) {
             const bool held = IsLeaving(*client) || IsBehind(hub, *client);
             if (!held && client->messagesWaiting)
                 wait.tv_usec = 0;
             else if (!held)
                 FD_SET(SocketOf(*client), &readable);
-            if (client->outbox.bytes > 0)
+            client->waitsToWrite = client->outbox.bytes > 0;
+            if (client->waitsToWrite)
                 FD_SET(SocketOf(*client), &writable);
         }
         if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {
@@ -218,7 +239,7 @@ void ServeClients(HubState& hub, SOCKET listener)
         }
         const uint32_t now = GetTickCount();
         try {
-            ServeRound(hub, listener, readable, now);
+            ServeRound(hub, listener, readable, writable, now, gathered);
         } catch (const std::bad_alloc&) {
             HubLog("the hub ran out of memory in a round; it goes on with the next");
         }

@@ -44,6 +44,8 @@ void CloseMarked(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& clo
             FreeClientBuffers(hub, *client);
             client->closed = true;
             client->quitPending = client->stage >= LoginStage::Validated;
+            if (client->quitPending)
+                hub.nickList.reset();
             more = true;
         }
         for (auto& client : hub.clients)
@@ -79,4 +81,5 @@ void CloseEveryClient(HubState& hub, std::vector<ConnectionHandle>& closed)
         FreeClientBuffers(hub, *client);
     }
     hub.clients.clear();
+    hub.nickList.reset();
 }

@@ -42,6 +42,7 @@ struct Client {
     uint32_t unfinishedSince = 0;  // when the inbox's unfinished message began
     bool messagesWaiting = false;  // inbox holds a whole message, held back while the client is behind
     OutputQueue outbox;            // bytes not yet written to the socket
+    bool waitsToWrite = false;     // the loop's last select() waited for its socket to take bytes
     uint64_t bytesWritten = 0;
     uint32_t connectedAt = 0;
     // Behind: more than --max-queue waits for it. It must come closer
@@ -85,9 +86,15 @@ struct HubState {
     Registrations registrations;
     CachedBlock menuEntries;  // every $UserCommand, sent at each login
     CachedBlock helpList;     // the bot's chat line answering !help
+    // The answer to $GetNickList, shared by every client that asks; null
+    // once a client joins, leaves or changes its $MyINFO.
+    SharedBlock nickList;
     std::vector<std::unique_ptr<Client>> clients;
     int32_t lastClientId = 0;    // the bot is client 0
     std::size_t inputBytes = 0;  // every client's inbox memory
+    // Large bytes queued lately, each held once however many clients they
+    // are queued for (the same long reply asked for by many).
+    std::vector<std::weak_ptr<std::string>> largeBlocks;
     HandlerRun handler;
 };
 

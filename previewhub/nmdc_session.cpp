@@ -47,20 +47,30 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     }
     client.nick = name;
     client.stage = LoginStage::Validated;
+    hub.nickList.reset();
     QueueToClient(hub, client, "$Hello " + name + "|", now);
+}
+
+// Every nick and $MyINFO in one block, made again only after a change.
+const SharedBlock& NickList(HubState& hub)
+{
+    if (!hub.nickList) {
+        std::string nicks = "$NickList " + hub.options.botNick + "$$";
+        std::string infos = BotMyInfo(hub);
+        for (const auto& other : hub.clients) {
+            if (IsLeaving(*other) || other->stage < LoginStage::Validated)
+                continue;
+            nicks += other->nick + "$$";
+            infos += other->myInfo;
+        }
+        hub.nickList = MakeSharedBlock(nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
+    }
+    return hub.nickList;
 }
 
 void SendNickList(HubState& hub, Client& client, uint32_t now)
 {
-    std::string nicks = "$NickList " + hub.options.botNick + "$$";
-    std::string infos = BotMyInfo(hub);
-    for (const auto& other : hub.clients) {
-        if (IsLeaving(*other) || other->stage < LoginStage::Validated)
-            continue;
-        nicks += other->nick + "$$";
-        infos += other->myInfo;
-    }
-    QueueToClient(hub, client, nicks + "|$OpList " + hub.options.botNick + "$$|" + infos, now, "the nick list");
+    QueueBlockToClient(hub, client, NickList(hub), now, "the nick list");
 }
 
 // Every menu entry in one block, shared by every client that logs in.
@@ -69,11 +79,11 @@ const SharedBlock& MenuEntries(HubState& hub)
     const auto& entries = hub.registrations.userCommands;
     if (!IsCurrent(hub.menuEntries, hub.registrations, entries.size())) {
         std::size_t size = 0;
-        for (const RegisteredUserCommand& entry : entries)
+        for (const auto& [id, entry] : entries)
             size += entry.text.size();
         std::string text;
         text.reserve(size);
-        for (const RegisteredUserCommand& entry : entries)
+        for (const auto& [id, entry] : entries)
             text += entry.text;
         StoreCurrent(hub.menuEntries, hub.registrations, entries.size(), std::move(text));
     }
@@ -85,6 +95,7 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
     if (MyInfoNick(message) != client.nick)
         return;  // nobody speaks for another nick
     client.myInfo = std::string(message) + "|";
+    hub.nickList.reset();
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
         HubLog("login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
@@ -137,18 +148,29 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
     RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
 }
 
+// Messages of one client handled in one round: one that pipelines
+// thousands waits its turn with the others.
+constexpr int MESSAGES_PER_ROUND = 16;
+
 // Handles the whole messages of the inbox, one at a time, until the client
-// is behind: the rest wait, and nothing more is read from it, until it has
-// caught up. So a client can ask for one burst at most past the bound.
+// is behind or has had its share of the round: the rest wait, and nothing
+// more is read from it, until it has caught up. So a client can ask for one
+// burst at most past the bound.
 void HandleInbox(HubState& hub, Client& client, uint32_t now)
 {
     std::size_t start = 0;
     std::string_view message;
     MessageTake take = MessageTake::None;
     bool took = false;
-    while (!IsLeaving(client) && !IsBehind(hub, client) &&
-           (take = TakeMessage(client.inbox, start, client.searchedTo, hub.options.maxMessageSize, message)) ==
-               MessageTake::Taken) {
+    bool heldBack = false;  // stopped before the search did: whole messages may wait
+    for (int handled = 0; !IsLeaving(client); ++handled) {
+        if (IsBehind(hub, client) || handled == MESSAGES_PER_ROUND) {
+            heldBack = true;
+            break;
+        }
+        take = TakeMessage(client.inbox, start, client.searchedTo, hub.options.maxMessageSize, message);
+        if (take != MessageTake::Taken)
+            break;
         took = true;
         try {
             HandleClientMessage(hub, client, message, now);
@@ -168,8 +190,9 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     client.searchedTo -= start;
     if (took)
         client.unfinishedSince = now;
-    // Behind: the search stopped at a message not yet handled.
-    client.messagesWaiting = client.inbox.find('|') != std::string::npos;
+    // Searching here for another "|" would cost a long unfinished message
+    // its length on every read: the next round finds out.
+    client.messagesWaiting = heldBack && !client.inbox.empty();
     if (client.inbox.empty())
         std::string().swap(client.inbox);
     RecountInbox(hub, client);
@@ -276,4 +299,6 @@ void RefuseClient(HubState& hub, Client& client, std::string_view explanation, s
     }
     client.closing = true;
     client.closingSince = now;
+    if (client.stage >= LoginStage::Validated)
+        hub.nickList.reset();
 }

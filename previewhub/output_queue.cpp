@@ -1,5 +1,8 @@
 #include "output_queue.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // What a block's bookkeeping costs besides its bytes.
@@ -77,14 +80,32 @@ std::string_view NextOutput(const OutputQueue& queue)
     return std::string_view(*first.block).substr(first.offset);
 }
 
+std::size_t GatherOutput(const OutputQueue& queue, char* out, std::size_t room)
+{
+    std::size_t copied = 0;
+    for (const OutputPiece& piece : queue.pieces) {
+        if (copied == room)
+            break;
+        const std::string_view bytes = std::string_view(*piece.block).substr(piece.offset);
+        const std::size_t part = std::min(bytes.size(), room - copied);
+        std::memcpy(out + copied, bytes.data(), part);
+        copied += part;
+    }
+    return copied;
+}
+
 void TakeOutput(OutputQueue& queue, std::size_t written)
 {
-    OutputPiece& first = queue.pieces.front();
-    first.offset += written;
-    queue.bytes -= written;
-    if (first.offset == first.block->size()) {
-        queue.pieces.pop_front();
-        heldBytes -= PIECE_COST;
+    while (written > 0 && !queue.pieces.empty()) {
+        OutputPiece& first = queue.pieces.front();
+        const std::size_t part = std::min(written, first.block->size() - first.offset);
+        first.offset += part;
+        queue.bytes -= part;
+        written -= part;
+        if (first.offset == first.block->size()) {
+            queue.pieces.pop_front();
+            heldBytes -= PIECE_COST;
+        }
     }
 }
 

@@ -46,9 +46,12 @@ SharedBlock MakeSharedBlock(std::string bytes);
 void QueueCopy(OutputQueue& queue, std::string_view bytes);
 void QueueShared(OutputQueue& queue, const SharedBlock& block);
 
-// The unwritten bytes of the first piece (empty when nothing is queued);
-// then how many of them the socket took.
+// The unwritten bytes of the first piece (empty when nothing is queued).
 std::string_view NextOutput(const OutputQueue& queue);
+// Copies the next unwritten bytes, across pieces, into out (room bytes at
+// most); how many it copied.
+std::size_t GatherOutput(const OutputQueue& queue, char* out, std::size_t room);
+// Takes written bytes off the front of the queue, across pieces.
 void TakeOutput(OutputQueue& queue, std::size_t written);
 
 void ClearOutput(OutputQueue& queue);

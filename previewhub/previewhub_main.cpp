@@ -31,9 +31,9 @@ void LogRegistrations(const HubState& hub, const char* when)
 
 void LogEachRegistration(const HubState& hub)
 {
-    for (const RegisteredCommand& command : hub.registrations.commands)
-        HubLog("  command !%s (id %d)", command.word.c_str(), command.id);
-    for (const RegisteredUserCommand& entry : hub.registrations.userCommands)
+    for (const auto& [id, command] : hub.registrations.commands)
+        HubLog("  command !%s (id %d)", command.word.c_str(), id);
+    for (const auto& [id, entry] : hub.registrations.userCommands)
         HubLog("  menu entry %d: %s", entry.id, entry.text.c_str());
 }
 
@@ -74,6 +74,7 @@ int RunHub(const HubOptions& options)
         return 1;
     }
     HubLog("host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
+    const FolderNames beforeStart = ListTriggerFolderNames();
     const char* name = plugin.initPlugin(&LookUpHostFunction);
     if (name == nullptr) {
         HubLog("%s", PluginRefusal(plugin.fullPath, hub.options.withheldFunctions).c_str());
@@ -88,7 +89,7 @@ int RunHub(const HubOptions& options)
     // Whatever ends the serving, the plug-in is unloaded.
     int status = 1;
     try {
-        LogTriggerFilesNotRegistered(hub.registrations);
+        LogTriggerFilesNotRegistered(hub.registrations, beforeStart);
         status = Serve(hub);
     } catch (const std::exception& e) {
         HubLog("stopped serving by an error: %s", e.what());

@@ -90,8 +90,42 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
 
 }  // namespace
 
+namespace {
+
+// Bytes this long are held once for every client they are queued for.
+constexpr std::size_t SHARE_LARGE_FROM = 1 << 20;
+constexpr std::size_t LARGE_BLOCKS_KEPT = 16;
+
+// A block already held with exactly these bytes, or null.
+SharedBlock HeldLargeBlock(HubState& hub, std::string_view bytes)
+{
+    std::erase_if(hub.largeBlocks, [](const std::weak_ptr<std::string>& block) { return block.expired(); });
+    for (const auto& weak : hub.largeBlocks)
+        if (SharedBlock block = weak.lock(); block && *block == bytes)
+            return block;
+    return nullptr;
+}
+
+void RememberLargeBlock(HubState& hub, const SharedBlock& block)
+{
+    if (hub.largeBlocks.size() >= LARGE_BLOCKS_KEPT)
+        hub.largeBlocks.erase(hub.largeBlocks.begin());
+    hub.largeBlocks.push_back(block);
+}
+
+}  // namespace
+
 QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes, uint32_t now, std::string_view what)
 {
+    if (bytes.size() >= SHARE_LARGE_FROM && !IsLeaving(client)) {
+        if (SharedBlock held = HeldLargeBlock(hub, bytes))
+            return QueueBlockToClient(hub, client, held, now, what);
+        return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now, [&] {
+            SharedBlock block = MakeSharedBlock(std::string(bytes));
+            QueueShared(client.outbox, block);
+            RememberLargeBlock(hub, block);
+        });
+    }
     return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now,
                  [&] { QueueCopy(client.outbox, bytes); });
 }

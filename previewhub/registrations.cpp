@@ -2,18 +2,12 @@
 
 #include "command_word_rule.h"
 
-#include <algorithm>
-
 namespace {
 
 template <typename Record>
-bool RemoveById(std::vector<Record>& records, int32_t id)
+bool RemoveById(std::map<int32_t, Record>& records, int32_t id)
 {
-    auto found = std::find_if(records.begin(), records.end(), [id](const Record& r) { return r.id == id; });
-    if (found == records.end())
-        return false;
-    records.erase(found);
-    return true;
+    return records.erase(id) == 1;
 }
 
 }  // namespace
@@ -23,8 +17,16 @@ int32_t AddCommand(Registrations& registrations, std::string_view word, TriggerC
     if (handler == nullptr ||
         CommandWordRefusalOf(word, FindCommand(registrations, word) != nullptr) != CommandWordRefusal::None)
         return NO_REGISTRATION;
-    int32_t id = ++registrations.lastId;
-    registrations.commands.push_back({id, std::string(word), handler});
+    // Both maps or neither: the second insert failing takes back the first.
+    const int32_t id = registrations.lastId + 1;
+    auto added = registrations.commands.emplace(id, RegisteredCommand{id, std::string(word), handler}).first;
+    try {
+        registrations.commandWords.emplace(std::string(word), id);
+    } catch (...) {
+        registrations.commands.erase(added);
+        throw;
+    }
+    registrations.lastId = id;
     return id;
 }
 
@@ -32,8 +34,9 @@ int32_t AddHelpLine(Registrations& registrations, std::string_view language, std
 {
     if (text.empty())
         return NO_REGISTRATION;
-    int32_t id = ++registrations.lastId;
-    registrations.helpLines.push_back({id, std::string(language), std::string(text)});
+    int32_t id = registrations.lastId + 1;
+    registrations.helpLines.emplace(id, RegisteredHelpLine{id, std::string(language), std::string(text)});
+    registrations.lastId = id;
     return id;
 }
 
@@ -41,14 +44,20 @@ int32_t AddUserCommand(Registrations& registrations, std::string_view text)
 {
     if (text.empty())
         return NO_REGISTRATION;
-    int32_t id = ++registrations.lastId;
-    registrations.userCommands.push_back({id, std::string(text)});
+    int32_t id = registrations.lastId + 1;
+    registrations.userCommands.emplace(id, RegisteredUserCommand{id, std::string(text)});
+    registrations.lastId = id;
     return id;
 }
 
 bool RemoveCommand(Registrations& registrations, int32_t id)
 {
-    return RemoveById(registrations.commands, id);
+    auto found = registrations.commands.find(id);
+    if (found == registrations.commands.end())
+        return false;
+    registrations.commandWords.erase(found->second.word);
+    registrations.commands.erase(found);
+    return true;
 }
 
 bool RemoveHelpLine(Registrations& registrations, int32_t id)
@@ -63,8 +72,6 @@ bool RemoveUserCommand(Registrations& registrations, int32_t id)
 
 const RegisteredCommand* FindCommand(const Registrations& registrations, std::string_view word)
 {
-    for (const RegisteredCommand& command : registrations.commands)
-        if (command.word == word)
-            return &command;
-    return nullptr;
+    auto found = registrations.commandWords.find(word);
+    return found == registrations.commandWords.end() ? nullptr : &registrations.commands.at(found->second);
 }

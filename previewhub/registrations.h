@@ -6,9 +6,10 @@
 #include "host_interface.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct RegisteredCommand {
     int32_t id;
@@ -27,10 +28,14 @@ struct RegisteredUserCommand {
     std::string text;  // a whole protocol message, sent as it is
 };
 
+// Each kind by id, so in the order of registration, and the commands by
+// word too: adding, finding and removing one take time logarithmic in how
+// many there are, so a plug-in's start and stop take time linear in it.
 struct Registrations {
-    std::vector<RegisteredCommand> commands;
-    std::vector<RegisteredHelpLine> helpLines;
-    std::vector<RegisteredUserCommand> userCommands;
+    std::map<int32_t, RegisteredCommand> commands;
+    std::map<std::string, int32_t, std::less<>> commandWords;
+    std::map<int32_t, RegisteredHelpLine> helpLines;
+    std::map<int32_t, RegisteredUserCommand> userCommands;
     int32_t lastId = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "skipped_triggers.h"
 
+#include "ansi_text.h"
 #include "hub_log.h"
 #include "trigger_folder_check.h"
 
@@ -11,6 +12,11 @@ namespace {
 void CountEntry(const TriggerFolderEntry&, void* context)
 {
     ++*static_cast<std::size_t*>(context);
+}
+
+void NoteName(const TriggerFolderEntry& entry, void* context)
+{
+    static_cast<FolderNames*>(context)->insert(EntryNameText(entry.name));
 }
 
 // Why a file that reads as a trigger has no command here: this hub refuses
@@ -27,7 +33,19 @@ std::string RefusalText(const CheckedEntry& entry)
 
 }  // namespace
 
-void LogTriggerFilesNotRegistered(const Registrations& registrations)
+FolderNames ListTriggerFolderNames()
+{
+    FolderNames names;
+    try {
+        ListTriggerFolder(TRIGGER_FOLDER_WIDE, NoteName, &names);
+    } catch (const std::exception& e) {
+        // Without the names every unregistered file reads as refused.
+        HubLog("  could not list the trigger folder before the plug-in's start: %s", e.what());
+    }
+    return names;
+}
+
+void LogTriggerFilesNotRegistered(const Registrations& registrations, const FolderNames& beforeStart)
 {
     // A listing alone first: when each entry gave a command, none was skipped.
     std::size_t listed = 0;
@@ -36,7 +54,7 @@ void LogTriggerFilesNotRegistered(const Registrations& registrations)
         return;
     try {
         std::map<std::string, std::size_t> unclaimed;  // command word -> commands not yet matched to a file
-        for (const RegisteredCommand& command : registrations.commands)
+        for (const auto& [id, command] : registrations.commands)
             ++unclaimed[command.word];
         // The plug-in registers in the listing's order, so the first file of
         // a word is the one that has its command.
@@ -51,7 +69,12 @@ void LogTriggerFilesNotRegistered(const Registrations& registrations)
                 --command->second;
                 continue;
             }
-            HubLog("  not registered: %s: %s", entry.file.c_str(), RefusalText(entry).c_str());
+            if (beforeStart.count(entry.file) == 0)
+                HubLog("  not registered: %s: the file appeared after the plug-in was started, which may not "
+                       "have seen it",
+                       entry.file.c_str());
+            else
+                HubLog("  not registered: %s: %s", entry.file.c_str(), RefusalText(entry).c_str());
         }
     } catch (const std::exception& e) {
         HubLog("  could not check the trigger folder for files not registered: %s", e.what());

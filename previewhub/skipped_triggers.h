@@ -4,4 +4,13 @@
 
 #include "registrations.h"
 
-void LogTriggerFilesNotRegistered(const Registrations& registrations);
+#include <set>
+#include <string>
+
+// The names of the folder's entries (as the check shows them), taken just
+// before the plug-in starts: a file not among them appeared after, and the
+// plug-in may never have seen it.
+using FolderNames = std::set<std::string>;
+FolderNames ListTriggerFolderNames();
+
+void LogTriggerFilesNotRegistered(const Registrations& registrations, const FolderNames& beforeStart);

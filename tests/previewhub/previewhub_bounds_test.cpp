@@ -168,7 +168,9 @@ TEST_F(PreviewHubBounds, QueuesTogetherStayWithinTheTotalBound)
         deaf.push_back(std::make_unique<RawClient>());
         ASSERT_TRUE(Connect(*deaf.back(), port, 8192) && SendKeyAndNick(*deaf.back(), nick) &&
                     CompleteLogin(*deaf.back(), nick));
-        ASSERT_TRUE(SendBytes(*deaf.back(), "<" + nick + "> !huge|"));
+        // Privately: each reply differs, so each is held on its own (the same
+        // bytes for many are held once).
+        ASSERT_TRUE(SendBytes(*deaf.back(), "$To: Bot From: " + nick + " $<" + nick + "> !huge|"));
     }
     EXPECT_TRUE(WaitForLog(hub, "over the hub's bound of 20971520", 15000)) << HubLogText(hub);
     RawClient alice;

@@ -19,6 +19,40 @@ protected:
     void SetUp() override { ASSERT_TRUE(scratch.Created()); }
 };
 
+// A file the plug-in did not register is logged with why: one that was in
+// the folder when the plug-in started, as the hub's refusal; one that
+// appeared after, as such (the test plug-in registers no file's command;
+// more files than its commands, or the hub sees no file left out).
+TEST_F(PreviewHubLifecycle, AFileThatAppearedAfterThePlugInStartedIsLoggedAsSuch)
+{
+    ASSERT_TRUE(MakeDirectory("Plugins") && MakeDirectory("Plugins\\Lumbrels"));
+    for (int i = 0; i < 8; ++i) {
+        const std::string word = "early" + std::to_string(i);
+        std::string early(768, '\0');
+        early.replace(0, word.size(), word);
+        ASSERT_TRUE(WriteBytesToFile("Plugins\\Lumbrels\\" + word + ".trig", early + "was there"));
+    }
+    ASSERT_TRUE(SetEnvironmentVariableA("PREVIEWHUB_TEST_LATE_TRIGGER", "Plugins\\Lumbrels\\late.trig"));
+    HubProcess hub;
+    const bool started = StartHub(hub, TestPluginArguments(), scratch.Path());
+    SetEnvironmentVariableA("PREVIEWHUB_TEST_LATE_TRIGGER", nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_NE(WaitForListeningPort(hub, 30000), 0) << HubLogText(hub);
+    const std::string log = HubLogText(hub);
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"early0.trig", "not registered: early0.trig: the hub refused its command word !early0"},
+        {"late.trig", "not registered: late.trig: the file appeared after the plug-in was started, which may not "
+                      "have seen it"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.file << ":\n" << log;
+    ExpectStopsLeavingNothingRegistered(hub);
+}
+
 TEST_F(PreviewHubLifecycle, StartsThePlugInOnceAndUnloadsItAtTheEndOfInput)
 {
     HubProcess hub;

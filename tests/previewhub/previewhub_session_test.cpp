@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -54,7 +56,9 @@ std::string MyInfo(const std::string& nick)
 // A connection that has logged in as nick, its login bytes taken.
 Client& LoggedIn(Session& s, ConnectionHandle connection, const std::string& nick)
 {
-    Client& client = AddClient(s.hub, connection, "10.0.0.1:" + std::to_string(connection), s.now);
+    std::string address = "10.0.0.1:";
+    address += std::to_string(connection);
+    Client& client = AddClient(s.hub, connection, address, s.now);
     TakeInput(s.hub, client, "$Key " + KeyFromLock(client.lock) + "|$ValidateNick " + nick + "|" + MyInfo(nick), s.now);
     Take(client);
     return client;
@@ -159,6 +163,35 @@ TEST(PreviewHubSession, TheTotalBoundRefusesForTheClientItIsFor)
     }
 }
 
+// A long reply asked for by many is held once: those that do not read it
+// cannot hold the bound against one that does.
+TEST(PreviewHubSession, TheSameLongReplyIsHeldOnceForEveryAsker)
+{
+    HubState hub;
+    hub.options.maxQueuedTotal = 3u << 20;
+    Session s(hub);
+    const std::string reply(2u << 20, 'r');
+    std::vector<Client*> askers;
+    for (ConnectionHandle connection = 1; connection <= 4; ++connection)
+        askers.push_back(&LoggedIn(s, connection, "asker" + std::to_string(connection)));
+    for (Client* asker : askers)
+        Take(*asker);
+    const std::size_t held = HeldBytes(hub);
+    for (Client* asker : askers)
+        EXPECT_EQ(QueueToClient(hub, *asker, reply, s.now, "a reply"), QueueResult::Queued) << asker->nick;
+    EXPECT_LT(HeldBytes(hub), held + reply.size() + 4096);
+    // Taken whole by the one that reads, again and again.
+    for (int ask = 0; ask < 3; ++ask) {
+        const std::string taken = Take(*askers[0]);
+        EXPECT_TRUE(taken == reply) << "ask " << ask << ": " << taken.size() << " bytes";
+        EXPECT_EQ(QueueToClient(hub, *askers[0], reply, s.now, "a reply"), QueueResult::Queued) << "ask " << ask;
+    }
+    // Other bytes are not taken for it.
+    std::string other = reply;
+    other.back() = 'x';
+    EXPECT_EQ(QueueToClient(hub, *askers[1], other, s.now, "a reply"), QueueResult::OverTotal);
+}
+
 // A client refused for the bound, one behind, and one with an unfinished
 // message: each goes when a lag period passes without its coming closer.
 TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
@@ -208,6 +241,127 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
         s.now += 1500;
         EndTheRound(s);
         EXPECT_EQ(Find(hub, 1) == nullptr, !c.progresses) << c.what;
+    }
+}
+
+// Pieces go out gathered, and a partial send takes off exactly what the
+// socket took, across pieces.
+TEST(PreviewHubOutput, GatheredBytesAreTheQueueInOrderWhateverTheSocketTakes)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;  // queued one after another, each shared
+        std::size_t room;
+        std::vector<std::size_t> taken;  // what the socket takes of each gathering
+    };
+    const Case cases[] = {
+        {"small pieces, all at once", {"ab", "cde", "f"}, 64, {6}},
+        {"a gathering ends inside a piece", {"abcd", "efgh", "ij"}, 5, {5, 5}},
+        {"the socket takes part, inside a piece", {"abcd", "efgh"}, 8, {3, 2, 3}},
+        {"one byte at a time", {"ab", "c"}, 2, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        OutputQueue queue;
+        std::string all;
+        for (const std::string& piece : c.pieces) {
+            QueueShared(queue, MakeSharedBlock(piece));
+            all += piece;
+        }
+        std::string written;
+        for (std::size_t take : c.taken) {
+            std::string gathered(c.room, '\0');
+            gathered.resize(GatherOutput(queue, gathered.data(), gathered.size()));
+            ASSERT_TRUE(all.substr(written.size()).starts_with(gathered)) << c.what << ": " << gathered;
+            ASSERT_LE(take, gathered.size()) << c.what;
+            written += gathered.substr(0, take);
+            TakeOutput(queue, take);
+            EXPECT_EQ(queue.bytes, all.size() - written.size()) << c.what;
+        }
+        EXPECT_EQ(written, all) << c.what;
+        EXPECT_TRUE(queue.pieces.empty()) << c.what;
+    }
+}
+
+// A client that pipelines many messages has a share of each round: the
+// rest wait for the next, and another client's turn comes between.
+TEST(PreviewHubSession, PipelinedMessagesAreHandledAShareARound)
+{
+    HubState hub;
+    Session s(hub);
+    Client& flooder = LoggedIn(s, 1, "flooder");
+    Client& other = LoggedIn(s, 2, "other");
+    Take(flooder);
+    Take(other);
+    std::string asks;
+    for (int i = 0; i < 1000; ++i)
+        asks += "<flooder> !help|";
+    TakeInput(hub, flooder, asks, s.now);
+    const std::string first = Take(flooder);
+    EXPECT_TRUE(flooder.messagesWaiting);
+    EXPECT_LT(first.size(), 1000 * std::string("<Bot> No commands are registered.|").size());
+    TakeInput(hub, other, "<other> hello|", s.now);
+    EXPECT_EQ(Take(other), "<other> hello|");
+    std::size_t answers = 0;
+    for (int round = 0; round < 100 && flooder.messagesWaiting; ++round) {
+        HandleWaitingMessages(hub, flooder, s.now);
+        const std::string taken = Take(flooder);
+        for (std::size_t at = taken.find("<Bot> No commands"); at != std::string::npos;
+             at = taken.find("<Bot> No commands", at + 1))
+            ++answers;
+    }
+    EXPECT_FALSE(flooder.messagesWaiting);
+    EXPECT_EQ(answers + first.size() / std::string("<Bot> No commands are registered.|").size(), 1000u)
+        << "every !help answered once, in later rounds";
+}
+
+// The nick list is one block, made again when a client joins, leaves or
+// changes its $MyINFO, and the same block otherwise.
+TEST(PreviewHubSession, TheNickListIsSharedUntilItChanges)
+{
+    HubState hub;
+    Session s(hub);
+    Client& alice = LoggedIn(s, 1, "alice");
+    Client& bob = LoggedIn(s, 2, "bob");
+    auto nickList = [&](Client& asker) {
+        Take(asker);
+        TakeInput(hub, asker, "$GetNickList|", s.now);
+        return Take(asker);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* shows;  // in the list after the change; empty: the list is as it was
+        const char* gone;   // no longer in it
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, "", ""},
+        {"carol joins", [&] { LoggedIn(s, 3, "carol"); }, "carol$$", ""},
+        {"bob's $MyINFO", [&] { TakeInput(hub, bob, "$MyINFO $ALL bob changed$ $LAN(T3)\x01$$0$|", s.now); },
+         "bob changed", "bob test"},
+        {"carol leaves",
+         [&] {
+             TakeInput(hub, *Find(hub, 3), "$Quit carol|", s.now);
+             EndTheRound(s);
+         },
+         "", "carol$$"},
+    };
+    std::string before = nickList(alice);
+    for (const Change& change : changes) {
+        const SharedBlock held = hub.nickList;
+        change.make();
+        const std::string after = nickList(alice);
+        if (*change.shows == '\0' && *change.gone == '\0') {
+            EXPECT_EQ(hub.nickList, held) << change.what << ": made again";
+            EXPECT_EQ(after, before) << change.what;
+        }
+        if (*change.shows != '\0') {
+            EXPECT_NE(after.find(change.shows), std::string::npos) << change.what << ": " << after;
+        }
+        if (*change.gone != '\0') {
+            EXPECT_EQ(after.find(change.gone), std::string::npos) << change.what << ": " << after;
+        }
+        EXPECT_EQ(nickList(bob), after) << change.what << ": the same for everyone";
+        before = after;
     }
 }
 

@@ -107,10 +107,31 @@ void __stdcall OnCommand(int32_t commandId, int32_t clientId, int32_t, int32_t, 
         Bound<SendToFunction>("SendTo")(clientId, reply.data(), static_cast<int32_t>(reply.size()));
 }
 
+// Asked to (PREVIEWHUB_TEST_LATE_TRIGGER names a file), writes a trigger
+// file as if it had appeared while the plug-in started, after its folder
+// was read.
+void WriteLateTrigger()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("PREVIEWHUB_TEST_LATE_TRIGGER", path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return;
+    std::string bytes(768, '\0');
+    bytes.replace(0, 4, "late");
+    bytes += "appeared late";
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 }  // namespace
 
 extern "C" const char* __stdcall InitPlugin(HostLookup hostLookup)
 {
+    WriteLateTrigger();
     lookup = hostLookup;
     for (const char* name : HOST_FUNCTION_NAMES)
         if (lookup(name) == nullptr)
