@@ -17,9 +17,9 @@ namespace {
 
 constexpr std::size_t CHUNK = 4095;
 
-bool ModelRead(const std::string& bytes, int failingRead, std::string& body)
+bool ModelRead(const std::string& bytes, unsigned long long sizeSeen, int failingRead, std::string& body)
 {
-    if (bytes.empty() || failingRead == 0 || bytes.size() < TRIGGER_HEADER_SIZE)
+    if (sizeSeen == 0 || failingRead == 0 || bytes.size() < TRIGGER_HEADER_SIZE)
         return false;
     body.clear();
     int read = 1;
@@ -40,21 +40,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each byte of the input stands for a run of up to 16 in the file, so
     // that short inputs make files of several chunks.
     const std::size_t stretch = input.ConsumeIntegralInRange<std::size_t>(1, 16);
+    // The size the reader is told may be less than what it reads: a file
+    // that grew after its size was taken. Its reservation then falls short,
+    // and memory can fail with text already read.
+    const bool grew = input.ConsumeBool();
     std::string bytes;
     for (char c : input.ConsumeRemainingBytesAsString())
         bytes.append(stretch, c);
+    const unsigned long long sizeSeen = grew ? bytes.size() / 4 : bytes.size();
 
     std::string expected;
-    const bool expectRead = ModelRead(bytes, failingRead, expected);
+    const bool expectRead = ModelRead(bytes, sizeSeen, failingRead, expected);
 
     MemoryFile memory{bytes, failingRead};
+    TriggerByteSource source = MemoryFileSource(memory);
+    source.size = sizeSeen;
     TriggerFile file;
     file.body = "left from before";
     ArmAllocationFailure(failingAllocation);
     bool read = false;
     {
         ProductCall product;
-        read = ReadTrigger(MemoryFileSource(memory), file);
+        read = ReadTrigger(source, file);
     }
     const bool allocationFailed = AllocationFailed();
     DisarmAllocationFailure();
