@@ -163,6 +163,19 @@ class ConsoleWindow(unittest.TestCase):
                 self.assertIn("could not" if code == 1 else "no command given", terminal.text())
                 self.assertNotIn(PROMPT, terminal.text())
 
+    def test_started_from_a_command_prompt_nothing_waits(self):
+        # The Command Prompt shares the console: the window is the
+        # operator's and stays, so nothing asks for Enter.
+        for what, argv, code in [
+            ("trigtool without arguments", (PROGRAMS["trigtool"],), 3),
+            ("the hub without its plug-in", (PROGRAMS["hub"], "--plugin", "none.dll", "--port", "0"), 1),
+        ]:
+            with self.subTest(what):
+                terminal = self.in_terminal("cmd", "/c", windows_path(argv[0]), *argv[1:])
+                self.assertEqual(terminal.wait(30), code, terminal.text())
+                self.assertIn("could not" if code == 1 else "no command given", terminal.text())
+                self.assertNotIn(PROMPT, terminal.text())
+
     def test_in_a_pipe_nothing_waits(self):
         with socket.socket() as taken:
             taken.bind(("127.0.0.1", 0))
