@@ -23,7 +23,7 @@ function(add_gtest_program name)
         set(ARG_TIMEOUT 120)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support gtest gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support gtest test_main)
     # Labelled with their folder's name: ctest -L editor runs tests/editor.
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     gtest_discover_tests(${name}

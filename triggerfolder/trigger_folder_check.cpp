@@ -32,13 +32,25 @@ struct NotListedState {
     std::string shownFolder;
 };
 
+// Whether name is the last part of the plug-in's folder ("Lumbrels"), in
+// any case.
+bool IsNamedAsTheTriggerFolder(const wchar_t* name)
+{
+    std::wstring_view folder(TRIGGER_FOLDER_WIDE);
+    folder.remove_suffix(1);  // its final backslash
+    std::wstring_view last = folder.substr(folder.rfind(L'\\') + 1);
+    return CompareStringOrdinal(name, -1, last.data(), static_cast<int>(last.size()), TRUE) == CSTR_EQUAL;
+}
+
 void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
 {
     NotListedState& state = *static_cast<NotListedState*>(context);
     std::string file = EntryNameText(entry.name);
     if (file == "." || file == ".." || state.listed.count(file) != 0)
         return;
-    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && IsNamedAsTheTriggerFolder(entry.name))
+        state.check->unread.push_back({file, TriggerFolderBelowText(state.shownFolder + file)});
+    else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
     else if (IsMisnamedTrigger(file))
         state.check->unread.push_back({file, MisnamedTriggerText(file)});
@@ -90,7 +102,10 @@ FolderCheck CheckTriggerFolder(const wchar_t* folder)
 
 void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
 {
-    NotListedState state{&check, {}, EntryNameText(*folder ? folder : L".\\")};
+    std::string shownFolder = EntryNameText(*folder ? folder : L".\\");
+    if (shownFolder.back() != '\\' && shownFolder.back() != '/' && shownFolder.back() != ':')
+        shownFolder += '\\';
+    NotListedState state{&check, {}, shownFolder};
     for (const CheckedEntry& entry : check.entries)
         state.listed.insert(entry.file);
     ListEveryFolderEntry(folder, LookForUnlisted, &state);

@@ -45,6 +45,13 @@ std::string SubFolderText(std::string_view folder)
                    " itself"});
 }
 
+std::string TriggerFolderBelowText(std::string_view path)
+{
+    return Joined({"not read: it is a sub-folder, named as the plug-in's trigger folder: if your triggers are in it, "
+                   "check that folder itself: trigtool check ",
+                   path});
+}
+
 std::string TriggerElsewhereText(UnreadPlace place)
 {
     return place == UnreadPlace::HubFolder

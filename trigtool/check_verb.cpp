@@ -30,9 +30,17 @@ void PrintEntry(const CheckedEntry& entry)
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");
 }
 
+// Whether the current folder holds .\Plugins\, as the hub's folder does:
+// only then are the trigger files lying in it the hub's.
+bool InTheHubsFolder()
+{
+    DWORD attributes = GetFileAttributesW(L"Plugins");
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // Why the folder gave no listing: none when it is there and simply holds
 // no trigger file.
-bool FolderUnreadable(const wchar_t* folder, const TriggerListingResult& listing, std::string& why)
+bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerListingResult& listing, std::string& why)
 {
     if (listing.outcome == TriggerListingOutcome::FolderUnusable) {
         why = "its name is too long, or the hub's 8-bit code page cannot write it";
@@ -41,9 +49,14 @@ bool FolderUnreadable(const wchar_t* folder, const TriggerListingResult& listing
     if (listing.outcome != TriggerListingOutcome::NothingListed || listing.error == ERROR_FILE_NOT_FOUND)
         return false;
     DWORD attributes = GetFileAttributesW(*folder ? folder : L".");
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    if (attributes == INVALID_FILE_ATTRIBUTES && !defaultFolder)
+        why = "there is no such folder";
+    else if (attributes == INVALID_FILE_ATTRIBUTES && InTheHubsFolder())
         why = "there is no such folder (the plug-in makes .\\Plugins\\Lumbrels\\ at its start when .\\Plugins "
               "is there)";
+    else if (attributes == INVALID_FILE_ATTRIBUTES)
+        why = "there is no such folder here: run trigtool in the hub's folder (the one that holds Plugins\\), or "
+              "name the trigger folder: trigtool check FOLDER";
     else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         why = "it is a file, not a folder";
     else
@@ -82,7 +95,8 @@ std::wstring ToolFolder()
 // (the editor saves into the folder it was started in), or beside the tool.
 void AddTriggersBesideTheHub(FolderCheck& check)
 {
-    AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
+    if (InTheHubsFolder())
+        AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
     std::wstring tools = ToolFolder();
     std::wstring here = ResolvedFolder(L".");
     if (tools.empty() || here.empty())
@@ -113,13 +127,17 @@ int RunCheck(int count, wchar_t** arguments)
 {
     if (count > 1)
         return FailUsage("check takes one folder at most");
+    // "check --all" is a mistaken option, not a folder, unless a folder of
+    // that very name is there.
+    if (count == 1 && arguments[0][0] == L'-' && GetFileAttributesW(arguments[0]) == INVALID_FILE_ATTRIBUTES)
+        return FailUsage("check takes no option such as " + EntryNameText(arguments[0]) + ", only a folder");
     bool defaultFolder = count == 0;
     const wchar_t* folder = defaultFolder ? TRIGGER_FOLDER_WIDE : arguments[0];
     std::string shownFolder = EntryNameText(folder);
 
     FolderCheck check = CheckTriggerFolder(folder);
     std::string why;
-    if (FolderUnreadable(folder, check.listing, why)) {
+    if (FolderUnreadable(folder, defaultFolder, check.listing, why)) {
         Fail("cannot read the folder " + shownFolder + ": " + why);
         if (defaultFolder) {
             AddTriggersBesideTheHub(check);

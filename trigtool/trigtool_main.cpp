@@ -54,14 +54,21 @@ bool IsHelpRequest(const wchar_t* argument)
            std::wcscmp(argument, L"/?") == 0;
 }
 
+bool IsVerb(const wchar_t* argument)
+{
+    return std::wcscmp(argument, L"check") == 0 || std::wcscmp(argument, L"show") == 0 ||
+           std::wcscmp(argument, L"write") == 0;
+}
+
 int RunVerb(int argc, wchar_t** argv)
 {
     if (argc < 2)
         return FailUsage("no command given: run trigtool in a Command Prompt, in the hub's folder, as below");
     const wchar_t* verb = argv[1];
     try {
-        // "trigtool check --help" asks for the help too, not for a folder.
-        if (IsHelpRequest(verb) || (argc == 3 && IsHelpRequest(argv[2]))) {
+        // "trigtool check --help" asks for the help too, not for a folder
+        // ("trigtool chek --help" is a mistyped command).
+        if (IsHelpRequest(verb) || (argc == 3 && IsVerb(verb) && IsHelpRequest(argv[2]))) {
             Print(TOOL_USAGE_TEXT);
             return TOOL_DONE;
         }
