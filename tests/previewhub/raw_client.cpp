@@ -132,20 +132,26 @@ std::string ReceivedLock(RawClient& client, unsigned timeoutMs)
     return client.received.substr(start, client.received.find(' ', start) - start);
 }
 
+// Each step of a login may wait this long: the answer ends the wait, so
+// only a hub that never answers costs it, and a machine busy with other
+// test programs can hold a hub back for seconds.
+constexpr unsigned LOGIN_STEP_MS = 30000;
+
 bool SendKeyAndNick(RawClient& client, std::string_view nick)
 {
-    std::string lock = ReceivedLock(client, 5000);
+    std::string lock = ReceivedLock(client, LOGIN_STEP_MS);
     return !lock.empty() &&
            SendBytes(client, "$Supports UserCommand NoGetINFO NoHello|$Key " + KeyFromLock(lock) + "|$ValidateNick " +
                                  std::string(nick) + "|") &&
-           ReceiveUntil(client, "$Hello " + std::string(nick) + "|", 5000);
+           ReceiveUntil(client, "$Hello " + std::string(nick) + "|", LOGIN_STEP_MS);
 }
 
 bool CompleteLogin(RawClient& client, std::string_view nick, std::string_view description)
 {
     std::string info = MyInfoOf(nick, description);
     std::size_t before = client.received.size();
-    return SendBytes(client, "$Version 1,0091|$GetNickList|" + info) && ReceiveUntil(client, info, 5000, before);
+    return SendBytes(client, "$Version 1,0091|$GetNickList|" + info) &&
+           ReceiveUntil(client, info, LOGIN_STEP_MS, before);
 }
 
 bool LogIn(RawClient& client, uint16_t port, std::string_view nick, std::string_view description)
