@@ -75,6 +75,10 @@ void EndRound(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed
 void CloseEveryClient(HubState& hub, std::vector<ConnectionHandle>& closed)
 {
     for (auto& client : hub.clients) {
+        // Its connection was handed over already, by a round's end that ran
+        // out of memory before it could remove the client.
+        if (client->closed)
+            continue;
         MarkForClosing(*client, "hub stopping");
         LogClosed(*client);
         closed.push_back(client->connection);

@@ -28,8 +28,11 @@
 
 namespace {
 
-// What one read takes, as the connection loop's.
+// What one read takes, one send gathers and one client is sent at most in
+// a round, as the connection loop's.
 constexpr std::size_t READ_SIZE = 16384;
+constexpr std::size_t SEND_SIZE = 64 * 1024;
+constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
 
 struct FakeConnection {
     bool open = true;
@@ -148,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Room for a round's closes, made once, as the connection loop does.
     std::vector<ConnectionHandle> closed;
     closed.reserve(hub.options.maxClients + 1);
+    std::vector<char> gathered(SEND_SIZE);
     ConnectionHandle nextConnection = 1000;
     uint32_t now = 1;
     ArmAllocationFailure(input.ConsumeIntegralInRange<uint32_t>(0, 200));
@@ -213,14 +217,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     continue;
                 FakeConnection& connection = network.at(client->connection);
                 FUZZ_CHECK(connection.open);
+                // As the loop writes: small pieces gathered into one send,
+                // a share of the round at most; a socket that takes less
+                // than it is given holds no more for now.
                 std::size_t room = connection.hungUp ? 0 : connection.takes;
-                while (client->outbox.bytes > 0 && room > 0) {
+                std::size_t sentThisRound = 0;
+                while (client->outbox.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
                     std::string_view next = NextOutput(client->outbox);
+                    if (next.size() < SEND_SIZE)
+                        next = std::string_view(gathered.data(),
+                                                GatherOutput(client->outbox, gathered.data(), gathered.size()));
+                    else
+                        next = next.substr(0, SEND_SIZE);
                     const std::size_t sent = std::min(next.size(), room);
                     connection.fromHub.append(next.substr(0, sent));
                     TakeOutput(client->outbox, sent);
                     client->bytesWritten += sent;
                     room -= sent;
+                    sentThisRound += sent;
+                    if (sent < next.size())
+                        break;
                 }
             }
         } catch (const std::bad_alloc&) {

@@ -89,11 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
                 break;
             case 3: {
+                // A send of the first piece's bytes, or of bytes gathered
+                // across pieces into a buffer of a chosen size.
                 std::string_view next = NextOutput(queue);
+                std::string gathered;
+                if (input.ConsumeBool()) {
+                    gathered.resize(input.ConsumeIntegralInRange<std::size_t>(1, 100 * 1024));
+                    gathered.resize(GatherOutput(queue, gathered.data(), gathered.size()));
+                    next = gathered;
+                }
                 if (next.empty())
                     break;
+                FUZZ_CHECK(model.compare(0, next.size(), next.data(), next.size()) == 0);
                 const std::size_t written = input.ConsumeIntegralInRange<std::size_t>(1, next.size());
-                FUZZ_CHECK(model.compare(0, written, next.data(), written) == 0);
                 TakeOutput(queue, written);
                 model.erase(0, written);
                 break;
