@@ -13,24 +13,50 @@ bool IsHighSurrogate(wchar_t unit)
     return unit >= 0xd800 && unit < 0xdc00;
 }
 
+bool IsNonSpacingMark(wchar_t unit)
+{
+    WORD type = 0;
+    return GetStringTypeW(CT_CTYPE3, &unit, 1, &type) && (type & C3_NONSPACING) != 0;
+}
+
 // 2 for a surrogate pair at text[at], else 1.
-std::size_t CharacterUnits(std::wstring_view text, std::size_t at)
+std::size_t BaseUnits(std::wstring_view text, std::size_t at)
 {
     return IsHighSurrogate(text[at]) && at + 1 < text.size() && text[at + 1] >= 0xdc00 && text[at + 1] < 0xe000 ? 2 : 1;
+}
+
+// The units of the character at text[at] as the code page may spell it: a
+// letter with the accents that follow it ("e" and U+0301 can be "é").
+std::size_t CharacterUnits(std::wstring_view text, std::size_t at)
+{
+    std::size_t units = BaseUnits(text, at);
+    while (at + units < text.size() && IsNonSpacingMark(text[at + units]))
+        ++units;
+    return units;
+}
+
+int SpellWith(DWORD flags, std::wstring_view text, char* out, int size)
+{
+    BOOL usedDefault = FALSE;
+    int made = WideCharToMultiByte(CP_ACP, flags, text.data(), static_cast<int>(text.size()), out, size, nullptr,
+                                   &usedDefault);
+    return usedDefault ? 0 : made;
 }
 
 // The code page's spelling of text, or 0 when a character has none (or
 // the conversion fails); with no out, only its length.
 int SpellInCodePage(std::wstring_view text, char* out, int size)
 {
-    int length = static_cast<int>(text.size());
     // A UTF-8 code page (Windows' "beta" option) spells every character but
     // takes neither the best-fit flag nor a default character.
     if (GetACP() == CP_UTF8)
-        return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, out, size, nullptr, nullptr);
-    BOOL usedDefault = FALSE;
-    int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, out, size, nullptr, &usedDefault);
-    return usedDefault ? 0 : made;
+        return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out, size,
+                                   nullptr, nullptr);
+    // As it is first, so that text the code page holds keeps its bytes; then
+    // with accents joined to their letters: text pasted from a Mac or a web
+    // page may hold "e" and U+0301 for the "é" the code page has.
+    int made = SpellWith(WC_NO_BEST_FIT_CHARS, text, out, size);
+    return made > 0 ? made : SpellWith(WC_NO_BEST_FIT_CHARS | WC_COMPOSITECHECK, text, out, size);
 }
 
 }  // namespace
@@ -79,14 +105,20 @@ std::size_t FirstCharacterWithoutEightBitSpelling(std::wstring_view text)
     std::size_t unused = 0;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = std::min(text.size(), start + PIECE);
-        if (end < text.size() && IsHighSurrogate(text[end - 1]))
-            ++end;  // a pair stays whole
+        // A pair, and a letter with its accents, stay whole.
+        while (end < text.size() && (IsHighSurrogate(text[end - 1]) || IsNonSpacingMark(text[end])))
+            ++end;
         std::wstring_view piece = text.substr(start, end - start);
         if (!ExactEightBitLength(piece, unused)) {
             for (std::size_t at = 0; at < piece.size();) {
                 std::size_t units = CharacterUnits(piece, at);
-                if (!ExactEightBitLength(piece.substr(at, units), unused))
-                    return start + at;
+                if (!ExactEightBitLength(piece.substr(at, units), unused)) {
+                    // A letter the code page has, with an accent it cannot join:
+                    // the accent is what is missing.
+                    std::size_t base = BaseUnits(piece, at);
+                    return start + at +
+                           (base < units && ExactEightBitLength(piece.substr(at, base), unused) ? base : 0);
+                }
                 at += units;
             }
         }
@@ -102,7 +134,12 @@ std::string EntryNameText(const wchar_t* name)
     for (std::size_t at = 0; at < all.size();) {
         std::size_t units = CharacterUnits(all, at);
         std::string eightBit;
-        if (ExactEightBitText(all.substr(at, units), eightBit))
+        bool spelt = ExactEightBitText(all.substr(at, units), eightBit);
+        if (!spelt && units > BaseUnits(all, at)) {
+            units = BaseUnits(all, at);  // the accents are then shown one by one
+            spelt = ExactEightBitText(all.substr(at, units), eightBit);
+        }
+        if (spelt)
             AppendShownText(shown, eightBit, false);
         else
             for (std::size_t unit = 0; unit < units; ++unit)

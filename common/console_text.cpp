@@ -30,9 +30,18 @@ StreamTarget& Target(StandardStream stream)
 }
 
 // How many bytes from the start of text convert on their own: never half of
-// a double-byte character (single-byte code pages have no lead bytes).
+// a double-byte character (single-byte code pages have no lead bytes), nor
+// of a UTF-8 one where that is the ANSI code page (Windows' "beta" option).
 std::size_t WholeCharacters(std::string_view text, std::size_t most)
 {
+    if (GetACP() == CP_UTF8) {
+        if (text.size() <= most)
+            return text.size();
+        std::size_t end = most;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;  // text[end] continues the character before it
+        return end > 0 ? end : most;
+    }
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t width = IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2 : 1;

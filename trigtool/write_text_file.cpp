@@ -135,6 +135,21 @@ std::size_t FirstLineNotUtf8(std::string_view text)
     return line;
 }
 
+// Where the first half of a surrogate pair stands alone (the file is not
+// UTF-16 there); text.size() when none does.
+std::size_t FirstLoneSurrogate(std::wstring_view text)
+{
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const wchar_t unit = text[at];
+        if (unit < 0xd800 || unit >= 0xe000)
+            continue;
+        if (unit >= 0xdc00 || at + 1 == text.size() || text[at + 1] < 0xdc00 || text[at + 1] >= 0xe000)
+            return at;
+        ++at;
+    }
+    return text.size();
+}
+
 // The wide text; the file's bytes are let go as soon as it is made.
 bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, std::unique_ptr<wchar_t[]>& wide,
             std::size_t& units, std::string& error)
@@ -176,6 +191,14 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
             auto first = static_cast<unsigned char>(encoded[2 * at]);
             auto second = static_cast<unsigned char>(encoded[2 * at + 1]);
             wide[at] = static_cast<wchar_t>(big ? (first << 8) | second : (second << 8) | first);
+        }
+        std::wstring_view decoded(wide.get(), units);
+        std::size_t lone = FirstLoneSurrogate(decoded);
+        if (lone < units) {
+            error = shown + ", line " + std::to_string(LineAt(decoded, lone)) +
+                    ": bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 (" +
+                    reading.because + ")";
+            return false;
         }
     }
     bytes = FileBytes{};

@@ -71,8 +71,8 @@ class ConsoleWindow(unittest.TestCase):
         os.makedirs(os.path.join(self.folder, "Plugins", "Lumbrels"))
         shutil.copy(PROGRAMS["faq"], os.path.join(self.folder, "Plugins", "Lumbrels", "faq.trig"))
 
-    def in_terminal(self, *argv):
-        terminal = Terminal(["wine", *argv], self.folder)
+    def in_terminal(self, *argv, stdin=None):
+        terminal = Terminal(["wine", *argv], self.folder, stdin)
         self.addCleanup(terminal.close)
         return terminal
 
@@ -148,6 +148,33 @@ class ConsoleWindow(unittest.TestCase):
         self.assertIsNone(terminal.wait(1.5), "it waits:\n" + terminal.text())
         terminal.type(b"\r")
         self.assertEqual(terminal.wait(15), 3, terminal.text())
+
+    def test_in_a_window_of_its_own_with_input_from_a_pipe_nothing_waits(self):
+        # Alone in its console, but standard input is a script's pipe, held
+        # open: a wait would read the pipe and never end.
+        for what, argv, code in [
+            ("trigtool without arguments", (PROGRAMS["trigtool"],), 3),
+            ("the hub without its plug-in", (PROGRAMS["hub"], "--plugin", "none.dll", "--port", "0"), 1),
+        ]:
+            with self.subTest(what):
+                terminal = self.in_terminal(*argv, stdin=subprocess.PIPE)
+                self.addCleanup(terminal.process.stdin.close)
+                self.assertEqual(terminal.wait(30), code, terminal.text())
+                self.assertIn("could not" if code == 1 else "no command given", terminal.text())
+                self.assertNotIn(PROMPT, terminal.text())
+
+    def test_started_from_a_command_prompt_nothing_waits(self):
+        # The Command Prompt shares the console: the window is the
+        # operator's and stays, so nothing asks for Enter.
+        for what, argv, code in [
+            ("trigtool without arguments", (PROGRAMS["trigtool"],), 3),
+            ("the hub without its plug-in", (PROGRAMS["hub"], "--plugin", "none.dll", "--port", "0"), 1),
+        ]:
+            with self.subTest(what):
+                terminal = self.in_terminal("cmd", "/c", windows_path(argv[0]), *argv[1:])
+                self.assertEqual(terminal.wait(30), code, terminal.text())
+                self.assertIn("could not" if code == 1 else "no command given", terminal.text())
+                self.assertNotIn(PROMPT, terminal.text())
 
     def test_in_a_pipe_nothing_waits(self):
         with socket.socket() as taken:

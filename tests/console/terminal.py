@@ -17,13 +17,15 @@ COLUMNS = 250
 
 
 class Terminal:
-    def __init__(self, argv, cwd):
+    def __init__(self, argv, cwd, stdin=None):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, COLUMNS, 0, 0))
         self._master = master
         self._output = b""
         self._lock = threading.Lock()
-        self.process = subprocess.Popen(argv, cwd=cwd, stdin=slave, stdout=slave, stderr=slave,
+        # stdin: the terminal unless given (subprocess.PIPE: a pipe held open).
+        self.process = subprocess.Popen(argv, cwd=cwd, stdin=slave if stdin is None else stdin, stdout=slave,
+                                        stderr=slave,
                                         close_fds=True, start_new_session=True)
         os.close(slave)
         self._reader = threading.Thread(target=self._read, daemon=True)

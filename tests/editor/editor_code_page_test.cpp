@@ -66,6 +66,44 @@ TEST_F(EditorCodePage, ACharacterTheCodePageLacksRefusesTheSaveAndWritesNothing)
     }
 }
 
+// Each field is judged whole, in the form's order, before the next is
+// read: a field's missing characters and its emptiness come before anything
+// wrong with a later field.
+TEST_F(EditorCodePage, EachFieldIsRefusedInTheFormsOrder)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "omega is a character code page 1252 lacks";
+    const std::wstring omega = L"\u03c9";
+    struct Case {
+        const char* what;
+        std::wstring name, description, title, text;
+        MessageBoxContent message;
+    };
+    const Case cases[] = {
+        {"an empty name before a description's omega", L"", omega, L"", L"t",
+         EditorMessage("Name field can't be empty!", "User error")},
+        {"a name's omega before its colon and an empty description", omega + L":", L"", L"", L"t",
+         EditorMessage("Name field has characters this code page doesn't have!", "Error")},
+        {"an empty description before a title's omega", L"rules", L"", omega, L"t",
+         EditorMessage("Description field can't be empty!", "User error")},
+        {"a description's omega before a title's and an empty text", L"rules", omega, omega, L"",
+         EditorMessage("Description field has characters this code page doesn't have!", "Error")},
+        {"a title's omega before an empty text", L"rules", L"d", omega, L"",
+         EditorMessage("User command title field has characters this code page doesn't have!", "Error")},
+        {"an empty text", L"rules", L"d", L"t", L"", EditorMessage("Trigger text field can't be empty!", "User error")},
+        {"the text's omega last", L"rules", L"d", L"t", L"a" + omega,
+         EditorMessage("Trigger text field has characters this code page doesn't have!", "Error")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SetWideFieldText(editor.form, IDC_TRIGGER_NAME, c.name));
+        ASSERT_TRUE(SetWideFieldText(editor.form, IDC_DESCRIPTION, c.description));
+        ASSERT_TRUE(SetWideFieldText(editor.form, IDC_USER_COMMAND_TITLE, c.title));
+        ASSERT_TRUE(SetWideFieldText(editor.form, IDC_TRIGGER_TEXT, c.text));
+        EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), Messages{c.message});
+        EXPECT_EQ(ListDirectory("."), "") << "no file made";
+    }
+}
+
 TEST_F(EditorCodePage, CharactersTheCodePageHasAreSavedAsTheirOwnBytes)
 {
     ASSERT_EQ(GetACP(), 1252u) << "the bytes are those of code page 1252";

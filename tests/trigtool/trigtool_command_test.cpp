@@ -413,6 +413,9 @@ TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
          L" --text-encoding utf-16", ANSI_TEXT},
         {"8-bit text that starts like a mark, said by the option", UTF8_MARK + ANSI_TEXT, L" --text-encoding ansi",
          UTF8_MARK + ANSI_TEXT},
+        // As pasted from a Mac or a web page: letters and their accents apart.
+        {"UTF-8 with accents apart from their letters", UTF8_MARK + "Cafe\xcc\x81 na\xc3\xafve, nai\xcc\x88ve\r\n", L"",
+         "Caf\xe9 na\xefve, na\xefve\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -463,6 +466,21 @@ TEST(TrigtoolCommand, WriteRefusesATextFileWithACharacterTheCodePageLacks)
         {"bytes that are not UTF-8, said by the option", "caf\xe9", L" --text-encoding utf-8",
          "trigtool: text.txt, line 1: bytes that are not UTF-8, in a file read as UTF-8 (as --text-encoding utf-8 "
          "says)\n"},
+        {"a character beyond 16 bits in UTF-16", UTF16LE_MARK + std::string("a\0\n\0\x3d\xd8\x00\xde", 8), L"",
+         "trigtool: text.txt, line 2: U+1F600 is a character the hub's 8-bit code page does not have: "
+         "\"\\ud83d\\ude00\"\n"},
+        {"omega after an accent apart from its letter", UTF8_MARK + "cafe\xcc\x81 \xcf\x89", L"",
+         "trigtool: text.txt, line 1: U+03C9 is a character the hub's 8-bit code page does not have: "
+         "\"caf\xe9 \\u03c9\"\n"},
+        {"an accent the code page cannot join to its letter", UTF8_MARK + "aq\xcc\x81", L"",
+         "trigtool: text.txt, line 1: U+0301 is a character the hub's 8-bit code page does not have: "
+         "\"aq\\u0301\"\n"},
+        {"a first half of a pair alone in UTF-16", UTF16LE_MARK + std::string("a\0\r\0\n\0\x3d\xd8z\0", 10), L"",
+         "trigtool: text.txt, line 2: bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 "
+         "(it starts with UTF-16's byte order mark)\n"},
+        {"a second half of a pair alone in UTF-16", std::string("\x00\xde", 2), L" --text-encoding utf-16",
+         "trigtool: text.txt, line 1: bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 "
+         "(as --text-encoding utf-16 says)\n"},
         {"an odd number of bytes as UTF-16", UTF16LE_MARK + "abc", L"",
          "trigtool: text.txt holds an odd number of bytes, in a file read as UTF-16 (it starts with UTF-16's byte "
          "order mark)\n"},
