@@ -32,14 +32,28 @@ struct NotListedState {
     std::string shownFolder;
 };
 
-// Whether name is the last part of the plug-in's folder ("Lumbrels"), in
-// any case.
-bool IsNamedAsTheTriggerFolder(const wchar_t* name)
+// Whether name is one of the folders of the plug-in's trigger folder
+// ("Plugins" or "Lumbrels", in any case); path is then the trigger folder
+// below it, from name on ("Plugins\Lumbrels").
+bool NamesAFolderOfTheTriggerFolder(const wchar_t* name, std::string& path)
 {
-    std::wstring_view folder(TRIGGER_FOLDER_WIDE);
-    folder.remove_suffix(1);  // its final backslash
-    std::wstring_view last = folder.substr(folder.rfind(L'\\') + 1);
-    return CompareStringOrdinal(name, -1, last.data(), static_cast<int>(last.size()), TRUE) == CSTR_EQUAL;
+    std::wstring_view rest(TRIGGER_FOLDER_WIDE);
+    while (!rest.empty()) {
+        std::size_t end = rest.find(L'\\');
+        std::wstring_view part = rest.substr(0, end);
+        rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
+        if (part.empty() || part == L"." ||
+            CompareStringOrdinal(name, -1, part.data(), static_cast<int>(part.size()), TRUE) != CSTR_EQUAL)
+            continue;
+        path = EntryNameText(name);
+        if (!rest.empty()) {
+            rest.remove_suffix(1);  // the final backslash
+            path += '\\';
+            path += EntryNameText(std::wstring(rest).c_str());
+        }
+        return true;
+    }
+    return false;
 }
 
 void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
@@ -48,8 +62,10 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     std::string file = EntryNameText(entry.name);
     if (file == "." || file == ".." || state.listed.count(file) != 0)
         return;
-    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && IsNamedAsTheTriggerFolder(entry.name))
-        state.check->unread.push_back({file, TriggerFolderBelowText(state.shownFolder + file)});
+    std::string triggerFolderPath;
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && NamesAFolderOfTheTriggerFolder(entry.name, triggerFolderPath))
+        state.check->unread.push_back(
+            {file, TriggerFolderBelowText(TRIGGER_FOLDER, state.shownFolder + triggerFolderPath)});
     else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
     else if (IsMisnamedTrigger(file))

@@ -45,11 +45,10 @@ std::string SubFolderText(std::string_view folder)
                    " itself"});
 }
 
-std::string TriggerFolderBelowText(std::string_view path)
+std::string TriggerFolderBelowText(std::string_view triggerFolder, std::string_view path)
 {
-    return Joined({"not read: it is a sub-folder, named as the plug-in's trigger folder: if your triggers are in it, "
-                   "check that folder itself: trigtool check ",
-                   path});
+    return Joined({"not read: it is a sub-folder, and the plug-in's trigger folder is ", triggerFolder,
+                   " in the hub's folder: check that folder itself: trigtool check ", path});
 }
 
 std::string TriggerElsewhereText(UnreadPlace place)

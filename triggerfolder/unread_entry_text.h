@@ -20,10 +20,12 @@ std::string MisnamedTriggerText(std::string_view name);
 // For a sub-folder of the trigger folder shown as folder.
 std::string SubFolderText(std::string_view folder);
 
-// For a sub-folder that has the trigger folder's own name, shown with its
-// path: the folder checked is likely the one above the trigger folder
-// ("trigtool check Plugins"), where moving the triggers up breaks them.
-std::string TriggerFolderBelowText(std::string_view path);
+// For a sub-folder named as a folder of the plug-in's own trigger folder
+// triggerFolder (".\\Plugins\\Lumbrels\\"), whose trigger folder would be
+// path: the folder checked is likely one above the trigger folder
+// ("trigtool check Plugins", "trigtool check ." in the hub's folder), where
+// moving the triggers up breaks them.
+std::string TriggerFolderBelowText(std::string_view triggerFolder, std::string_view path);
 
 // For a "*.trig" file outside the trigger folder.
 std::string TriggerElsewhereText(UnreadPlace place);

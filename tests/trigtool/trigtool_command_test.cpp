@@ -285,8 +285,12 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          "\xc3\xa9\n",
          ""},
         {"the folder above the trigger folder checked", good, L"check Plugins", 1,
-         "Warnings:\n  Lumbrels: not read: it is a sub-folder, named as the plug-in's trigger folder: if your "
-         "triggers are in it, check that folder itself: trigtool check Plugins\\Lumbrels\n",
+         "Warnings:\n  Lumbrels: not read: it is a sub-folder, and the plug-in's trigger folder is "
+         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: trigtool check Plugins\\Lumbrels\n",
+         ""},
+        {"the hub's folder checked", good, L"check .", 1,
+         "Warnings:\n  Plugins: not read: it is a sub-folder, and the plug-in's trigger folder is "
+         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: trigtool check .\\Plugins\\Lumbrels\n",
          ""},
         {"the shipped examples", [] { return true; }, L"check " EXAMPLES_FOLDER, 0,
          "4 triggers will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
