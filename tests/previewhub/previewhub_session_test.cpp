@@ -244,6 +244,47 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
     }
 }
 
+// --max-queue is the most that may wait for a client that still counts as
+// keeping up: at exactly that many bytes its messages are answered and a
+// lag period that takes nothing leaves it be; one byte more and its
+// messages wait and the same lag period drops it.
+TEST(PreviewHubSession, AClientExactlyAtItsQueueBoundKeepsUpAndOneByteMoreIsBehind)
+{
+    constexpr std::size_t BOUND = 65536;
+    const auto fill = [](HubState& hub, Session& s, std::size_t over) -> Client& {
+        hub.options.maxQueuedTotal = 1u << 20;
+        hub.options.maxQueue = BOUND;
+        hub.options.maxLagSeconds = 2;
+        Client& client = LoggedIn(s, 1, "edge");
+        EXPECT_EQ(QueueToClient(hub, client, std::string(BOUND + over - client.outbox.bytes, 'a'), s.now),
+                  QueueResult::Queued);
+        EXPECT_EQ(client.outbox.bytes, BOUND + over);
+        return client;
+    };
+    for (std::size_t over : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(over == 0 ? "exactly at --max-queue" : "one byte over --max-queue");
+        {
+            HubState hub;
+            Session s(hub);
+            Client& client = fill(hub, s, over);
+            EXPECT_EQ(IsBehind(hub, client), over != 0);
+            TakeInput(hub, client, "$GetNickList|", s.now);
+            EXPECT_EQ(client.outbox.bytes > BOUND + over, over == 0) << "the $GetNickList answered";
+            EXPECT_EQ(client.messagesWaiting, over != 0) << "the $GetNickList held back";
+        }
+        {
+            HubState hub;
+            Session s(hub);
+            fill(hub, s, over);
+            for (int round = 0; round < 3; ++round) {
+                EndTheRound(s);
+                s.now += 1500;
+            }
+            EXPECT_EQ(Find(hub, 1) != nullptr, over == 0) << "still connected after a lag period that took nothing";
+        }
+    }
+}
+
 // Pieces go out gathered, and a partial send takes off exactly what the
 // socket took, across pieces.
 TEST(PreviewHubOutput, GatheredBytesAreTheQueueInOrderWhateverTheSocketTakes)
