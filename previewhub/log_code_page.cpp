@@ -10,13 +10,11 @@ namespace {
 
 LogBytes CodePageLogBytes()
 {
-    LogBytes bytes{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
+    LogBytes bytes = LatinOneLogBytes();
+    for (unsigned byte = 0x80; byte < 256; ++byte) {
         const char c = static_cast<char>(byte);
         wchar_t wide = 0;
-        if (byte < 0x80)
-            bytes[byte] = LogByteForCharacter(byte);
-        else if (IsDBCSLeadByte(static_cast<BYTE>(byte)))
+        if (IsDBCSLeadByte(static_cast<BYTE>(byte)))
             bytes[byte] = LogByte::Lead;
         else if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) != 1)
             bytes[byte] = LogByte::Control;

@@ -16,6 +16,14 @@ LogByte LogByteForCharacter(unsigned codePoint)
     return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) ? LogByte::Control : LogByte::Shown;
 }
 
+LogBytes LatinOneLogBytes()
+{
+    LogBytes bytes{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        bytes[byte] = LogByteForCharacter(byte);
+    return bytes;
+}
+
 std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room, const LogBytes& bytes)
 {
     static constexpr char HEX[] = "0123456789ABCDEF";

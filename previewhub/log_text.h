@@ -20,6 +20,10 @@ using LogBytes = std::array<LogByte, 256>;
 // A character (a Unicode code point) as the log takes it.
 LogByte LogByteForCharacter(unsigned codePoint);
 
+// Each byte taken as the character of its own number (Latin-1): bytes
+// 0x80-0x9F are all C1 controls, the most any code page makes of them.
+LogBytes LatinOneLogBytes();
+
 // Writes text into out (room bytes, a NUL after the last) with the bytes
 // that bytes calls controls escaped; a lead byte goes with the byte after
 // it when that one can be the second of a double-byte character, else it

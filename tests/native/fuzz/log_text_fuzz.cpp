@@ -15,17 +15,9 @@
 
 namespace {
 
-LogBytes LatinOneBytes()
-{
-    LogBytes bytes{};
-    for (unsigned byte = 0; byte < 256; ++byte)
-        bytes[byte] = LogByteForCharacter(byte);
-    return bytes;
-}
-
 LogBytes DoubleByteBytes()
 {
-    LogBytes bytes = LatinOneBytes();
+    LogBytes bytes = LatinOneLogBytes();
     for (unsigned byte = 0x80; byte < 256; ++byte)
         bytes[byte] = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead : LogByte::Shown;
     return bytes;
@@ -76,7 +68,7 @@ void Check(const std::string& text, std::size_t room, const LogBytes& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const LogBytes LATIN_ONE = LatinOneBytes();
+    static const LogBytes LATIN_ONE = LatinOneLogBytes();
     static const LogBytes DOUBLE_BYTE = DoubleByteBytes();
     FuzzedDataProvider input(data, size);
     const std::size_t room = input.ConsumeIntegralInRange<std::size_t>(0, 300);

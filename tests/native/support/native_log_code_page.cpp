@@ -3,20 +3,8 @@
 // code page can make of them.
 #include "log_text.h"
 
-namespace {
-
-LogBytes StrictestLogBytes()
-{
-    LogBytes bytes{};
-    for (unsigned byte = 0; byte < 256; ++byte)
-        bytes[byte] = LogByteForCharacter(byte);
-    return bytes;
-}
-
-}  // namespace
-
 std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room)
 {
-    static const LogBytes BYTES = StrictestLogBytes();
+    static const LogBytes BYTES = LatinOneLogBytes();
     return EscapeForLog(text, out, room, BYTES);
 }
