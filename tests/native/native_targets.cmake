@@ -14,7 +14,7 @@ endfunction()
 
 # The trigger file format without the platform's file calls, and the
 # rules of what a valid trigger is.
-native_library(native_triggerfile SOURCES trigger_field.cpp trigger_reading.cpp)
+native_library(native_triggerfile SOURCES trigger_field.cpp trigger_reading.cpp trigger_write_plan.cpp)
 native_library(native_save_rules SOURCES save_checks.cpp LIBS native_triggerfile)
 
 # The plug-in's texts, binding, index, registry and replies. The registry
