@@ -28,9 +28,23 @@ native_library(native_plugin
 # The trigger folder's rules that need no Windows: which command words
 # hubs take, the verdicts' reasons, the warnings and notes.
 native_library(native_shown_text SOURCES shown_text.cpp)
+# The 8-bit text rules, over the platform's code page: natively support/'s
+# Latin-1 stand-in.
+native_library(native_eight_bit_text SOURCES eight_bit_text.cpp LIBS native_shown_text)
+target_sources(native_eight_bit_text PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/native_code_page.cpp)
 native_library(native_triggerfolder_rules
     SOURCES command_word_rule.cpp entry_texts.cpp trigger_verdict.cpp trigger_warnings.cpp unread_entry_text.cpp
     LIBS native_triggerfile native_shown_text)
+
+# The editor's save steps, given the fields' text.
+native_library(native_editor_save SOURCES save_steps.cpp LIBS native_save_rules native_eight_bit_text)
+
+# The trigger folder's listing steps and the check of each entry, over the
+# platform's calls: natively support/'s folders in memory.
+native_library(native_triggerfolder_listing SOURCES trigger_folder_walk.cpp)
+native_library(native_triggerfolder_check
+    SOURCES trigger_entry_check.cpp trigger_folder_check.cpp
+    LIBS native_triggerfolder_rules native_triggerfolder_listing native_eight_bit_text)
 
 # The preview hub's protocol texts, queues, options and registrations.
 native_library(native_previewhub
@@ -43,6 +57,14 @@ add_library(native_support STATIC ${CMAKE_CURRENT_LIST_DIR}/support/memory_file.
                                   ${CMAKE_CURRENT_LIST_DIR}/support/allocation_failure.cpp)
 target_include_directories(native_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
 target_link_libraries(native_support PUBLIC native_triggerfile)
+
+# Trigger folders in memory, listed through the listing's platform calls.
+add_library(native_memory_listing STATIC ${CMAKE_CURRENT_LIST_DIR}/support/memory_listing.cpp)
+target_link_libraries(native_memory_listing PUBLIC native_support native_triggerfolder_listing)
+
+# The plug-in's two exports and its folder load, over a folder in memory.
+native_library(native_plugin_entry SOURCES plugin_entry.cpp trigger_folder_load.cpp
+    LIBS native_plugin native_triggerfolder_listing native_memory_listing)
 
 # A host for the plug-in's code in the same process.
 add_library(native_fake_host STATIC ${CMAKE_CURRENT_LIST_DIR}/support/fake_host.cpp)
