@@ -16,16 +16,17 @@ void CloseUnfinishedLogin(HubState& hub, Client& client, uint32_t now)
     if (IsLeaving(client) || client.stage == LoginStage::LoggedIn || now - client.connectedAt <= LoginTimeoutMs(hub))
         return;
     const std::string seconds = std::to_string(hub.options.loginTimeoutSeconds);
-    HubLog("closing connection %d (%s): no login within %s s", client.id, client.address.c_str(), seconds.c_str());
+    HubLog(hub.log, "closing connection %d (%s): no login within %s s", client.id, client.address.c_str(),
+           seconds.c_str());
     RefuseClient(hub, client, "No login within " + seconds + " seconds: disconnected.", "", now);
 }
 
-void LogClosed(const Client& client)
+void LogClosed(const HubState& hub, const Client& client)
 {
     if (client.stage >= LoginStage::Validated)
-        HubLog("logout: %s (client %d): %s", client.nick.c_str(), client.id, client.closeReason.c_str());
+        HubLog(hub.log, "logout: %s (client %d): %s", client.nick.c_str(), client.id, client.closeReason.c_str());
     else
-        HubLog("connection %d (%s) closed before login: %s", client.id, client.address.c_str(),
+        HubLog(hub.log, "connection %d (%s) closed before login: %s", client.id, client.address.c_str(),
                client.closeReason.c_str());
 }
 
@@ -39,7 +40,7 @@ void CloseMarked(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& clo
         for (auto& client : hub.clients) {
             if (client->closeReason.empty() || client->closed)
                 continue;
-            LogClosed(*client);
+            LogClosed(hub, *client);
             closed.push_back(client->connection);
             FreeClientBuffers(hub, *client);
             client->closed = true;
@@ -80,7 +81,7 @@ void CloseEveryClient(HubState& hub, std::vector<ConnectionHandle>& closed)
         if (client->closed)
             continue;
         MarkForClosing(*client, "hub stopping");
-        LogClosed(*client);
+        LogClosed(hub, *client);
         closed.push_back(client->connection);
         FreeClientBuffers(hub, *client);
     }

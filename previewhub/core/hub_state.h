@@ -5,6 +5,7 @@
 // once a round, after the round's work.
 #pragma once
 
+#include "hub_log.h"
 #include "hub_options.h"
 #include "output_queue.h"
 #include "registrations.h"
@@ -83,6 +84,7 @@ struct HandlerRun {
 
 struct HubState {
     HubOptions options;
+    HubLogSink log;  // where the hub's log lines go
     Registrations registrations;
     CachedBlock menuEntries;  // every $UserCommand, sent at each login
     CachedBlock helpList;     // the bot's chat line answering !help

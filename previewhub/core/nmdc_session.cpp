@@ -21,7 +21,7 @@ std::string BotMyInfo(const HubState& hub)
 void CheckKey(HubState& hub, Client& client, std::string_view key, uint32_t now)
 {
     if (key != KeyFromLock(client.lock)) {
-        HubLog("refused connection %d (%s): wrong $Key", client.id, client.address.c_str());
+        HubLog(hub.log, "refused connection %d (%s): wrong $Key", client.id, client.address.c_str());
         RefuseClient(hub, client, "Your client sent a wrong $Key for this hub's $Lock.", "", now);
         return;
     }
@@ -34,14 +34,15 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     if (!IsAcceptableNick(nick)) {
         // Escaped here already: a NUL in it would end the log's text.
         char shown[256];
-        EscapeForLog(nick, shown, sizeof shown);
-        HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
+        EscapeForLog(nick, shown, sizeof shown, hub.log.bytes);
+        HubLog(hub.log, "refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
         RefuseClient(hub, client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
                      "$ValidateDenide " + name + "|", now);
         return;
     }
     if (SameNick(nick, hub.options.botNick) || FindClientByNick(hub, nick) != nullptr) {
-        HubLog("refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(), name.c_str());
+        HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(),
+               name.c_str());
         RefuseClient(hub, client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|", now);
         return;
     }
@@ -98,7 +99,7 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
     hub.nickList.reset();
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
-        HubLog("login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
+        HubLog(hub.log, "login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
         QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
     }
     QueueToAll(hub, client.myInfo, LoginStage::Validated, now);
@@ -142,7 +143,7 @@ void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint3
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 {
     const std::size_t bound = hub.options.maxMessageSize;
-    HubLog("dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
+    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
            static_cast<unsigned>(bound));
     FreeInbox(hub, client);
     RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
@@ -175,7 +176,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         try {
             HandleClientMessage(hub, client, message, now);
         } catch (const std::bad_alloc&) {
-            DropClient(client, "the hub ran out of memory handling its message");
+            DropClient(hub, client, "the hub ran out of memory handling its message");
         }
     }
     if (IsLeaving(client)) {
@@ -212,7 +213,7 @@ Client& AddClient(HubState& hub, ConnectionHandle connection, std::string addres
     Client& added = *hub.clients.back();
     added.id = ++hub.lastClientId;
     added.connection = connection;
-    HubLog("connection %d from %s", added.id, added.address.c_str());
+    HubLog(hub.log, "connection %d from %s", added.id, added.address.c_str());
     QueueToClient(hub, added, greeting, now);
     return added;
 }
@@ -226,7 +227,7 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
     try {
         client.inbox.append(bytes);
     } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory holding the message it sends");
+        DropClient(hub, client, "the hub ran out of memory holding the message it sends");
         FreeInbox(hub, client);
         return;
     }
@@ -260,7 +261,7 @@ void HandleClientMessage(HubState& hub, Client& client, std::string_view message
         if (command == "$Key")
             CheckKey(hub, client, arguments, now);
         else if (command == "$ValidateNick") {
-            HubLog("refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
+            HubLog(hub.log, "refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
             RefuseClient(hub, client, "Your client sent no $Key.", "", now);
         }
         return;
@@ -294,7 +295,7 @@ void RefuseClient(HubState& hub, Client& client, std::string_view explanation, s
         QueueCopy(client.outbox, BotChat(hub, explanation));
         QueueCopy(client.outbox, reply);
     } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory refusing it");
+        DropClient(hub, client, "the hub ran out of memory refusing it");
         return;
     }
     client.closing = true;

@@ -39,7 +39,7 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
 {
     const std::string why = RefusalReason(hub, result, bytes);
     if (result == QueueResult::NeverFits) {
-        HubLog("not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
+        HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
                static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
         Tell(client, hub,
              "Not delivered: " + std::string(what) + " of " + Number(bytes) +
@@ -53,7 +53,7 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
     client.refused = true;
     client.refusedSince = now;
     client.writtenAtRefusal = client.bytesWritten;
-    HubLog("not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
+    HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
            static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
     Tell(client, hub,
          "Not delivered: " + std::string(what) + " of " + Number(bytes) +
@@ -81,7 +81,7 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
         }
         NoteRefusal(hub, client, result, bytes, what, now);
     } catch (const std::bad_alloc&) {
-        DropClient(client,
+        DropClient(hub, client,
                    "the hub ran out of memory queuing " + std::string(what) + " of " + Number(bytes) + " bytes for it");
         return QueueResult::OutOfMemory;
     }
@@ -144,7 +144,7 @@ void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint3
         try {
             block = MakeSharedBlock(std::string(bytes));
         } catch (const std::bad_alloc&) {
-            HubLog("not delivered to anyone: a message of %lu bytes: the hub ran out of memory",
+            HubLog(hub.log, "not delivered to anyone: a message of %lu bytes: the hub ran out of memory",
                    static_cast<unsigned long>(bytes.size()));
             return;
         }
@@ -178,11 +178,12 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
     return "";
 }
 
-void DropClient(Client& client, const std::string& why)
+void DropClient(const HubState& hub, Client& client, const std::string& why)
 {
     if (!client.closeReason.empty())
         return;
-    HubLog("dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(), why.c_str());
+    HubLog(hub.log, "dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(),
+           why.c_str());
     MarkForClosing(client, "dropped");
 }
 
@@ -222,10 +223,11 @@ void CheckBehind(HubState& hub, Client& client, uint32_t now)
     const std::string waiting =
         Number(client.outbox.bytes) + " bytes wait for it (over the bound of " + Number(hub.options.maxQueue) + ")";
     if (taken == 0)
-        DropClient(client, "it took nothing in " + seconds + " s of the " + waiting);
+        DropClient(hub, client, "it took nothing in " + seconds + " s of the " + waiting);
     else
-        DropClient(client, "it took " + std::to_string(taken) + " bytes in " + seconds +
-                               " s but fell further behind: " + waiting);
+        DropClient(hub, client,
+                   "it took " + std::to_string(taken) + " bytes in " + seconds +
+                       " s but fell further behind: " + waiting);
 }
 
 void CheckRefused(HubState& hub, Client& client, uint32_t now)
@@ -243,8 +245,9 @@ void CheckRefused(HubState& hub, Client& client, uint32_t now)
         client.writtenAtRefusal = client.bytesWritten;
         return;
     }
-    DropClient(client, "it took nothing in " + Number(hub.options.maxLagSeconds) + " s of the " +
-                           Number(client.outbox.bytes) + " bytes waiting for it while bytes for it were not delivered");
+    DropClient(hub, client,
+               "it took nothing in " + Number(hub.options.maxLagSeconds) + " s of the " + Number(client.outbox.bytes) +
+                   " bytes waiting for it while bytes for it were not delivered");
 }
 
 void CheckUnfinished(HubState& hub, Client& client, uint32_t now)
@@ -252,8 +255,9 @@ void CheckUnfinished(HubState& hub, Client& client, uint32_t now)
     if (client.inbox.empty() || client.messagesWaiting || client.behind ||
         now - client.unfinishedSince < LagLimitMs(hub))
         return;
-    DropClient(client, "an unfinished message of " + Number(client.inbox.size()) + " bytes, begun over " +
-                           Number(hub.options.maxLagSeconds) + " s ago");
+    DropClient(hub, client,
+               "an unfinished message of " + Number(client.inbox.size()) + " bytes, begun over " +
+                   Number(hub.options.maxLagSeconds) + " s ago");
 }
 
 }  // namespace
