@@ -106,10 +106,11 @@ constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
 void WriteToClient(Client& client, std::vector<char>& gathered)
 {
     std::size_t sentThisRound = 0;
-    while (client.outbox.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
-        std::string_view next = NextOutput(client.outbox);
+    while (client.outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
+        std::string_view next = NextOutput(client.outbox.queue);
         if (next.size() < SEND_SIZE)
-            next = std::string_view(gathered.data(), GatherOutput(client.outbox, gathered.data(), gathered.size()));
+            next =
+                std::string_view(gathered.data(), GatherOutput(client.outbox.queue, gathered.data(), gathered.size()));
         else
             next = next.substr(0, SEND_SIZE);
         const int sent = send(SocketOf(client), next.data(), static_cast<int>(next.size()), 0);
@@ -118,8 +119,7 @@ void WriteToClient(Client& client, std::vector<char>& gathered)
                 MarkForClosing(client, "connection failed while sending");
             return;
         }
-        TakeOutput(client.outbox, static_cast<std::size_t>(sent));
-        client.bytesWritten += static_cast<uint64_t>(sent);
+        TakeWritten(client.outbox, static_cast<std::size_t>(sent));
         sentThisRound += static_cast<std::size_t>(sent);
         if (static_cast<std::size_t>(sent) < next.size())
             return;  // its kernel holds no more for now
@@ -151,7 +151,7 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
         Client& client = *hub.clients[i];
         if (IsLeaving(client) || IsBehind(hub, client))
             continue;
-        if (client.messagesWaiting)
+        if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
         else if (FD_ISSET(SocketOf(client), &readable) && RoomToRead(hub, READ_SIZE))
             ReadFromClient(hub, client, now);
@@ -160,8 +160,8 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
     // takes more, so one that does not read costs the round nothing; bytes
     // queued this round go out at once.
     for (auto& client : hub.clients)
-        if (client->closeReason.empty() && client->outbox.bytes > 0 &&
-            (!client->waitsToWrite || FD_ISSET(SocketOf(*client), &writable)))
+        if (client->closing.reason.empty() && client->outbox.queue.bytes > 0 &&
+            (!client->outbox.waitsToWrite || FD_ISSET(SocketOf(*client), &writable)))
             WriteToClient(*client, gathered);
 }
 
@@ -224,12 +224,12 @@ void ServeClients(HubState& hub, SOCKET listener)
         timeval wait{0, 200 * 1000};
         for (auto& client : hub.clients) {
             const bool held = IsLeaving(*client) || IsBehind(hub, *client);
-            if (!held && client->messagesWaiting)
+            if (!held && client->inbox.messagesWaiting)
                 wait.tv_usec = 0;
             else if (!held)
                 FD_SET(SocketOf(*client), &readable);
-            client->waitsToWrite = client->outbox.bytes > 0;
-            if (client->waitsToWrite)
+            client->outbox.waitsToWrite = client->outbox.queue.bytes > 0;
+            if (client->outbox.waitsToWrite)
                 FD_SET(SocketOf(*client), &writable);
         }
         if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {

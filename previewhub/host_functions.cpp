@@ -11,10 +11,20 @@
 #include <exception>
 #include <string_view>
 
+namespace {
+
+HubState* servedHub = nullptr;
+
+}  // namespace
+
+void ServeHostFunctions(HubState& hub)
+{
+    servedHub = &hub;
+}
+
 HubState& Hub()
 {
-    static HubState state;
-    return state;
+    return *servedHub;
 }
 
 namespace {

@@ -57,8 +57,10 @@ int Serve(HubState& hub)
 
 int RunHub(const HubOptions& options)
 {
-    // The state the plug-in's calls reach; the hub's code is handed it.
-    HubState& hub = Hub();
+    // The state the plug-in's calls reach, for as long as it is loaded; the
+    // hub's code is handed it.
+    HubState hub;
+    ServeHostFunctions(hub);
     hub.options = options;
     hub.log = ConsoleLog();
     HubLog(hub.log, "preview hub starting (bot %s)", hub.options.botNick.c_str());

@@ -43,7 +43,7 @@ const SharedBlock& HelpList(HubState& hub)
         std::string text = lines.empty() ? "No commands are registered." : "Commands:";
         for (const auto& [id, line] : lines)
             text += "\r\n" + line.text;
-        StoreCurrent(hub.helpList, hub.registrations, lines.size(), BotChat(hub, text));
+        StoreCurrent(hub, hub.helpList, lines.size(), BotChat(hub, text));
     }
     return hub.helpList.block;
 }

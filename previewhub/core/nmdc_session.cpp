@@ -64,7 +64,7 @@ const SharedBlock& NickList(HubState& hub)
             nicks += other->nick + "$$";
             infos += other->myInfo;
         }
-        hub.nickList = MakeSharedBlock(nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
+        hub.nickList = MakeSharedBlock(hub.heldOutput, nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
     }
     return hub.nickList;
 }
@@ -86,7 +86,7 @@ const SharedBlock& MenuEntries(HubState& hub)
         text.reserve(size);
         for (const auto& [id, entry] : entries)
             text += entry.text;
-        StoreCurrent(hub.menuEntries, hub.registrations, entries.size(), std::move(text));
+        StoreCurrent(hub, hub.menuEntries, entries.size(), std::move(text));
     }
     return hub.menuEntries.block;
 }
@@ -169,7 +169,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
             heldBack = true;
             break;
         }
-        take = TakeMessage(client.inbox, start, client.searchedTo, hub.options.maxMessageSize, message);
+        take = TakeMessage(client.inbox.bytes, start, client.inbox.searchedTo, hub.options.maxMessageSize, message);
         if (take != MessageTake::Taken)
             break;
         took = true;
@@ -187,15 +187,15 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         DropForMessageSize(hub, client, now);
         return;
     }
-    client.inbox.erase(0, start);
-    client.searchedTo -= start;
+    client.inbox.bytes.erase(0, start);
+    client.inbox.searchedTo -= start;
     if (took)
-        client.unfinishedSince = now;
+        client.inbox.unfinishedSince = now;
     // Searching here for another "|" would cost a long unfinished message
     // its length on every read: the next round finds out.
-    client.messagesWaiting = heldBack && !client.inbox.empty();
-    if (client.inbox.empty())
-        std::string().swap(client.inbox);
+    client.inbox.messagesWaiting = heldBack && !client.inbox.bytes.empty();
+    if (client.inbox.bytes.empty())
+        std::string().swap(client.inbox.bytes);
     RecountInbox(hub, client);
 }
 
@@ -203,7 +203,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
 
 Client& AddClient(HubState& hub, ConnectionHandle connection, std::string address, uint32_t now)
 {
-    auto client = std::make_unique<Client>();
+    auto client = std::make_unique<Client>(hub.heldOutput);
     client->address = std::move(address);
     client->connectedAt = now;
     client->lock = MakeLock(now * 2654435761u + static_cast<uint32_t>(hub.lastClientId + 1));
@@ -222,10 +222,10 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
 {
     if (IsLeaving(client))
         return;
-    if (client.inbox.empty())
-        client.unfinishedSince = now;
+    if (client.inbox.bytes.empty())
+        client.inbox.unfinishedSince = now;
     try {
-        client.inbox.append(bytes);
+        client.inbox.bytes.append(bytes);
     } catch (const std::bad_alloc&) {
         DropClient(hub, client, "the hub ran out of memory holding the message it sends");
         FreeInbox(hub, client);
@@ -237,7 +237,7 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
 
 void HandleWaitingMessages(HubState& hub, Client& client, uint32_t now)
 {
-    if (client.messagesWaiting)
+    if (client.inbox.messagesWaiting)
         HandleInbox(hub, client, now);
 }
 
@@ -292,14 +292,13 @@ void RefuseClient(HubState& hub, Client& client, std::string_view explanation, s
         return;
     // Past the bound: these few bytes are the last it gets.
     try {
-        QueueCopy(client.outbox, BotChat(hub, explanation));
-        QueueCopy(client.outbox, reply);
+        QueueCopy(client.outbox.queue, BotChat(hub, explanation));
+        QueueCopy(client.outbox.queue, reply);
     } catch (const std::bad_alloc&) {
         DropClient(hub, client, "the hub ran out of memory refusing it");
         return;
     }
-    client.closing = true;
-    client.closingSince = now;
+    StartRefusing(client, now);
     if (client.stage >= LoginStage::Validated)
         hub.nickList.reset();
 }

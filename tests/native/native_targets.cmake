@@ -52,6 +52,6 @@ target_link_libraries(native_fake_host PUBLIC native_support)
 # of the hub but its sockets, its console and the plug-in's loading. Its log
 # goes where the test's HubState points it.
 native_library(native_hub_session
-    SOURCES bot_text.cpp command_dispatch.cpp host_functions.cpp hub_round.cpp hub_state.cpp nmdc_session.cpp
+    SOURCES bot_text.cpp client.cpp command_dispatch.cpp host_functions.cpp hub_round.cpp hub_state.cpp nmdc_session.cpp
             queue_bounds.cpp
     LIBS native_previewhub)
