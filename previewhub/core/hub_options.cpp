@@ -55,8 +55,9 @@ std::string HostFunctionCheck(std::string_view value)
            std::string(value) + " is none";
 }
 
-HubOption Number(const char* name, const char* placeholder, const char* help, unsigned long low, unsigned long high,
-                 const char* unit, unsigned long byDefault, void (*store)(HubOptions&, unsigned long))
+constexpr HubOption Number(const char* name, const char* placeholder, const char* help, unsigned long low,
+                           unsigned long high, const char* unit, unsigned long byDefault,
+                           void (*store)(HubOptions&, unsigned long))
 {
     HubOption option{name, placeholder, help, OptionValue::Number};
     option.low = low;
@@ -67,8 +68,8 @@ HubOption Number(const char* name, const char* placeholder, const char* help, un
     return option;
 }
 
-HubOption Text(const char* name, const char* placeholder, const char* help, const char* byDefault,
-               std::string HubOptions::*place, TextCheck check = nullptr)
+constexpr HubOption Text(const char* name, const char* placeholder, const char* help, const char* byDefault,
+                         std::string HubOptions::*place, TextCheck check = nullptr)
 {
     HubOption option{name, placeholder, help, OptionValue::Text};
     option.defaultText = byDefault;
@@ -77,8 +78,8 @@ HubOption Text(const char* name, const char* placeholder, const char* help, cons
     return option;
 }
 
-HubOption Repeated(const char* name, const char* placeholder, const char* help,
-                   std::vector<std::string> HubOptions::*place, TextCheck check)
+constexpr HubOption Repeated(const char* name, const char* placeholder, const char* help,
+                             std::vector<std::string> HubOptions::*place, TextCheck check)
 {
     HubOption option{name, placeholder, help, OptionValue::Repeated};
     option.texts = place;
@@ -87,7 +88,7 @@ HubOption Repeated(const char* name, const char* placeholder, const char* help,
 }
 
 // Every option, in the usage's order.
-const HubOption OPTIONS[] = {
+constexpr HubOption OPTIONS[] = {
     Text("--plugin", "PATH", "the plug-in to load (default {default})", ".\\Plugins\\Lumbrel.dll",
          &HubOptions::pluginPath),
     Text("--address", "IPV4", "the address to listen on (default {default})", "127.0.0.1", &HubOptions::address),
