@@ -201,8 +201,9 @@ TEST_F(NativeListingStep, OneEntryIsFoundByEitherNameInAnyCase)
         EXPECT_EQ(result.outcome, c.outcome) << Latin1(c.name);
         EXPECT_EQ(result.error, c.error) << Latin1(c.name);
         ASSERT_EQ(listed.size(), c.found ? 1u : 0u) << Latin1(c.name);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(listed[0].name, c.found);
+        }
     }
     std::vector<Listed> listed;
     ListTriggerFolder(FOLDER, Record, &listed);

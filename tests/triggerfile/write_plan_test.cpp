@@ -80,8 +80,9 @@ TEST(NativeWritePlan, TheNameTheBodyAndTheFolderAreDecidedBeforeAnyLook)
         TriggerWritePlan plan = PlanTriggerWrite(c.path, c.body, DoubleByteUnits);
         EXPECT_EQ(plan.refusal, c.refusal) << c.path;
         EXPECT_EQ(plan.bodyLength, c.bodyLength) << c.path;
-        if (plan.refusal == WriteTriggerResult::Success)
+        if (plan.refusal == WriteTriggerResult::Success) {
             EXPECT_EQ(plan.temporaryFolder, c.folder) << c.path;
+        }
     }
 }
 
@@ -128,8 +129,9 @@ TEST(NativeWritePlan, WhatThePathOpensRefusesTheWriteOrPassesAttributesOn)
         TriggerWritePlan plan = PlanTriggerWrite("rules.trig", "text", DoubleByteUnits);
         JudgeWriteTarget(c.target, plan);
         EXPECT_EQ(plan.refusal, c.refusal) << c.what;
-        if (plan.refusal == WriteTriggerResult::Success)
+        if (plan.refusal == WriteTriggerResult::Success) {
             EXPECT_EQ(plan.attributesToKeep, c.kept) << c.what;
+        }
     }
 }
 
