@@ -103,6 +103,16 @@ bool WriteStandardText(StandardStream stream, std::string_view text)
     return WriteToConsole(target.console, text);
 }
 
+std::size_t ConsoleColumns(StandardStream stream)
+{
+    StreamTarget& target = Target(stream);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (target.console == nullptr || !GetConsoleScreenBufferInfo(target.console, &info) ||
+        info.srWindow.Right < info.srWindow.Left)
+        return 0;
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left) + 1;
+}
+
 bool AloneInConsole()
 {
     DWORD processes[2];

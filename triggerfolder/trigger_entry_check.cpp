@@ -33,25 +33,7 @@ TriggerEntryCheck WhyNotRead(const TriggerFolderEntry& entry)
     UniqueHandle file(CreateFileA(entry.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         check.error = GetLastError();
-        switch (check.error) {
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            check.verdict = TriggerVerdict::HeldOpen;
-            break;
-        case ERROR_ACCESS_DENIED:
-            check.verdict = TriggerVerdict::AccessDenied;
-            break;
-        case ERROR_FILENAME_EXCED_RANGE:
-            check.verdict = TriggerVerdict::PathTooLong;
-            break;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            check.verdict =
-                entry.naming == TriggerEntryNaming::OwnNameTooLong ? TriggerVerdict::PathTooLong : TriggerVerdict::Gone;
-            break;
-        default:
-            break;
-        }
+        check.verdict = OpenFailureVerdict(check.error, entry.naming);
         return check;
     }
     LARGE_INTEGER size;
@@ -60,6 +42,12 @@ TriggerEntryCheck WhyNotRead(const TriggerFolderEntry& entry)
     check.verdict = check.size == 0                    ? TriggerVerdict::Empty
                     : check.size < TRIGGER_HEADER_SIZE ? TriggerVerdict::ShorterThanHead
                                                        : TriggerVerdict::CannotReadWhole;
+    if (check.verdict == TriggerVerdict::ShorterThanHead) {
+        char bytes[TRIGGER_HEADER_SIZE];
+        DWORD got = 0;
+        if (ReadFile(file.Get(), bytes, sizeof bytes, &got, nullptr))
+            check.plainText = LooksLikePlainText(std::string_view(bytes, got));
+    }
     return check;
 }
 

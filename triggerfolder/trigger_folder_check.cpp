@@ -1,5 +1,8 @@
 #include "trigger_folder_check.h"
 
+#include "entry_texts.h"
+
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -30,7 +33,30 @@ struct NotListedState {
     FolderCheck* check;
     std::set<std::string> listed;  // the names "*.trig" gave, as shown
     std::string shownFolder;
+    std::set<std::string> names;        // every name of the folder, in lower case
+    std::vector<std::string> misnamed;  // told once every name is known
 };
+
+std::string LowerCase(std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool NameInSet(std::string_view name, const void* context)
+{
+    return static_cast<const std::set<std::string>*>(context)->count(LowerCase(name)) != 0;
+}
+
+// A name beside the entry path, for the name a rename proposes.
+bool NameBesideTaken(std::string_view name, const void* context)
+{
+    std::string path = *static_cast<const std::string*>(context);
+    path.append(name);
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Whether name is one of the folders of the plug-in's trigger folder
 // ("Plugins" or "Lumbrels", in any case); path is then the trigger folder
@@ -60,6 +86,7 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
 {
     NotListedState& state = *static_cast<NotListedState*>(context);
     std::string file = EntryNameText(entry.name);
+    state.names.insert(LowerCase(file));
     if (file == "." || file == ".." || state.listed.count(file) != 0)
         return;
     std::string triggerFolderPath;
@@ -69,7 +96,7 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
     else if (IsMisnamedTrigger(file))
-        state.check->unread.push_back({file, MisnamedTriggerText(file)});
+        state.misnamed.push_back(file);
 }
 
 struct ElsewhereState {
@@ -87,6 +114,15 @@ void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
         {std::string(state.shownFolder) + EntryNameText(entry.name), TriggerElsewhereText(state.place)});
 }
 
+// A free name ending in .txt beside the entry, for a text saved as one.
+std::string TextNameFor(const TriggerFolderEntry& entry, const std::string& file)
+{
+    std::string folder(entry.path ? entry.path : "");
+    std::size_t slash = folder.find_last_of("\\/:");
+    folder.resize(slash == std::string::npos ? 0 : slash + 1);
+    return FreeName(file.substr(0, file.rfind('.')) + ".txt", NameBesideTaken, &folder);
+}
+
 }  // namespace
 
 CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file)
@@ -96,7 +132,9 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     TriggerEntryCheck verdict = CheckTriggerEntry(entry, file);
     checked.verdict = verdict.verdict;
     if (verdict.verdict != TriggerVerdict::Loads) {
-        checked.reason = SkipReasonText(entry, verdict);
+        checked.reason = verdict.plainText ? Joined({ShorterThanHeadText(verdict.size), ": ",
+                                                     PlainTextText(checked.file, TextNameFor(entry, checked.file))})
+                                           : SkipReasonText(entry, verdict);
         return checked;
     }
     checked.word = TriggerFieldText(file.header.name);
@@ -104,7 +142,15 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
     checked.refusal = CommandWordRefusalOf(checked.word, false);
-    checked.warnings = TriggerWarnings(entry, file);
+    // A text saved under a trigger's name reads as a command word of its
+    // first 256 bytes and a run of warnings about them: it is told as what
+    // it is instead.
+    checked.plainText =
+        LooksLikePlainText(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
+    if (checked.plainText)
+        checked.warnings = {PlainTextNote(checked.file, TextNameFor(entry, checked.file))};
+    else
+        checked.warnings = TriggerWarnings(entry, file);
     return checked;
 }
 
@@ -121,10 +167,12 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
     std::string shownFolder = EntryNameText(*folder ? folder : L".\\");
     if (shownFolder.back() != '\\' && shownFolder.back() != '/' && shownFolder.back() != ':')
         shownFolder += '\\';
-    NotListedState state{&check, {}, shownFolder};
+    NotListedState state{&check, {}, shownFolder, {}, {}};
     for (const CheckedEntry& entry : check.entries)
         state.listed.insert(entry.file);
     ListEveryFolderEntry(folder, LookForUnlisted, &state);
+    for (const std::string& file : state.misnamed)
+        check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.names)});
 }
 
 void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check)
@@ -135,17 +183,5 @@ void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, U
 
 FolderCounts CountFolder(const FolderCheck& check)
 {
-    FolderCounts counts;
-    for (const CheckedEntry& entry : check.entries) {
-        if (entry.verdict != TriggerVerdict::Loads)
-            ++counts.skipped;
-        else if (entry.refusal == CommandWordRefusal::None)
-            ++counts.answering;
-        else
-            ++counts.refused;
-        for (const TriggerWarningNote& note : entry.warnings)
-            ++(IsWarning(note.kind) ? counts.warnings : counts.notes);
-    }
-    counts.warnings += check.unread.size();
-    return counts;
+    return CountFindings(check.entries, check.unread);
 }

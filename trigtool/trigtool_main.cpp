@@ -7,7 +7,16 @@
 #include <cwchar>
 #include <exception>
 
-const char* const TOOL_USAGE_TEXT =
+// After a wrong command line: short enough that the reason above it stays
+// in a window of 25 lines.
+const char* const TOOL_USAGE_TEXT = "usage:\n"
+                                    "  trigtool check [FOLDER]   tells what the plug-in does with each trigger file\n"
+                                    "  trigtool show FILE        shows one trigger as the plug-in hands it to the hub\n"
+                                    "  trigtool write FILE --name WORD --description TEXT (--text T | --text-file F)\n"
+                                    "Every option and every exit code: trigtool --help\n"
+                                    "The operator's guide: Lumbrel-README.txt, beside trigtool.exe\n";
+
+const char* const TOOL_HELP_TEXT =
     "usage: trigtool check [FOLDER]\n"
     "       trigtool show FILE\n"
     "       trigtool write FILE --name WORD --description TEXT [--title TEXT]\n"
@@ -69,7 +78,7 @@ int RunVerb(int argc, wchar_t** argv)
         // "trigtool check --help" asks for the help too, not for a folder
         // ("trigtool chek --help" is a mistyped command).
         if (IsHelpRequest(verb) || (argc == 3 && IsVerb(verb) && IsHelpRequest(argv[2]))) {
-            Print(TOOL_USAGE_TEXT);
+            Print(TOOL_HELP_TEXT);
             return TOOL_DONE;
         }
         if (std::wcscmp(verb, L"--version") == 0) {

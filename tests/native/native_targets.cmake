@@ -27,9 +27,9 @@ native_library(native_plugin
 
 # The trigger folder's rules that need no Windows: which command words
 # hubs take, the verdicts' reasons, the warnings and notes.
-native_library(native_shown_text SOURCES shown_text.cpp)
+native_library(native_shown_text SOURCES shown_text.cpp missing_character.cpp wrapped_text.cpp)
 native_library(native_triggerfolder_rules
-    SOURCES command_word_rule.cpp entry_texts.cpp trigger_verdict.cpp trigger_warnings.cpp unread_entry_text.cpp
+    SOURCES command_word_rule.cpp entry_texts.cpp folder_findings.cpp trigger_verdict.cpp trigger_warnings.cpp unread_entry_text.cpp
     LIBS native_triggerfile native_shown_text)
 
 # The preview hub's protocol texts, queues, options and registrations.
