@@ -21,14 +21,14 @@ void PrintEntry(const CheckedEntry& entry)
         Print(entry.file + ": skipped: " + entry.reason + "\n");
         return;
     }
-    if (entry.plainText) {  // its "fields" are the text's first lines: the warning tells the rest
-        Print(entry.file + ": loads, but it is a text file, not a trigger\n");
-        return;
-    }
     if (entry.refusal == CommandWordRefusal::None)
         Print(entry.file + ": loads as !" + ShownText(entry.word) + "\n");
     else
         Print(entry.file + ": loads, but hubs refuse its command word !" + ShownText(entry.word) + "\n");
+    if (entry.plainText) {  // its "fields" are the text's first lines: the warning tells the rest
+        Print("    it is a text file, not a trigger: see its warning below\n");
+        return;
+    }
     Print("    help line text: " + ShownText(entry.description) + "\n");
     Print("    menu title: " + (entry.title.empty() ? std::string("none") : ShownText(entry.title)) + "\n");
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");

@@ -348,7 +348,7 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
              return PutTrigger("notes.trig", text) && PutTrigger("notes.txt", "taken");
          },
          L"check", 2,
-         "notes.trig: loads, but it is a text file, not a trigger\nWarnings:\n"
+         "    it is a text file, not a trigger: see its warning below\nWarnings:\n"
          "  notes.trig: this is a text file, not a trigger: rename it notes-2.txt, then write the trigger from it: "
          "trigtool write notes.trig --name notes --description TEXT --text-file notes-2.txt\n"
          "0 triggers will answer; 1 loads but hubs refuse its command word; 0 files will be skipped; 1 warning\n",
