@@ -53,6 +53,7 @@ FolderCounts CountFindings(const std::vector<CheckedEntry>& entries, const std::
 std::vector<std::string> WarningLines(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread)
 {
     std::vector<std::string> lines;
+    lines.reserve(unread.size());
     for (const UnreadEntry& entry : unread)
         lines.push_back(Joined({entry.file, ": ", entry.reason}));
     for (const CheckedEntry& entry : entries)

@@ -154,7 +154,7 @@ void PrintFindings(const char* heading, const std::string& file, const std::vect
         return;
     Print(heading);
     for (const std::string& line : lines)
-        Print("  " + file + ": " + line + "\n");
+        Print(std::string("  ").append(file).append(": ").append(line).append("\n"));
 }
 
 // check's rules on the trigger just written and the folder it lies in; the
