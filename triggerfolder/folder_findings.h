@@ -10,6 +10,7 @@
 #include "unread_entry_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,8 @@ struct CheckedEntry {
     // Why hubs refuse its command word, by the rule the preview hub
     // registers by: a trigger that loads and is refused never answers.
     CommandWordRefusal refusal = CommandWordRefusal::None;
-    bool plainText = false;                    // it loads, but is a text saved under a trigger's name
+    uint64_t size = 0;                         // of the file, as read or looked at
+    bool plainText = false;                    // a text saved under a trigger's name
     std::vector<TriggerWarningNote> warnings;  // warnings and notes
 };
 

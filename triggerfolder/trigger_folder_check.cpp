@@ -1,6 +1,8 @@
 #include "trigger_folder_check.h"
 
 #include "entry_texts.h"
+#include "file_attributes.h"
+#include "trigger_folder_walk.h"
 
 #include <cctype>
 #include <map>
@@ -50,14 +52,6 @@ bool NameInSet(std::string_view name, const void* context)
     return static_cast<const std::set<std::string>*>(context)->count(LowerCase(name)) != 0;
 }
 
-// A name beside the entry path, for the name a rename proposes.
-bool NameBesideTaken(std::string_view name, const void* context)
-{
-    std::string path = *static_cast<const std::string*>(context);
-    path.append(name);
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Whether name is one of the folders of the plug-in's trigger folder
 // ("Plugins" or "Lumbrels", in any case); path is then the trigger folder
 // below it, from name on ("Plugins\Lumbrels").
@@ -69,7 +63,7 @@ bool NamesAFolderOfTheTriggerFolder(const wchar_t* name, std::string& path)
         std::wstring_view part = rest.substr(0, end);
         rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
         if (part.empty() || part == L"." ||
-            CompareStringOrdinal(name, -1, part.data(), static_cast<int>(part.size()), TRUE) != CSTR_EQUAL)
+            !PlatformListingCalls().sameName(name, part.data(), static_cast<int>(part.size())))
             continue;
         path = EntryNameText(name);
         if (!rest.empty()) {
@@ -90,10 +84,10 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     if (file == "." || file == ".." || state.listed.count(file) != 0)
         return;
     std::string triggerFolderPath;
-    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && NamesAFolderOfTheTriggerFolder(entry.name, triggerFolderPath))
+    if ((entry.attributes & ATTRIBUTE_FOLDER) && NamesAFolderOfTheTriggerFolder(entry.name, triggerFolderPath))
         state.check->unread.push_back(
             {file, TriggerFolderBelowText(TRIGGER_FOLDER, state.shownFolder + triggerFolderPath)});
-    else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    else if (entry.attributes & ATTRIBUTE_FOLDER)
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
     else if (IsMisnamedTrigger(file))
         state.misnamed.push_back(file);
@@ -108,19 +102,25 @@ struct ElsewhereState {
 void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
 {
     ElsewhereState& state = *static_cast<ElsewhereState*>(context);
-    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (entry.attributes & ATTRIBUTE_FOLDER)
         return;
     state.check->unread.push_back(
         {std::string(state.shownFolder) + EntryNameText(entry.name), TriggerElsewhereText(state.place)});
 }
 
-// A free name ending in .txt beside the entry, for a text saved as one.
-std::string TextNameFor(const TriggerFolderEntry& entry, const std::string& file)
+// The fix a text saved as a trigger is told, with textName for it.
+void TellPlainText(CheckedEntry& entry, std::string_view textName)
 {
-    std::string folder(entry.path ? entry.path : "");
-    std::size_t slash = folder.find_last_of("\\/:");
-    folder.resize(slash == std::string::npos ? 0 : slash + 1);
-    return FreeName(file.substr(0, file.rfind('.')) + ".txt", NameBesideTaken, &folder);
+    if (entry.verdict == TriggerVerdict::Loads)
+        entry.warnings = {PlainTextNote(entry.file, textName)};
+    else
+        entry.reason = Joined({ShorterThanHeadText(entry.size), ": ", PlainTextText(entry.file, textName)});
+}
+
+// "notes.txt" for notes.trig, until the folder's names are known.
+std::string TextName(const std::string& file)
+{
+    return file.substr(0, file.rfind('.')) + ".txt";
 }
 
 }  // namespace
@@ -132,15 +132,19 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     TriggerEntryCheck verdict = CheckTriggerEntry(entry, file);
     checked.verdict = verdict.verdict;
     if (verdict.verdict != TriggerVerdict::Loads) {
-        checked.reason = verdict.plainText ? Joined({ShorterThanHeadText(verdict.size), ": ",
-                                                     PlainTextText(checked.file, TextNameFor(entry, checked.file))})
-                                           : SkipReasonText(entry, verdict);
+        checked.size = verdict.size;
+        checked.plainText = verdict.plainText;
+        if (checked.plainText)
+            TellPlainText(checked, TextName(checked.file));
+        else
+            checked.reason = SkipReasonText(entry, verdict);
         return checked;
     }
     checked.word = TriggerFieldText(file.header.name);
     checked.description = TriggerFieldText(file.header.description);
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
+    checked.size = TRIGGER_HEADER_SIZE + file.body.size();
     checked.refusal = CommandWordRefusalOf(checked.word, false);
     // A text saved under a trigger's name reads as a command word of its
     // first 256 bytes and a run of warnings about them: it is told as what
@@ -148,7 +152,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.plainText =
         LooksLikePlainText(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
     if (checked.plainText)
-        checked.warnings = {PlainTextNote(checked.file, TextNameFor(entry, checked.file))};
+        TellPlainText(checked, TextName(checked.file));
     else
         checked.warnings = TriggerWarnings(entry, file);
     return checked;
@@ -173,6 +177,10 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
     ListEveryFolderEntry(folder, LookForUnlisted, &state);
     for (const std::string& file : state.misnamed)
         check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.names)});
+    // A rename proposes a name the folder does not hold.
+    for (CheckedEntry& entry : check.entries)
+        if (entry.plainText)
+            TellPlainText(entry, FreeName(TextName(entry.file), NameInSet, &state.names));
 }
 
 void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check)

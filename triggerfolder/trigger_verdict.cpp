@@ -36,28 +36,6 @@ std::string PathLengthText(std::size_t length)
     return Joined({Number(length), " characters once resolved, at most ", Number(LONGEST_OPENABLE_PATH)});
 }
 
-TriggerVerdict OpenFailureVerdict(uint32_t error, TriggerEntryNaming naming)
-{
-    // The platform's error codes, as winerror.h numbers them.
-    constexpr uint32_t FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, ACCESS_DENIED = 5, SHARING_VIOLATION = 32,
-                       LOCK_VIOLATION = 33, FILENAME_EXCED_RANGE = 206;
-    switch (error) {
-    case SHARING_VIOLATION:
-    case LOCK_VIOLATION:
-        return TriggerVerdict::HeldOpen;
-    case ACCESS_DENIED:
-        return TriggerVerdict::AccessDenied;
-    case FILENAME_EXCED_RANGE:
-        return TriggerVerdict::PathTooLong;
-    case FILE_NOT_FOUND:
-    case PATH_NOT_FOUND:
-        // Opened by its own name although too long: "not found" is the length.
-        return naming == TriggerEntryNaming::OwnNameTooLong ? TriggerVerdict::PathTooLong : TriggerVerdict::Gone;
-    default:
-        return TriggerVerdict::CannotOpen;
-    }
-}
-
 std::string SkipReasonText(const EntryNaming& naming, const TriggerEntryCheck& check)
 {
     switch (check.verdict) {

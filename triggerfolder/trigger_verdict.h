@@ -30,10 +30,6 @@ struct TriggerEntryCheck {
     bool plainText = false;  // ShorterThanHead: its bytes are a text, not a trigger's head
 };
 
-// What a failed open of the entry by the reader's own kind of open means,
-// from the platform's error code.
-TriggerVerdict OpenFailureVerdict(uint32_t error, TriggerEntryNaming naming);
-
 // "300 characters once resolved, at most 259": a path too long for the
 // 8-bit interface, as the reasons and trigtool's write tell it.
 std::string PathLengthText(std::size_t length);

@@ -150,6 +150,35 @@ bool NothingTaken(std::string_view, const void*)
     return false;
 }
 
+// Each reason tells its own cause: a read denied is no path too long (the
+// verdict from the error code is NativeEntryVerdict's).
+TEST(FolderTexts, EachReasonTellsItsOwnCause)
+{
+    const struct {
+        TriggerVerdict verdict;
+        const char* reason;  // a part of it
+    } cases[] = {
+        {TriggerVerdict::AccessDenied, "it may not be read (access denied): give the hub's account the right"},
+        {TriggerVerdict::HeldOpen, "holds it open without sharing it: close that program"},
+        {TriggerVerdict::Gone, "it was gone when it was opened: check the folder again"},
+        {TriggerVerdict::IsFolder, "it is a folder, not a file: give it a name that does not end in .trig"},
+        {TriggerVerdict::Empty, "it is empty: write it again with Sornak or trigtool write, or delete it"},
+    };
+    for (const auto& c : cases) {
+        EntryNaming naming{TriggerEntryNaming::OwnNameTooLong, ShortNameProblem::Missing, 300, ""};
+        std::string reason = SkipReasonText(naming, {c.verdict, 5, 800});
+        SCOPED_TRACE(reason);
+        EXPECT_NE(reason.find(c.reason), std::string::npos);
+        EXPECT_EQ(reason.find("too long"), std::string::npos);
+        EXPECT_EQ(reason.find("shorter name"), std::string::npos);
+    }
+}
+
+bool NothingTaken(std::string_view, const void*)
+{
+    return false;
+}
+
 // What a failed open means, by the platform's error code: Wine cannot deny
 // a read, so a denied one is seen here only.
 TEST(FolderTexts, AFailedOpenIsToldByItsErrorCode)
