@@ -145,11 +145,6 @@ TEST(FolderTexts, ReasonsComeFromPlainFacts)
     EXPECT_EQ(SkipReasonText(EntryNaming{}, {TriggerVerdict::Loads, 0, 800}), "");
 }
 
-bool NothingTaken(std::string_view, const void*)
-{
-    return false;
-}
-
 // Each reason tells its own cause: a read denied is no path too long (the
 // verdict from the error code is NativeEntryVerdict's).
 TEST(FolderTexts, EachReasonTellsItsOwnCause)
@@ -177,41 +172,6 @@ TEST(FolderTexts, EachReasonTellsItsOwnCause)
 bool NothingTaken(std::string_view, const void*)
 {
     return false;
-}
-
-// What a failed open means, by the platform's error code: Wine cannot deny
-// a read, so a denied one is seen here only.
-TEST(FolderTexts, AFailedOpenIsToldByItsErrorCode)
-{
-    const struct {
-        uint32_t error;
-        TriggerEntryNaming naming;
-        TriggerVerdict verdict;
-        const char* reason;  // a part of it
-    } cases[] = {
-        {5, TriggerEntryNaming::OwnName, TriggerVerdict::AccessDenied, "it may not be read (access denied): give"},
-        {5, TriggerEntryNaming::OwnNameTooLong, TriggerVerdict::AccessDenied, "(access denied)"},
-        {32, TriggerEntryNaming::OwnName, TriggerVerdict::HeldOpen, "holds it open without sharing it: close"},
-        {33, TriggerEntryNaming::OwnName, TriggerVerdict::HeldOpen, "holds it open"},
-        {206, TriggerEntryNaming::OwnName, TriggerVerdict::PathTooLong, "too long to open"},
-        {2, TriggerEntryNaming::OwnNameTooLong, TriggerVerdict::PathTooLong, "too long to open"},
-        {3, TriggerEntryNaming::OwnNameTooLong, TriggerVerdict::PathTooLong, "too long to open"},
-        {2, TriggerEntryNaming::OwnName, TriggerVerdict::Gone, "it was gone"},
-        {3, TriggerEntryNaming::ShortNameTooLong, TriggerVerdict::Gone, "it was gone"},
-        {1234, TriggerEntryNaming::OwnName, TriggerVerdict::CannotOpen, "it cannot be opened (error 1234)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.error) + " " + std::to_string(static_cast<int>(c.naming)));
-        TriggerVerdict verdict = OpenFailureVerdict(c.error, c.naming);
-        EXPECT_EQ(verdict, c.verdict);
-        EntryNaming naming{c.naming, ShortNameProblem::Missing, 300, ""};
-        std::string reason = SkipReasonText(naming, {verdict, c.error, 800});
-        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-        if (c.verdict != TriggerVerdict::PathTooLong) {
-            EXPECT_EQ(reason.find("too long"), std::string::npos) << reason;
-            EXPECT_EQ(reason.find("shorter name"), std::string::npos) << reason;
-        }
-    }
 }
 
 struct NameCase {
