@@ -34,6 +34,7 @@ const NumberOption NUMBER_OPTIONS[] = {
     {"--max-lag", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.maxLagSeconds = v; }},
     {"--login-timeout", 1, 3600, "seconds", [](HubOptions& o, unsigned long v) { o.loginTimeoutSeconds = v; }},
     {"--max-clients", 1, MOST_CLIENTS, "", [](HubOptions& o, unsigned long v) { o.maxClients = v; }},
+    {"--max-per-address", 1, MOST_CLIENTS, "", [](HubOptions& o, unsigned long v) { o.maxPerAddress = v; }},
 };
 
 const NumberOption* FindNumberOption(std::string_view name)
@@ -106,7 +107,7 @@ std::string HubUsage()
     return "usage: PreviewHub [--plugin PATH] [--address IPV4] [--port N] [--bot NICK]\n"
            "              [--max-message BYTES] [--max-queue BYTES] [--max-queued-total BYTES]\n"
            "              [--max-lag SECONDS] [--login-timeout SECONDS] [--max-clients N]\n"
-           "              [--withhold FUNCTION]...\n"
+           "              [--max-per-address N] [--withhold FUNCTION]...\n"
            "  --plugin       the plug-in to load (default " +
            defaults.pluginPath +
            ")\n"
@@ -143,6 +144,10 @@ std::string HubUsage()
            number(defaults.maxClients) + " (default " + number(defaults.maxClients) +
            "); past it a\n"
            "                 newcomer is told the hub is full\n"
+           "  --max-per-address  connections at once from one IP address (default " +
+           number(defaults.maxPerAddress) +
+           ");\n"
+           "                 past it a newcomer from there is told so\n"
            "  --withhold     a host function the lookup will not offer (to see the plug-in refuse)\n"
            "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\"\n"
            "on its standard input logs how many clients it holds and its heap memory in use.\n";

@@ -22,6 +22,9 @@ struct HubOptions {
     unsigned long maxLagSeconds = 30;
     unsigned long loginTimeoutSeconds = 30;
     unsigned long maxClients = MOST_CLIENTS;
+    // A DC client holds one connection to a hub: room for a few on one
+    // machine, and for the ones a reconnect leaves for a while.
+    unsigned long maxPerAddress = 16;
     std::vector<std::string> withheldFunctions;  // names the lookup answers with null
 };
 

@@ -50,6 +50,17 @@ Client* FindClientByNick(HubState& hub, std::string_view nick)
     return nullptr;
 }
 
+std::size_t ConnectionsFrom(const HubState& hub, std::string_view host)
+{
+    std::size_t count = 0;
+    for (const auto& client : hub.clients) {
+        const std::string_view address = client->address;
+        count +=
+            !client->closed && address.size() > host.size() && address.starts_with(host) && address[host.size()] == ':';
+    }
+    return count;
+}
+
 void MarkForClosing(Client& client, std::string_view reason)
 {
     if (client.closeReason.empty())

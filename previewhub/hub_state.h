@@ -6,11 +6,13 @@
 #pragma once
 
 #include "hub_options.h"
+#include "hub_pace.h"
 #include "output_queue.h"
 #include "registrations.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +63,7 @@ struct Client {
     std::string closeReason;   // not empty: closed by the loop at the end of this round
     bool closed = false;       // closed at the end of this round, not yet removed
     bool quitPending = false;  // its $Quit is yet to be queued for the others
+    ClientPace pace;
 };
 
 // A block made from what the plug-in registered, made again only when the
@@ -78,7 +81,8 @@ struct HandlerRun {
     int sends = 0;
     std::size_t bytesRefused = 0;
     int refusals = 0;
-    std::string refusedWhy;  // the first refusal's reason
+    std::size_t neverFitsBytes = 0;  // a reply refused as larger than the bound
+    std::string refusedWhy;          // the first refusal's reason
 };
 
 struct HubState {
@@ -96,6 +100,11 @@ struct HubState {
     // are queued for (the same long reply asked for by many).
     std::vector<std::weak_ptr<std::string>> largeBlocks;
     HandlerRun handler;
+    RoundWork round;
+    int32_t resumeAt = 0;  // the client the next round begins with
+    // By command id; made anew when the registrations change.
+    std::map<int32_t, CommandCost> commandCosts;
+    int32_t commandCostsLastId = 0;
 };
 
 // --max-lag and --login-timeout in milliseconds.
@@ -118,6 +127,9 @@ Client* FindClient(HubState& hub, int32_t id);
 // The client past the nick check that holds this nick (until its
 // connection is closed), or null.
 Client* FindClientByNick(HubState& hub, std::string_view nick);
+
+// How many clients hold a connection from this IP address.
+std::size_t ConnectionsFrom(const HubState& hub, std::string_view host);
 
 // Marks the client to be closed at the end of the round, with the reason
 // its logout line gives; the first reason given stays.

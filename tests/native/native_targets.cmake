@@ -53,7 +53,7 @@ target_link_libraries(native_fake_host PUBLIC native_support)
 # and its code page are the native ones of support/.
 native_library(native_hub_session
     SOURCES bot_text.cpp command_dispatch.cpp host_functions.cpp hub_round.cpp hub_state.cpp nmdc_session.cpp
-            queue_bounds.cpp
+            hub_pace.cpp queue_bounds.cpp
     LIBS native_previewhub)
 add_library(native_hub_log STATIC ${CMAKE_CURRENT_LIST_DIR}/support/native_hub_log.cpp
                                   ${CMAKE_CURRENT_LIST_DIR}/support/native_log_code_page.cpp)

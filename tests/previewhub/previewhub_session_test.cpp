@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <string>
@@ -365,6 +366,7 @@ TEST(PreviewHubSession, TheNickListIsSharedUntilItChanges)
     Client& bob = LoggedIn(s, 2, "bob");
     auto nickList = [&](Client& asker) {
         Take(asker);
+        s.now += std::max(NICK_LIST_INTERVAL_MS, MYINFO_INTERVAL_MS);  // each asks and changes at its own pace
         TakeInput(hub, asker, "$GetNickList|", s.now);
         return Take(asker);
     };

@@ -47,10 +47,12 @@ bool StartRunHub(HubProcess& hub, std::vector<std::string> options, const std::s
         return StartHub(hub, HubArguments(options), folder);
     // An older hub knows no limit per address: it takes any number from one.
     std::vector<std::string> arguments = HubArguments(options);
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+    for (std::size_t i = 0; i + 1 < arguments.size();)
         if (arguments[i] == "--max-per-address")
             arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
                             arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        else
+            ++i;
     return StartHubProgram(hub, std::getenv("PREVIEWHUB_UNDER_TEST"), arguments, folder);
 }
 
@@ -183,7 +185,7 @@ TEST_F(PreviewHubRoundAttack, MyInfoChangedInALoop)
 {
     const int clients = Scaled(100, 1000);
     const double seconds = LongRun() ? 20 : 5;
-    Start({}, {"--max-per-address", "1023"});
+    Start({}, {});
     constexpr int THREADS = 8;
     std::vector<std::unique_ptr<RawClient>> crowd(static_cast<std::size_t>(clients));
     for (int i = 0; i < clients; ++i) {
@@ -229,8 +231,7 @@ TEST_F(PreviewHubRoundAttack, AHugeReplyAskedByManyAtOnce)
     const int askers = Scaled(30, 300);
     const std::size_t body = LongRun() ? 100u << 20 : 8u << 20;
     const std::vector<std::string> options =
-        LongRun() ? std::vector<std::string>{"--max-per-address", "1023"}
-                  : std::vector<std::string>{"--max-per-address", "1023", "--max-queued-total", "67108864"};
+        LongRun() ? std::vector<std::string>{} : std::vector<std::string>{"--max-queued-total", "67108864"};
     Start({{"big", "", std::string(body, 'B')}}, options);
     std::vector<std::unique_ptr<RawClient>> deaf(static_cast<std::size_t>(askers));
     for (int i = 0; i < askers; ++i) {
@@ -252,8 +253,8 @@ TEST_F(PreviewHubRoundAttack, AHugeReplyAskedByManyAtOnce)
     Sleep(static_cast<DWORD>(seconds * 500));
     const std::string answers = probe.Finish();
     Print("a huge reply asked by many at once", std::to_string(askers) + " clients not reading ask a reply of " +
-                                                    std::to_string(body) + " bytes; probe's !rules: " + answers +
-                                                    "; " + LoginShown(login));
+                                                    std::to_string(body) + " bytes; probe's !rules: " + answers + "; " +
+                                                    LoginShown(login));
     EXPECT_TRUE(probe.AllAnswered()) << LogTail(hub);
     EXPECT_GE(login, 0) << LogTail(hub);
     deaf.clear();
@@ -324,9 +325,10 @@ TEST_F(PreviewHubRoundAttack, AReplyThatNeverFitsAskedAgainAndAgain)
 TEST_F(PreviewHubRoundAttack, OneAddressHoldingEverySlot)
 {
     const int slots = Scaled(100, 1023);
-    std::vector<std::string> options;
+    // The hub's own default limit per address.
+    std::vector<std::string> options = {"--max-per-address", "16"};
     if (slots != 1023)
-        options = {"--max-clients", std::to_string(slots)};
+        options.insert(options.end(), {"--max-clients", std::to_string(slots)});
     Start({}, options);
     Probe probe;
     ASSERT_TRUE(probe.Start(port));

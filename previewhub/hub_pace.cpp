@@ -1,0 +1,71 @@
+#include "hub_pace.h"
+
+#include "hub_state.h"
+
+#include <algorithm>
+
+void BeginRound(HubState& hub, int clientsWithWork)
+{
+    hub.round.clientsWithWork = clientsWithWork;
+}
+
+void StartNextRound(HubState& hub)
+{
+    hub.round = RoundWork{};
+}
+
+bool RoundSpent(const HubState& hub)
+{
+    return hub.round.messages >= ROUND_MESSAGES;
+}
+
+bool RoundAffords(const HubState& hub, std::size_t bytes)
+{
+    return hub.round.bytes == 0 || bytes <= ROUND_BYTES - std::min(hub.round.bytes, ROUND_BYTES);
+}
+
+void ChargeRound(HubState& hub, std::size_t bytes)
+{
+    hub.round.bytes += bytes;
+}
+
+void ChargeMessage(HubState& hub)
+{
+    ++hub.round.messages;
+}
+
+std::size_t BroadcastCost(const HubState& hub, std::size_t bytes)
+{
+    return bytes >= SHARE_FROM ? bytes : bytes * hub.clients.size();
+}
+
+void NoteDeferred(HubState& hub, const Client& client)
+{
+    if (hub.round.deferred)
+        return;
+    hub.round.deferred = true;
+    hub.resumeAt = client.id;
+}
+
+int MessagesShare(const HubState& hub)
+{
+    // Not counted (a session driven without the loop): the smallest share.
+    if (hub.round.clientsWithWork <= 0)
+        return MESSAGES_PER_SHARE;
+    return std::max(MESSAGES_PER_SHARE, ROUND_MESSAGES / hub.round.clientsWithWork);
+}
+
+std::size_t SentBytesShare(std::size_t writers)
+{
+    return std::max(BYTES_SENT_PER_SHARE, ROUND_SENT_BYTES / std::max<std::size_t>(writers, 1));
+}
+
+bool MyInfoChangeAllowed(const ClientPace& pace, uint32_t now)
+{
+    return !pace.myInfoRelayed || now - pace.myInfoAt >= MYINFO_INTERVAL_MS;
+}
+
+bool NickListAllowed(const ClientPace& pace, uint32_t now)
+{
+    return !pace.nickListSent || now - pace.nickListAt >= NICK_LIST_INTERVAL_MS;
+}
