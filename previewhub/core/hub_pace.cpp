@@ -21,7 +21,7 @@ bool RoundSpent(const HubState& hub)
 
 bool RoundAffords(const HubState& hub, std::size_t bytes)
 {
-    return hub.round.bytes == 0 || bytes <= ROUND_BYTES - std::min(hub.round.bytes, ROUND_BYTES);
+    return bytes <= SMALL_WORK || hub.round.bytes == 0 || bytes <= ROUND_BYTES - std::min(hub.round.bytes, ROUND_BYTES);
 }
 
 void ChargeRound(HubState& hub, std::size_t bytes)
@@ -52,7 +52,7 @@ int MessagesShare(const HubState& hub)
     // Not counted (a session driven without the loop): the smallest share.
     if (hub.round.clientsWithWork <= 0)
         return MESSAGES_PER_SHARE;
-    return std::max(MESSAGES_PER_SHARE, ROUND_MESSAGES / hub.round.clientsWithWork);
+    return std::max(1, ROUND_MESSAGES / hub.round.clientsWithWork);
 }
 
 std::size_t SentBytesShare(std::size_t writers)

@@ -8,11 +8,13 @@
 // - A round handles a bounded number of messages and copies a bounded number
 //   of bytes for replies, for all clients together. A message whose work is
 //   known to be large (a command whose last reply was long, a nick list to
-//   make again) waits for a round that still has room for it; the first of a
-//   round always has room, so each is done in its turn. The next round
-//   begins with the client that waited first.
-// - A client's share of a round limits it only while others wait: the
-//   fewer clients have work, the larger each one's share.
+//   make again, a broadcast to many) waits for a round that still has room
+//   for it; the first of a round always has room, so each is done in its
+//   turn, and small work never waits. The next round begins with the client
+//   that waited first.
+// - A client's share of a round is the round divided among the clients that
+//   have work: it limits one only while others wait, and alone it has the
+//   whole round.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,11 @@ constexpr uint32_t NICK_LIST_INTERVAL_MS = 2000;
 // Messages one round handles, and bytes it copies for replies, for all.
 constexpr int ROUND_MESSAGES = 1024;
 constexpr std::size_t ROUND_BYTES = 16u << 20;
-// What a client may always have of a round, however many others wait.
+// Work that copies no more than this never waits for room: a probe's
+// short reply is not held up behind others' long ones.
+constexpr std::size_t SMALL_WORK = 4096;
+// A client's share of messages when the loop has not counted who has work
+// (a session driven by a test or harness).
 constexpr int MESSAGES_PER_SHARE = 16;
 constexpr std::size_t BYTES_SENT_PER_SHARE = 256u * 1024;
 // Bytes sent in one round, shared by the clients being written to.

@@ -241,7 +241,12 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     bool heldBack = false;  // stopped before the search did: whole messages may wait
     const int share = MessagesShare(hub);
     for (int handled = 0; !IsLeaving(client); ++handled) {
-        if (IsBehind(hub, client) || handled == share || RoundSpent(hub)) {
+        if (IsBehind(hub, client) || handled == share) {
+            heldBack = true;
+            break;
+        }
+        if (RoundSpent(hub)) {
+            NoteDeferred(hub, client);
             heldBack = true;
             break;
         }
