@@ -21,12 +21,19 @@ bool RoundSpent(const HubState& hub)
 
 bool RoundAffords(const HubState& hub, std::size_t bytes)
 {
-    return bytes <= SMALL_WORK || hub.round.bytes == 0 || bytes <= ROUND_BYTES - std::min(hub.round.bytes, ROUND_BYTES);
+    if (bytes <= SMALL_WORK)
+        return true;
+    if (bytes >= ROUND_BYTES)
+        return !hub.round.oversizedDone;
+    return hub.round.bytes == 0 || bytes <= ROUND_BYTES - std::min(hub.round.bytes, ROUND_BYTES);
 }
 
 void ChargeRound(HubState& hub, std::size_t bytes)
 {
-    hub.round.bytes += bytes;
+    if (bytes >= ROUND_BYTES)
+        hub.round.oversizedDone = true;
+    else
+        hub.round.bytes += bytes;
 }
 
 void ChargeMessage(HubState& hub)

@@ -10,20 +10,20 @@
 //   known to be large (a command whose last reply was long, a nick list to
 //   make again, a broadcast to many) waits for a round that still has room
 //   for it; the first of a round always has room, so each is done in its
-//   turn, and small work never waits. The next round begins with the client
-//   that waited first.
+//   turn, and small work never waits. Work larger than a whole round's bytes
+//   is done once a round, besides the rest. The next round begins with the
+//   client that waited first.
 // - A client's share of a round is the round divided among the clients that
 //   have work: it limits one only while others wait, and alone it has the
 //   whole round.
 #pragma once
 
+#include "client.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <string>
 
 struct HubState;
-struct Client;
 
 constexpr uint32_t MYINFO_INTERVAL_MS = 2000;
 constexpr uint32_t NICK_LIST_INTERVAL_MS = 2000;
@@ -41,22 +41,12 @@ constexpr std::size_t BYTES_SENT_PER_SHARE = 256u * 1024;
 // Bytes sent in one round, shared by the clients being written to.
 constexpr std::size_t ROUND_SENT_BYTES = 4u << 20;
 
-// A client's part: its rates.
-struct ClientPace {
-    bool myInfoRelayed = false;  // the first is relayed at once
-    uint32_t myInfoAt = 0;       // when its last change was relayed
-    std::string heldMyInfo;      // a change that came too soon, with its "|"
-    bool nickListSent = false;
-    uint32_t nickListAt = 0;
-    bool nickListHeld = false;
-    bool toldTooFast = false;  // the log's line about what it replaced, once
-};
-
 // The work of the round under way.
 struct RoundWork {
     int messages = 0;
     std::size_t bytes = 0;
-    int clientsWithWork = 0;  // as the connection loop counted them; 0: not counted
+    bool oversizedDone = false;  // work larger than a round's bytes has been done
+    int clientsWithWork = 0;     // as the connection loop counted them; 0: not counted
     bool deferred = false;    // a client waited for room: resumeAt names the first
 };
 

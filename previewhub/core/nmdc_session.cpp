@@ -21,7 +21,7 @@ std::string BotMyInfo(const HubState& hub)
 void CheckKey(HubState& hub, Client& client, std::string_view key, uint32_t now)
 {
     if (key != KeyFromLock(client.lock)) {
-        HubLog("refused connection %d (%s): wrong $Key", client.id, client.address.c_str());
+        HubLog(hub.log, "refused connection %d (%s): wrong $Key", client.id, client.address.c_str());
         RefuseClient(hub, client, "Your client sent a wrong $Key for this hub's $Lock.", "", now);
         return;
     }
@@ -34,14 +34,15 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     if (!IsAcceptableNick(nick)) {
         // Escaped here already: a NUL in it would end the log's text.
         char shown[256];
-        EscapeForLog(nick, shown, sizeof shown);
-        HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
+        EscapeForLog(nick, shown, sizeof shown, hub.log.bytes);
+        HubLog(hub.log, "refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
         RefuseClient(hub, client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
                      "$ValidateDenide " + name + "|", now);
         return;
     }
     if (SameNick(nick, hub.options.botNick) || FindClientByNick(hub, nick) != nullptr) {
-        HubLog("refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(), name.c_str());
+        HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(),
+               name.c_str());
         RefuseClient(hub, client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|", now);
         return;
     }
@@ -63,7 +64,7 @@ const SharedBlock& NickList(HubState& hub)
             nicks += other->nick + "$$";
             infos += other->myInfo;
         }
-        hub.nickList = MakeSharedBlock(nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
+        hub.nickList = MakeSharedBlock(hub.heldOutput, nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
         ChargeRound(hub, hub.nickList->size());
     }
     return hub.nickList;
@@ -89,12 +90,12 @@ void SendNickList(HubState& hub, Client& client, uint32_t now)
 }
 
 // Says once for the client that it asks faster than the hub does.
-void NoteTooFast(Client& client, const char* what, uint32_t intervalMs)
+void NoteTooFast(HubState& hub, Client& client, const char* what, uint32_t intervalMs)
 {
     if (client.pace.toldTooFast)
         return;
     client.pace.toldTooFast = true;
-    HubLog("client %d (%s) sends %s more often than once every %u ms: the hub holds the latest and does it then "
+    HubLog(hub.log, "client %d (%s) sends %s more often than once every %u ms: the hub holds the latest and does it then "
            "(said once for this client)",
            client.id, client.nick.c_str(), what, static_cast<unsigned>(intervalMs));
 }
@@ -106,7 +107,7 @@ void AskNickList(HubState& hub, Client& client, uint32_t now)
         return;
     }
     if (client.pace.nickListHeld)
-        NoteTooFast(client, "$GetNickList", NICK_LIST_INTERVAL_MS);
+        NoteTooFast(hub, client, "$GetNickList", NICK_LIST_INTERVAL_MS);
     client.pace.nickListHeld = true;
 }
 
@@ -122,7 +123,7 @@ const SharedBlock& MenuEntries(HubState& hub)
         text.reserve(size);
         for (const auto& [id, entry] : entries)
             text += entry.text;
-        StoreCurrent(hub.menuEntries, hub.registrations, entries.size(), std::move(text));
+        StoreCurrent(hub, hub.menuEntries, entries.size(), std::move(text));
     }
     return hub.menuEntries.block;
 }
@@ -145,11 +146,11 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
         client.myInfo = info;
-        HubLog("login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
+        HubLog(hub.log, "login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
         QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
     } else if (!MyInfoChangeAllowed(client.pace, now)) {
         if (!client.pace.heldMyInfo.empty())
-            NoteTooFast(client, "$MyINFO changes", MYINFO_INTERVAL_MS);
+            NoteTooFast(hub, client, "$MyINFO changes", MYINFO_INTERVAL_MS);
         client.pace.heldMyInfo = std::move(info);
         return;
     }
@@ -196,7 +197,7 @@ void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint3
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 {
     const std::size_t bound = hub.options.maxMessageSize;
-    HubLog("dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
+    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
            static_cast<unsigned>(bound));
     FreeInbox(hub, client);
     RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
@@ -251,13 +252,13 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
             break;
         }
         const std::size_t from = start;
-        const std::size_t searchedFrom = client.searchedTo;
-        take = TakeMessage(client.inbox, start, client.searchedTo, hub.options.maxMessageSize, message);
+        const std::size_t searchedFrom = client.inbox.searchedTo;
+        take = TakeMessage(client.inbox.bytes, start, client.inbox.searchedTo, hub.options.maxMessageSize, message);
         if (take != MessageTake::Taken)
             break;
         if (!RoundAffords(hub, MessageCost(hub, client, message))) {
             start = from;  // it waits for a round with room for it
-            client.searchedTo = searchedFrom;
+            client.inbox.searchedTo = searchedFrom;
             NoteDeferred(hub, client);
             heldBack = true;
             break;
@@ -267,7 +268,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         try {
             HandleClientMessage(hub, client, message, now);
         } catch (const std::bad_alloc&) {
-            DropClient(client, "the hub ran out of memory handling its message");
+            DropClient(hub, client, "the hub ran out of memory handling its message");
         }
     }
     if (IsLeaving(client)) {
@@ -278,15 +279,15 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         DropForMessageSize(hub, client, now);
         return;
     }
-    client.inbox.erase(0, start);
-    client.searchedTo -= start;
+    client.inbox.bytes.erase(0, start);
+    client.inbox.searchedTo -= start;
     if (took)
-        client.unfinishedSince = now;
+        client.inbox.unfinishedSince = now;
     // Searching here for another "|" would cost a long unfinished message
     // its length on every read: the next round finds out.
-    client.messagesWaiting = heldBack && !client.inbox.empty();
-    if (client.inbox.empty())
-        std::string().swap(client.inbox);
+    client.inbox.messagesWaiting = heldBack && !client.inbox.bytes.empty();
+    if (client.inbox.bytes.empty())
+        std::string().swap(client.inbox.bytes);
     RecountInbox(hub, client);
 }
 
@@ -294,7 +295,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
 
 Client& AddClient(HubState& hub, ConnectionHandle connection, std::string address, uint32_t now)
 {
-    auto client = std::make_unique<Client>();
+    auto client = std::make_unique<Client>(hub.heldOutput);
     client->address = std::move(address);
     client->connectedAt = now;
     client->lock = MakeLock(now * 2654435761u + static_cast<uint32_t>(hub.lastClientId + 1));
@@ -304,7 +305,7 @@ Client& AddClient(HubState& hub, ConnectionHandle connection, std::string addres
     Client& added = *hub.clients.back();
     added.id = ++hub.lastClientId;
     added.connection = connection;
-    HubLog("connection %d from %s", added.id, added.address.c_str());
+    HubLog(hub.log, "connection %d from %s", added.id, added.address.c_str());
     QueueToClient(hub, added, greeting, now);
     return added;
 }
@@ -313,12 +314,12 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
 {
     if (IsLeaving(client))
         return;
-    if (client.inbox.empty())
-        client.unfinishedSince = now;
+    if (client.inbox.bytes.empty())
+        client.inbox.unfinishedSince = now;
     try {
-        client.inbox.append(bytes);
+        client.inbox.bytes.append(bytes);
     } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory holding the message it sends");
+        DropClient(hub, client, "the hub ran out of memory holding the message it sends");
         FreeInbox(hub, client);
         return;
     }
@@ -328,7 +329,7 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
 
 void HandleWaitingMessages(HubState& hub, Client& client, uint32_t now)
 {
-    if (client.messagesWaiting)
+    if (client.inbox.messagesWaiting)
         HandleInbox(hub, client, now);
 }
 
@@ -352,7 +353,7 @@ void HandleClientMessage(HubState& hub, Client& client, std::string_view message
         if (command == "$Key")
             CheckKey(hub, client, arguments, now);
         else if (command == "$ValidateNick") {
-            HubLog("refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
+            HubLog(hub.log, "refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
             RefuseClient(hub, client, "Your client sent no $Key.", "", now);
         }
         return;
@@ -383,14 +384,13 @@ void RefuseClient(HubState& hub, Client& client, std::string_view explanation, s
         return;
     // Past the bound: these few bytes are the last it gets.
     try {
-        QueueCopy(client.outbox, BotChat(hub, explanation));
-        QueueCopy(client.outbox, reply);
+        QueueCopy(client.outbox.queue, BotChat(hub, explanation));
+        QueueCopy(client.outbox.queue, reply);
     } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory refusing it");
+        DropClient(hub, client, "the hub ran out of memory refusing it");
         return;
     }
-    client.closing = true;
-    client.closingSince = now;
+    StartRefusing(client, now);
     if (client.stage >= LoginStage::Validated)
         hub.nickList.reset();
 }

@@ -40,11 +40,10 @@ Client* Find(HubState& hub, ConnectionHandle connection)
 std::string Take(Client& client)
 {
     std::string taken;
-    while (client.outbox.bytes > 0) {
-        std::string_view next = NextOutput(client.outbox);
+    while (client.outbox.queue.bytes > 0) {
+        std::string_view next = NextOutput(client.outbox.queue);
         taken += next;
-        client.bytesWritten += next.size();
-        TakeOutput(client.outbox, next.size());
+        TakeWritten(client.outbox, next.size());
     }
     return taken;
 }
@@ -101,7 +100,7 @@ TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
         ASSERT_EQ(Find(hub, 1), &alice) << c.what;
         EXPECT_TRUE(s.closed.empty()) << c.what;
         if (c.takesOutput) {
-            EXPECT_TRUE(alice.closing) << c.what;
+            EXPECT_TRUE(alice.closing.refusing) << c.what;
             EndTheRound(s);  // not yet: its last bytes are not written
             ASSERT_EQ(Find(hub, 1), &alice) << c.what;
             EXPECT_TRUE(Take(alice).ends_with(c.lastBytes)) << c.what;
@@ -146,7 +145,7 @@ TEST(PreviewHubSession, TheTotalBoundRefusesForTheClientItIsFor)
         Take(asker);
         ASSERT_EQ(QueueToClient(hub, deaf, std::string(c.deafHolds, 'd'), s.now), QueueResult::Queued) << c.what;
         Client& target = c.askerIsDeaf ? deaf : asker;
-        const std::size_t waiting = target.outbox.bytes;
+        const std::size_t waiting = target.outbox.queue.bytes;
         EXPECT_EQ(QueueToClient(hub, target, std::string(c.bytes, 'r'), s.now, "a reply"), c.result) << c.what;
         const std::string told = Take(target).substr(waiting);
         if (c.result == QueueResult::Queued) {
@@ -234,8 +233,7 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
             if (c.kind == Kind::Unfinished) {
                 TakeInput(hub, client, "ished|", s.now);
             } else {
-                client.bytesWritten += 1000;
-                TakeOutput(client.outbox, 1000);
+                TakeWritten(client.outbox, 1000);
             }
         }
         EndTheRound(s);
@@ -257,9 +255,9 @@ TEST(PreviewHubSession, AClientExactlyAtItsQueueBoundKeepsUpAndOneByteMoreIsBehi
         hub.options.maxQueue = BOUND;
         hub.options.maxLagSeconds = 2;
         Client& client = LoggedIn(s, 1, "edge");
-        EXPECT_EQ(QueueToClient(hub, client, std::string(BOUND + over - client.outbox.bytes, 'a'), s.now),
+        EXPECT_EQ(QueueToClient(hub, client, std::string(BOUND + over - client.outbox.queue.bytes, 'a'), s.now),
                   QueueResult::Queued);
-        EXPECT_EQ(client.outbox.bytes, BOUND + over);
+        EXPECT_EQ(client.outbox.queue.bytes, BOUND + over);
         return client;
     };
     for (std::size_t over : {std::size_t{0}, std::size_t{1}}) {
@@ -270,8 +268,8 @@ TEST(PreviewHubSession, AClientExactlyAtItsQueueBoundKeepsUpAndOneByteMoreIsBehi
             Client& client = fill(hub, s, over);
             EXPECT_EQ(IsBehind(hub, client), over != 0);
             TakeInput(hub, client, "$GetNickList|", s.now);
-            EXPECT_EQ(client.outbox.bytes > BOUND + over, over == 0) << "the $GetNickList answered";
-            EXPECT_EQ(client.messagesWaiting, over != 0) << "the $GetNickList held back";
+            EXPECT_EQ(client.outbox.queue.bytes > BOUND + over, over == 0) << "the $GetNickList answered";
+            EXPECT_EQ(client.inbox.messagesWaiting, over != 0) << "the $GetNickList held back";
         }
         {
             HubState hub;
@@ -303,10 +301,11 @@ TEST(PreviewHubOutput, GatheredBytesAreTheQueueInOrderWhateverTheSocketTakes)
         {"one byte at a time", {"ab", "c"}, 2, {1, 1, 1}},
     };
     for (const Case& c : cases) {
-        OutputQueue queue;
+        HeldOutput held;
+        OutputQueue queue(held);
         std::string all;
         for (const std::string& piece : c.pieces) {
-            QueueShared(queue, MakeSharedBlock(piece));
+            QueueShared(queue, MakeSharedBlock(held, piece));
             all += piece;
         }
         std::string written;
@@ -339,19 +338,19 @@ TEST(PreviewHubSession, PipelinedMessagesAreHandledAShareARound)
         asks += "<flooder> !help|";
     TakeInput(hub, flooder, asks, s.now);
     const std::string first = Take(flooder);
-    EXPECT_TRUE(flooder.messagesWaiting);
+    EXPECT_TRUE(flooder.inbox.messagesWaiting);
     EXPECT_LT(first.size(), 1000 * std::string("<Bot> No commands are registered.|").size());
     TakeInput(hub, other, "<other> hello|", s.now);
     EXPECT_EQ(Take(other), "<other> hello|");
     std::size_t answers = 0;
-    for (int round = 0; round < 100 && flooder.messagesWaiting; ++round) {
+    for (int round = 0; round < 100 && flooder.inbox.messagesWaiting; ++round) {
         HandleWaitingMessages(hub, flooder, s.now);
         const std::string taken = Take(flooder);
         for (std::size_t at = taken.find("<Bot> No commands"); at != std::string::npos;
              at = taken.find("<Bot> No commands", at + 1))
             ++answers;
     }
-    EXPECT_FALSE(flooder.messagesWaiting);
+    EXPECT_FALSE(flooder.inbox.messagesWaiting);
     EXPECT_EQ(answers + first.size() / std::string("<Bot> No commands are registered.|").size(), 1000u)
         << "every !help answered once, in later rounds";
 }
@@ -420,7 +419,8 @@ void __stdcall SendHuge(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
 
 TEST(PreviewHubSession, AReplyThatCanNeverFitIsRefusedToThePlugInAndTheAskerIsTold)
 {
-    HubState& hub = Hub();
+    HubState hub;
+    ServeHostFunctions(hub);
     hub.options.maxQueuedTotal = 1u << 20;
     const int32_t id = AddCommand(hub.registrations, "huge", &SendHuge);
     ASSERT_NE(id, NO_REGISTRATION);
@@ -435,7 +435,6 @@ TEST(PreviewHubSession, AReplyThatCanNeverFitIsRefusedToThePlugInAndTheAskerIsTo
         EXPECT_FALSE(IsLeaving(asker));
     }
     EXPECT_TRUE(RemoveCommand(hub.registrations, id));
-    hub.options = HubOptions{};
 }
 
 }  // namespace
@@ -510,7 +509,7 @@ TEST(PreviewHubPace, AShareOfARoundLimitsAClientOnlyWhileOthersWait)
         BeginRound(hub, c.clientsWithWork);
         TakeInput(hub, chatter, asks, s.now);
         EXPECT_EQ(Count(Take(chatter), answer), c.handled) << c.clientsWithWork << " with work";
-        EXPECT_EQ(chatter.messagesWaiting, c.handled < 1000) << c.clientsWithWork << " with work";
+        EXPECT_EQ(chatter.inbox.messagesWaiting, c.handled < 1000) << c.clientsWithWork << " with work";
     }
 }
 
@@ -586,7 +585,8 @@ void __stdcall RunHuge(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
 // has room.
 TEST(PreviewHubPace, WorkKnownToBeLargeWaitsForARoundWithRoomForIt)
 {
-    HubState& hub = Hub();
+    HubState hub;
+    ServeHostFunctions(hub);
     hub.options.maxQueue = 64u << 20;  // nobody is behind for its long replies
     const int32_t big = AddCommand(hub.registrations, "big", &RunBig);
     const int32_t small = AddCommand(hub.registrations, "small", &RunSmall);
@@ -611,18 +611,18 @@ TEST(PreviewHubPace, WorkKnownToBeLargeWaitsForARoundWithRoomForIt)
             HandleWaitingMessages(hub, once, s.now);
             EXPECT_EQ(bigRuns, round) << "one a round";
         }
-        EXPECT_FALSE(twice.messagesWaiting || once.messagesWaiting);
+        EXPECT_FALSE(twice.inbox.messagesWaiting || once.inbox.messagesWaiting);
     }
     EXPECT_TRUE(RemoveCommand(hub.registrations, big));
     EXPECT_TRUE(RemoveCommand(hub.registrations, small));
-    hub.options = HubOptions{};
 }
 
 // A reply larger than the bound is refused at once on every later ask: the
 // command is not run again until the registrations change.
 TEST(PreviewHubPace, AReplyThatNeverFitsIsRefusedWithoutRunningItsCommandAgain)
 {
-    HubState& hub = Hub();
+    HubState hub;
+    ServeHostFunctions(hub);
     hub.options.maxQueuedTotal = 1u << 20;
     int32_t id = AddCommand(hub.registrations, "huge", &RunHuge);
     hugeRuns = 0;
@@ -647,7 +647,6 @@ TEST(PreviewHubPace, AReplyThatNeverFitsIsRefusedWithoutRunningItsCommandAgain)
         EXPECT_EQ(hugeRuns, 2) << "registered again: run again";
     }
     EXPECT_TRUE(RemoveCommand(hub.registrations, id));
-    hub.options = HubOptions{};
 }
 
 }  // namespace
