@@ -51,7 +51,8 @@ void TurnAwayFull(const HubState& hub, SOCKET socket, const std::string& address
 void TurnAwayAddress(HubState& hub, SOCKET socket, const std::string& address)
 {
     const std::string most = std::to_string(hub.options.maxPerAddress);
-    HubLog(hub.log,
+    HubLog(
+        hub.log,
         "refused a connection from %s: %s connections from its address are the most the hub takes (--max-per-address)",
         address.c_str(), most.c_str());
     const std::string text =

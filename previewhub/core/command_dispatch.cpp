@@ -41,7 +41,8 @@ void RefuseAgain(HubState& hub, Client& client, const std::string& word, Command
     ++cost.refusedAgain;
     if (now - cost.loggedAt < REFUSED_AGAIN_LOG_MS)
         return;
-    HubLog(hub.log, "!%s: its reply of %s bytes is more than the hub's bound of %s bytes; %u more ask(s) refused since the "
+    HubLog(hub.log,
+           "!%s: its reply of %s bytes is more than the hub's bound of %s bytes; %u more ask(s) refused since the "
            "last line, without running it",
            word.c_str(), bytes.c_str(), bound.c_str(), static_cast<unsigned>(cost.refusedAgain));
     cost.refusedAgain = 0;
@@ -53,9 +54,12 @@ void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& comm
     // Copies: the handler may unregister the command it runs.
     const int32_t commandId = command.id;
     const std::string word = command.word;
-    if (CommandCost& cost = CostOf(hub, commandId); cost.neverFitsBytes > 0) {
-        RefuseAgain(hub, client, word, cost, privately, now);
-        return;
+    if (hub.commandCostsLastId == hub.registrations.lastId) {
+        const auto known = hub.commandCosts.find(commandId);
+        if (known != hub.commandCosts.end() && known->second.neverFitsBytes > 0) {
+            RefuseAgain(hub, client, word, known->second, privately, now);
+            return;
+        }
     }
     // The handler's SendTo calls reach the state through the plug-in's
     // bridge, and note what they did here.
@@ -63,12 +67,18 @@ void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& comm
     hub.handler.now = now;
     command.handler(commandId, client.id, 0, 0, privately ? 1 : 0);
     const HandlerRun& run = hub.handler;
-    CommandCost& cost = CostOf(hub, commandId);
-    cost.replyBytes = run.bytesSent + run.bytesRefused;
-    ChargeRound(hub, cost.replyBytes);
-    if (run.neverFitsBytes > 0 && run.bytesSent == 0) {
-        cost.neverFitsBytes = run.neverFitsBytes;
-        cost.loggedAt = now;
+    const std::size_t replyBytes = run.bytesSent + run.bytesRefused;
+    ChargeRound(hub, replyBytes);
+    // Only what may have to wait for room, or be refused at once, is kept.
+    if (replyBytes >= LARGE_REPLY || run.neverFitsBytes > 0) {
+        CommandCost& cost = CostOf(hub, commandId);
+        cost.replyBytes = replyBytes;
+        if (run.neverFitsBytes > 0 && run.bytesSent == 0) {
+            cost.neverFitsBytes = run.neverFitsBytes;
+            cost.loggedAt = now;
+        }
+    } else if (hub.commandCostsLastId == hub.registrations.lastId) {
+        hub.commandCosts.erase(commandId);
     }
     if (run.refusals == 0) {
         HubLog(hub.log, "%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),

@@ -119,8 +119,8 @@ constexpr HubOption OPTIONS[] = {
     // A DC client holds one connection to a hub: room for a few on one
     // machine, and for those a reconnect leaves for a while.
     Number("--max-per-address", "N",
-           "connections at once from one IP address (default {default}); past it a newcomer from there is told so",
-           1, MOST_CLIENTS, "", 16, [](HubOptions& o, unsigned long v) { o.maxPerAddress = v; }),
+           "connections at once from one IP address (default {default}); past it a newcomer from there is told so", 1,
+           MOST_CLIENTS, "", 16, [](HubOptions& o, unsigned long v) { o.maxPerAddress = v; }),
     Repeated("--withhold", "FUNCTION", "a host function the lookup will not offer (to see the plug-in refuse)",
              &HubOptions::withheldFunctions, HostFunctionCheck),
 };

@@ -34,6 +34,9 @@ constexpr std::size_t ROUND_BYTES = 16u << 20;
 // Work that copies no more than this never waits for room: a probe's
 // short reply is not held up behind others' long ones.
 constexpr std::size_t SMALL_WORK = 4096;
+// A command's cost is remembered from this size on: below it, its work
+// never takes much of a round, known in advance or not.
+constexpr std::size_t LARGE_REPLY = 1u << 20;
 // A client's share of messages when the loop has not counted who has work
 // (a session driven by a test or harness).
 constexpr int MESSAGES_PER_SHARE = 16;
@@ -47,7 +50,7 @@ struct RoundWork {
     std::size_t bytes = 0;
     bool oversizedDone = false;  // work larger than a round's bytes has been done
     int clientsWithWork = 0;     // as the connection loop counted them; 0: not counted
-    bool deferred = false;    // a client waited for room: resumeAt names the first
+    bool deferred = false;       // a client waited for room: resumeAt names the first
 };
 
 // What a command's last run cost, so that the next ask of it can wait for

@@ -90,7 +90,6 @@ Client* FindClientByNick(HubState& hub, std::string_view nick);
 // How many clients hold a connection from this IP address.
 std::size_t ConnectionsFrom(const HubState& hub, std::string_view host);
 
-
 // Makes the inbox's memory count as it is now.
 void RecountInbox(HubState& hub, Client& client);
 // Frees the client's inbox at once (what it sent is not handled).

@@ -95,7 +95,8 @@ void NoteTooFast(HubState& hub, Client& client, const char* what, uint32_t inter
     if (client.pace.toldTooFast)
         return;
     client.pace.toldTooFast = true;
-    HubLog(hub.log, "client %d (%s) sends %s more often than once every %u ms: the hub holds the latest and does it then "
+    HubLog(hub.log,
+           "client %d (%s) sends %s more often than once every %u ms: the hub holds the latest and does it then "
            "(said once for this client)",
            client.id, client.nick.c_str(), what, static_cast<unsigned>(intervalMs));
 }
