@@ -119,12 +119,16 @@ void ReadFromClient(HubState& hub, Client& client, uint32_t now)
 // out gathered, one send() for up to this many bytes.
 constexpr std::size_t SEND_SIZE = 64 * 1024;
 
-// Sends at most share bytes: however much waits for it, the others are
-// served between.
-void WriteToClient(Client& client, std::vector<char>& gathered, std::size_t share)
+// What one client is sent at most in a round: however much waits for it,
+// the others are served between. It is not larger when the client is
+// alone: a socket handed megabytes at once holds them in its kernel, and a
+// client that reads slowly would seem to take nothing for seconds.
+constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
+
+void WriteToClient(Client& client, std::vector<char>& gathered)
 {
     std::size_t sentThisRound = 0;
-    while (client.outbox.queue.bytes > 0 && sentThisRound < share) {
+    while (client.outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
         std::string_view next = NextOutput(client.outbox.queue);
         if (next.size() < SEND_SIZE)
             next =
@@ -207,13 +211,9 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
     // A client whose bytes waited for select() is written when its socket
     // takes more, so one that does not read costs the round nothing; bytes
     // queued this round go out at once.
-    std::size_t writers = 0;
-    for (const auto& client : hub.clients)
-        writers += IsToBeWritten(*client, writable);
-    const std::size_t share = SentBytesShare(writers);
     for (auto& client : hub.clients)
         if (IsToBeWritten(*client, writable))
-            WriteToClient(*client, gathered, share);
+            WriteToClient(*client, gathered);
 }
 
 }  // namespace

@@ -62,11 +62,6 @@ int MessagesShare(const HubState& hub)
     return std::max(1, ROUND_MESSAGES / hub.round.clientsWithWork);
 }
 
-std::size_t SentBytesShare(std::size_t writers)
-{
-    return std::max(BYTES_SENT_PER_SHARE, ROUND_SENT_BYTES / std::max<std::size_t>(writers, 1));
-}
-
 bool MyInfoChangeAllowed(const ClientPace& pace, uint32_t now)
 {
     return !pace.myInfoRelayed || now - pace.myInfoAt >= MYINFO_INTERVAL_MS;

@@ -40,9 +40,6 @@ constexpr std::size_t LARGE_REPLY = 1u << 20;
 // A client's share of messages when the loop has not counted who has work
 // (a session driven by a test or harness).
 constexpr int MESSAGES_PER_SHARE = 16;
-constexpr std::size_t BYTES_SENT_PER_SHARE = 256u * 1024;
-// Bytes sent in one round, shared by the clients being written to.
-constexpr std::size_t ROUND_SENT_BYTES = 4u << 20;
 
 // The work of the round under way.
 struct RoundWork {
@@ -80,8 +77,6 @@ void NoteDeferred(HubState& hub, const Client& client);
 
 // The messages a client may have handled in this round.
 int MessagesShare(const HubState& hub);
-// The bytes a client may be sent in a round in which this many are sent to.
-std::size_t SentBytesShare(std::size_t writers);
 
 // Whether the client's $MyINFO change, or nick-list ask, may be done now.
 bool MyInfoChangeAllowed(const ClientPace& pace, uint32_t now);
