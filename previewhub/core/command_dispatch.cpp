@@ -123,10 +123,13 @@ void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
 
 std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text)
 {
-    std::string word = UnescapeChatText(FirstWord(text));
+    // The word as it came, not unescaped: this allocates nothing, so it
+    // cannot fail between taking a message and handling it. A word written
+    // with escapes is only not known in advance.
+    const std::string_view word = FirstWord(text);
     if (word.size() < 2 || word[0] != '!' || hub.commandCostsLastId != hub.registrations.lastId)
         return 0;
-    const RegisteredCommand* command = FindCommand(hub.registrations, std::string_view(word).substr(1));
+    const RegisteredCommand* command = FindCommand(hub.registrations, word.substr(1));
     if (command == nullptr)
         return 0;
     const auto cost = hub.commandCosts.find(command->id);

@@ -14,5 +14,6 @@
 bool RunChatCommand(HubState& hub, Client& client, std::string_view text, bool privately, uint32_t now);
 
 // The bytes the command that text starts with took to answer when it last
-// ran, or 0 when it is none, has not run, or is refused at once.
+// ran, or 0 when it is none, has not run, or is refused at once. Allocates
+// nothing.
 std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text);

@@ -206,7 +206,8 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 
 // What handling the message would copy, when that is known to be much:
 // a command whose last reply was long, a nick list to make again, a
-// broadcast to many.
+// broadcast to many. Allocates nothing: it runs between taking a message
+// off the inbox and handling it.
 std::size_t MessageCost(const HubState& hub, const Client& client, std::string_view message)
 {
     if (client.stage < LoginStage::Validated || message.empty())

@@ -27,7 +27,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -294,6 +296,8 @@ void CheckWhoReceivedWhat()
             } else if (command == "$Quit") {
                 FUZZ_CHECK(known(Argument(message)));
             } else {
+                std::fprintf(stderr, "received: %.*s\n", static_cast<int>(std::min<std::size_t>(message.size(), 200)),
+                             message.data());
                 FUZZ_CHECK(!"a message the hub never sends");
             }
         }
