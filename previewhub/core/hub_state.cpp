@@ -56,6 +56,16 @@ std::size_t ConnectionsFrom(const HubState& hub, std::string_view host)
     return count;
 }
 
+const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick)
+{
+    if (LookAlikeNicks(nick, hub.options.botNick, hub.log.bytes))
+        return &hub.options.botNick;
+    for (const auto& client : hub.clients)
+        if (client->stage >= LoginStage::Validated && LookAlikeNicks(client->nick, nick, hub.log.bytes))
+            return &client->nick;
+    return nullptr;
+}
+
 void RecountInbox(HubState& hub, Client& client)
 {
     hub.inputBytes -= client.inbox.counted;

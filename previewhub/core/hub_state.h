@@ -86,6 +86,9 @@ Client* FindClient(HubState& hub, int32_t id);
 // The client past the nick check that holds this nick (until its
 // connection is closed), or null.
 Client* FindClientByNick(HubState& hub, std::string_view nick);
+// The nick, the bot's or a client's past the nick check, that a reader
+// could not tell from this one (LookAlikeNicks), or null.
+const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick);
 
 // How many clients hold a connection from this IP address.
 std::size_t ConnectionsFrom(const HubState& hub, std::string_view host);
