@@ -182,6 +182,8 @@ class ConsoleWindow(unittest.TestCase):
 
         terminal = self.in_terminal(PROGRAMS["trigtool"], "check", columns=80)
         self.assertTrue(terminal.wait_for_text(PROMPT, 60), terminal.text())
+        # As the other waits here: Enter typed once the wait reads.
+        self.assertIsNone(terminal.wait(1.5), "it waits:\n" + terminal.text())
         terminal.type(b"\r")
         self.assertEqual(terminal.wait(15), 1, terminal.text())
         lines = terminal.text().split("\n")
