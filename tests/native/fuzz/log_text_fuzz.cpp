@@ -1,9 +1,11 @@
 // What the log writes of client bytes, into a buffer of any size: against
 // a model that escapes the whole text and cuts it at the last whole escape
 // or character that fits; the buffer is exactly its size, so a byte past it
-// is an error of AddressSanitizer's. Under two code pages' tables: one whose
-// bytes 0x80-0x9F are all C1 controls, and one shaped like a double-byte
-// code page, whose lead bytes take the next byte with them.
+// is an error of AddressSanitizer's. Under two code pages' tables, both
+// written out here rather than taken from the product: Latin-1, whose bytes
+// 0x80-0x9F are all C1 controls, and one shaped like a double-byte code
+// page, whose lead bytes take the next byte with them. The product's own
+// Latin-1 table must be the same, and no control byte may reach the log.
 #include "fuzz_check.h"
 #include "log_text.h"
 
@@ -15,12 +17,39 @@
 
 namespace {
 
+// C0 (0x00-0x1F), DEL, and the C1 controls 0x80-0x9F; every other byte
+// is shown.
+LogBytes LatinOneBytes()
+{
+    LogBytes bytes{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        bytes[byte] = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F) ? LogByte::Control : LogByte::Shown;
+    return bytes;
+}
+
+// C0 and DEL, lead bytes 0x81-0x9F and 0xE0-0xFC, every other byte shown.
 LogBytes DoubleByteBytes()
 {
-    LogBytes bytes = LatinOneLogBytes();
-    for (unsigned byte = 0x80; byte < 256; ++byte)
-        bytes[byte] = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead : LogByte::Shown;
+    LogBytes bytes{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        bytes[byte] = byte < 0x20 || byte == 0x7F                                    ? LogByte::Control
+                      : (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead
+                                                                                         : LogByte::Shown;
     return bytes;
+}
+
+// Whether a byte of the log is a control of the given table, outside the
+// second byte of a double-byte character.
+bool ControlReachesLog(std::string_view logged, const LogBytes& bytes)
+{
+    for (std::size_t at = 0; at < logged.size(); ++at) {
+        const LogByte kind = bytes[static_cast<unsigned char>(logged[at])];
+        if (kind == LogByte::Control)
+            return true;
+        if (kind == LogByte::Lead)
+            ++at;
+    }
+    return false;
 }
 
 std::string Escaped(unsigned char byte)
@@ -62,15 +91,23 @@ void Check(const std::string& text, std::size_t room, const LogBytes& bytes)
     FUZZ_CHECK(used < room);
     FUZZ_CHECK(out[used] == '\0');
     FUZZ_CHECK(std::string(out.get(), used) == expected);
+    FUZZ_CHECK(!ControlReachesLog(std::string_view(out.get(), used), bytes));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const LogBytes LATIN_ONE = LatinOneLogBytes();
+    static const LogBytes LATIN_ONE = LatinOneBytes();
     static const LogBytes DOUBLE_BYTE = DoubleByteBytes();
+    static const bool PRODUCT_TABLE_AGREES = LatinOneLogBytes() == LATIN_ONE;
+    FUZZ_CHECK(PRODUCT_TABLE_AGREES);
     FuzzedDataProvider input(data, size);
+    // The character the log is asked about, by its number: C0, DEL and C1
+    // are controls, everything else is shown.
+    const unsigned character = input.ConsumeIntegralInRange<unsigned>(0, 0x10FFFF);
+    FUZZ_CHECK((LogByteForCharacter(character) == LogByte::Control) ==
+               (character < 0x20 || (character >= 0x7F && character <= 0x9F)));
     const std::size_t room = input.ConsumeIntegralInRange<std::size_t>(0, 300);
     const std::string text = input.ConsumeRemainingBytesAsString();
     Check(text, room, LATIN_ONE);
