@@ -76,14 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::array<std::string, QUEUES> WRITES = {
         std::string(LONGEST_WRITE, 'a'), std::string(LONGEST_WRITE, 'b'), std::string(LONGEST_WRITE, 'c')};
     static const std::unique_ptr<char[]> GATHERED(new char[GATHER_ROOM]);
-    FUZZ_CHECK(HeldOutputBytes() == 0);
     FuzzedDataProvider input(data, size);
+    HeldOutput held;
     {
         std::array<std::unique_ptr<OutputQueue>, QUEUES> queues;
         std::array<Model, QUEUES> models;
         std::array<SharedBlock, BLOCKS> blocks;
         for (auto& queue : queues)
-            queue = std::make_unique<OutputQueue>();
+            queue = std::make_unique<OutputQueue>(held);
 
         ArmAllocationFailure(input.ConsumeIntegralInRange<uint32_t>(0, 64));
         while (input.remaining_bytes() > 0) {
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const std::string bytes = input.ConsumeRandomLengthString(200);
                 try {
                     ProductCall product;
-                    blocks[b] = MakeSharedBlock(bytes);
+                    blocks[b] = MakeSharedBlock(held, bytes);
                 } catch (const std::bad_alloc&) {
                 }
                 break;
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 6:
                 queues[q].reset();
                 model.Clear();
-                queues[q] = std::make_unique<OutputQueue>();
+                queues[q] = std::make_unique<OutputQueue>(held);
                 break;
             }
             CheckQueue(*queues[q], models[q]);
@@ -174,9 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const OutputPiece& piece : each->pieces)
                 if (queuedBlocks.insert(piece.block.get()).second)
                     queuedBlockBytes += piece.block->size() + OUTPUT_PIECE_COST;
-        FUZZ_CHECK(HeldOutputBytes() >= queuedBlockBytes);
+        FUZZ_CHECK(held.bytes >= queuedBlockBytes);
     }
     // Every queue and block gone: nothing may still be counted as held.
-    FUZZ_CHECK(HeldOutputBytes() == 0);
+    FUZZ_CHECK(held.bytes == 0);
     return 0;
 }
