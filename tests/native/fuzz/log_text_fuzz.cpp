@@ -32,7 +32,7 @@ LogBytes DoubleByteBytes()
 {
     LogBytes bytes{};
     for (unsigned byte = 0; byte < 256; ++byte)
-        bytes[byte] = byte < 0x20 || byte == 0x7F                                    ? LogByte::Control
+        bytes[byte] = byte < 0x20 || byte == 0x7F                                        ? LogByte::Control
                       : (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead
                                                                                          : LogByte::Shown;
     return bytes;

@@ -108,8 +108,12 @@ struct MadeMessage {
 
 MadeMessage MakeMessage(FuzzedDataProvider& input)
 {
-    MadeMessage made{input.PickValueInArray({Made::Chat, Made::EmptyChat, Made::Private, Made::MyInfo}), "", "",
-                     MakeNick(input), "", ""};
+    MadeMessage made{input.PickValueInArray({Made::Chat, Made::EmptyChat, Made::Private, Made::MyInfo}),
+                     "",
+                     "",
+                     MakeNick(input),
+                     "",
+                     ""};
     switch (made.kind) {
     case Made::Chat:
         made.text = MakeText(input);

@@ -96,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 // A write of up to 70 KB: past the size to which a piece of
                 // one queue's small writes grows.
                 const std::size_t room = MOST_QUEUED - std::min(MOST_QUEUED, model.Unsent().size());
-                const std::size_t length =
-                    std::min(room, input.ConsumeIntegralInRange<std::size_t>(0, LONGEST_WRITE));
+                const std::size_t length = std::min(room, input.ConsumeIntegralInRange<std::size_t>(0, LONGEST_WRITE));
                 const std::string_view bytes = std::string_view(WRITES[q]).substr(0, length);
                 try {
                     {
