@@ -269,6 +269,10 @@ std::string HubUsage()
         AppendWrapped(text, lineColumn, WithValues(option), HELP_COLUMN);
         text += "\n";
     }
-    return text + "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\"\n"
-                  "on its standard input logs how many clients it holds and its heap memory in use.\n";
+    column = 0;
+    AppendWrapped(text, column,
+                  "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\" on its standard "
+                  "input logs how many clients it holds and its heap memory in use.",
+                  0);
+    return text + "\n";
 }
