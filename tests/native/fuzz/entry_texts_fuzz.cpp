@@ -109,6 +109,16 @@ void CheckSkipReason(FuzzedDataProvider& input)
         FUZZ_CHECK(Holds(reason, shortName));
 }
 
+bool NothingTaken(std::string_view, const void*)
+{
+    return false;
+}
+
+bool OnlyTaken(std::string_view name, const void* context)
+{
+    return name == *static_cast<const std::string*>(context);
+}
+
 void CheckUnreadTexts(FuzzedDataProvider& input)
 {
     const std::string name = ShownLine(input, 40);
@@ -117,10 +127,14 @@ void CheckUnreadTexts(FuzzedDataProvider& input)
     const bool endsInTrig = lower.ends_with(".trig");
     FUZZ_CHECK(IsMisnamedTrigger(name) == (holdsTrig && !endsInTrig));
     if (holdsTrig && !endsInTrig) {
-        const std::string text = MisnamedTriggerText(name);
+        const std::string meant = name.substr(0, lower.rfind(".trig") + 5);
+        const std::string text = MisnamedTriggerText(name, NothingTaken, nullptr);
         FUZZ_CHECK(OneLine(text));
         // The name meant: up to and with the last ".trig".
-        FUZZ_CHECK(text.ends_with(": rename it " + name.substr(0, lower.rfind(".trig") + 5)));
+        FUZZ_CHECK(text.ends_with(": rename it " + meant));
+        // Taken, it is never proposed.
+        const std::string free = MisnamedTriggerText(name, OnlyTaken, &meant);
+        FUZZ_CHECK(OneLine(free) && !free.ends_with(": rename it " + meant));
     }
     const std::string folder = ShownLine(input, 40);
     const std::string path = ShownLine(input, 40);
