@@ -1,34 +1,10 @@
 #include "tool_platform.h"
 
-#include "ansi_text.h"
 #include "win32_handles.h"
-#include "write_texts.h"
 
-#include <algorithm>
 #include <climits>
-#include <cwchar>
-#include <new>
 
 namespace {
-
-std::string WithError(const std::string& what, const std::string& shown)
-{
-    return what + " " + shown + " (error " + std::to_string(GetLastError()) + ")";
-}
-
-// The device Windows opens for path ("NUL"), as its full path names it.
-std::string DeviceName(const wchar_t* path)
-{
-    wchar_t full[MAX_PATH];
-    DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
-    if (length == 0 || length >= MAX_PATH || std::wcsncmp(full, L"\\\\.\\", 4) != 0)
-        return "of that name";
-    std::string device = EntryNameText(full + 4);
-    for (char& c : device)  // "NUL" as Windows' documents spell it
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return device;
-}
 
 // The text a call that takes a buffer and gives the length needed makes.
 template <typename Call>
@@ -98,45 +74,47 @@ std::size_t WideFromUtf8(std::string_view utf8, wchar_t* out, std::size_t size)
     return made > 0 ? static_cast<std::size_t>(made) : 0;
 }
 
-bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error)
+namespace {
+
+void* OpenTextFile(const wchar_t* path, uint32_t& error)
 {
-    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) {
-        error = WithError("cannot open", shown);
-        return false;
-    }
-    // "nul.txt" opens the device NUL, which reads as empty.
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        error = DeviceTextFileText(shown, DeviceName(path));
-        return false;
-    }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size)) {
-        error = WithError("cannot read", shown);
-        return false;
-    }
-    auto total = static_cast<unsigned long long>(size.QuadPart);
-    if (total > LARGEST_TEXT_FILE) {
-        error = TooLargeText(shown, total) + " (it takes " + std::to_string(LARGEST_TEXT_FILE >> 20) + " MB at most)";
-        return false;
-    }
-    bytes.data.reset(new (std::nothrow) char[static_cast<std::size_t>(total) + 1]);
-    if (!bytes.data) {
-        error = TooLargeText(shown, total);
-        return false;
-    }
-    std::size_t held = 0;
-    while (held < total) {
-        DWORD wanted = static_cast<DWORD>(std::min<unsigned long long>(total - held, 1u << 24));
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), bytes.data.get() + held, wanted, &got, nullptr)) {
-            error = WithError("cannot read", shown);
-            return false;
-        }
-        if (got == 0)
-            break;  // it shrank while read: what is there
-        held += got;
-    }
-    bytes.size = held;
-    return true;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+bool OnDisk(void* file)
+{
+    return GetFileType(file) == FILE_TYPE_DISK;
+}
+
+bool SizeOf(void* file, unsigned long long& size, uint32_t& error)
+{
+    LARGE_INTEGER got{};
+    bool known = GetFileSizeEx(file, &got) != 0;
+    error = known ? 0 : GetLastError();
+    size = known ? static_cast<unsigned long long>(got.QuadPart) : 0;
+    return known;
+}
+
+bool ReadSome(void* file, char* buffer, uint32_t wanted, uint32_t& got, uint32_t& error)
+{
+    DWORD read = 0;
+    bool ok = ReadFile(file, buffer, wanted, &read, nullptr) != 0;
+    got = read;
+    error = ok ? 0 : GetLastError();
+    return ok;
+}
+
+void CloseTextFile(void* file)
+{
+    CloseHandle(file);
+}
+
+}  // namespace
+
+const TextFileCalls& PlatformTextFileCalls()
+{
+    static constexpr TextFileCalls calls{OpenTextFile, OnDisk, SizeOf, ReadSome, CloseTextFile};
+    return calls;
 }

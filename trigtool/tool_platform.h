@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,7 +45,16 @@ struct FileBytes {
 // answer every time, well above any text a hub could send.
 inline constexpr unsigned long long LARGEST_TEXT_FILE = 256ull << 20;
 
-// Reads the whole file at path (shown so in messages); false with the
-// reason in error: it cannot be opened or read, it is a device, or it is
-// larger than LARGEST_TEXT_FILE or than memory holds.
-bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error);
+// What reading a text file asks the platform.
+struct TextFileCalls {
+    // path opened for reading; null, with the platform's error, when it
+    // cannot be.
+    void* (*open)(const wchar_t* path, uint32_t& error);
+    // Whether it is a file on a disk ("nul.txt" opens the device NUL).
+    bool (*onDisk)(void* file);
+    bool (*size)(void* file, unsigned long long& size, uint32_t& error);
+    // Up to wanted bytes; got 0 at the end.
+    bool (*read)(void* file, char* buffer, uint32_t wanted, uint32_t& got, uint32_t& error);
+    void (*close)(void* file);
+};
+const TextFileCalls& PlatformTextFileCalls();

@@ -21,6 +21,36 @@ struct Reading {
     const char* because = "";
 };
 
+std::string WithError(const std::string& what, const std::string& shown, uint32_t error)
+{
+    return what + " " + shown + " (error " + std::to_string(error) + ")";
+}
+
+// The device Windows opens for path ("NUL"), as its full path ("\\.\nul")
+// names it.
+std::string DeviceName(const wchar_t* path)
+{
+    std::wstring full = FullPath(path);
+    if (full.empty() || full.size() >= 260 || full.compare(0, 4, L"\\\\.\\") != 0)
+        return "of that name";
+    std::string device = EntryNameText(full.c_str() + 4);
+    for (char& c : device)  // "NUL" as Windows' documents spell it
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return device;
+}
+
+// The open file, closed on every way out.
+struct OpenTextFile {
+    const TextFileCalls& calls;
+    void* file;
+    ~OpenTextFile()
+    {
+        if (file)
+            calls.close(file);
+    }
+};
+
 bool StartsWith(const FileBytes& bytes, std::string_view mark)
 {
     return bytes.size >= mark.size() && std::memcmp(bytes.data.get(), mark.data(), mark.size()) == 0;
@@ -183,11 +213,54 @@ bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
     return false;
 }
 
+bool ReadWholeFile(const TextFileCalls& calls, const wchar_t* path, const std::string& shown, FileBytes& bytes,
+                   std::string& error)
+{
+    uint32_t code = 0;
+    OpenTextFile file{calls, calls.open(path, code)};
+    if (!file.file) {
+        error = WithError("cannot open", shown, code);
+        return false;
+    }
+    if (!calls.onDisk(file.file)) {
+        error = DeviceTextFileText(shown, DeviceName(path));
+        return false;
+    }
+    unsigned long long total = 0;
+    if (!calls.size(file.file, total, code)) {
+        error = WithError("cannot read", shown, code);
+        return false;
+    }
+    if (total > LARGEST_TEXT_FILE) {
+        error = TooLargeText(shown, total) + " (it takes " + std::to_string(LARGEST_TEXT_FILE >> 20) + " MB at most)";
+        return false;
+    }
+    bytes.data.reset(new (std::nothrow) char[static_cast<std::size_t>(total) + 1]);
+    if (!bytes.data) {
+        error = TooLargeText(shown, total);
+        return false;
+    }
+    std::size_t held = 0;
+    while (held < total) {
+        auto wanted = static_cast<uint32_t>(std::min<unsigned long long>(total - held, 1u << 24));
+        uint32_t got = 0;
+        if (!calls.read(file.file, bytes.data.get() + held, wanted, got, code)) {
+            error = WithError("cannot read", shown, code);
+            return false;
+        }
+        if (got == 0)
+            break;  // it shrank while read: what is there
+        held += got;
+    }
+    bytes.size = held;
+    return true;
+}
+
 bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text, std::string& error)
 {
     const std::string shown = EntryNameText(path);
     FileBytes bytes;
-    if (!ReadWholeFile(path, shown, bytes, error))
+    if (!ReadWholeFile(PlatformTextFileCalls(), path, shown, bytes, error))
         return false;
     Reading reading = ChooseReading(bytes, encoding);
     if (reading.found == Found::Ansi) {

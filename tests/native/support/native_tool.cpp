@@ -4,8 +4,10 @@
 #include "memory_file.h"
 #include "memory_listing.h"
 #include "tool_platform.h"
+#include "write_text_file.h"
 #include "trigger_write_plan.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::string& NativeOutput()
@@ -67,6 +69,8 @@ std::wstring FullPath(const wchar_t* path)
         rest.remove_prefix(2);
     if (rest == L".")
         rest = L"";
+    if (rest.substr(0, 3) == L"nul")  // a device, whatever follows
+        return L"\\\\.\\nul";
     return L"C:\\hub\\" + std::wstring(rest);
 }
 
@@ -128,17 +132,57 @@ std::size_t WideFromUtf8(std::string_view utf8, wchar_t* out, std::size_t size)
     return made;
 }
 
-bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error)
+namespace {
+
+// A file of MemoryFolder() being read: what is left of it.
+struct MemoryTextFile {
+    std::string_view rest;
+    bool device;
+};
+MemoryTextFile openText;  // trigtool reads one text file at a time
+
+void* OpenText(const wchar_t* path, uint32_t& error)
 {
     auto found = MemoryFolder().find(Latin1(path));
     if (found == MemoryFolder().end()) {
-        error = "cannot open " + shown + " (error 2)";
-        return false;
+        error = 2;  // ERROR_FILE_NOT_FOUND
+        return nullptr;
     }
-    bytes.size = found->second.size();
-    bytes.data.reset(new char[bytes.size + 1]);
-    std::memcpy(bytes.data.get(), found->second.data(), bytes.size);
+    openText = {found->second, Latin1(path).rfind("nul", 0) == 0};
+    return &openText;
+}
+
+bool OnDisk(void* file)
+{
+    return !static_cast<MemoryTextFile*>(file)->device;
+}
+
+bool SizeOf(void* file, unsigned long long& size, uint32_t&)
+{
+    size = static_cast<MemoryTextFile*>(file)->rest.size();
     return true;
+}
+
+bool ReadSome(void* opened, char* buffer, uint32_t wanted, uint32_t& got, uint32_t&)
+{
+    MemoryTextFile& file = *static_cast<MemoryTextFile*>(opened);
+    got = static_cast<uint32_t>(std::min<std::size_t>(wanted, file.rest.size()));
+    std::memcpy(buffer, file.rest.data(), got);
+    file.rest.remove_prefix(got);
+    return true;
+}
+
+void CloseText(void* file)
+{
+    *static_cast<MemoryTextFile*>(file) = MemoryTextFile{};
+}
+
+}  // namespace
+
+const TextFileCalls& PlatformTextFileCalls()
+{
+    static constexpr TextFileCalls calls{OpenText, OnDisk, SizeOf, ReadSome, CloseText};
+    return calls;
 }
 
 WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body)

@@ -40,6 +40,7 @@ protected:
         MemoryListings()[L".\\"].entries = {{L"Plugins", L"", 0x10}};
         MemoryListings()[FOLDER].entries = {{L"rules.trig"}};
         MemoryFolder()[IN + "rules.trig"] = TriggerFileBytes("rules", "Shows the rules", "", "Be nice.");
+        MemoryFolder()["nul.txt"] = "";
     }
     void TearDown() override { ClearMemoryListings(); }
 };
@@ -72,6 +73,14 @@ TEST_F(NativeTrigtool, EachCommandLineGivesItsExitCodeAndTellsWhy)
          {L"write", L"x.trig", L"--name", L"x", L"--description", L"d"},
          TOOL_USAGE,
          "one of --text and --text-file"},
+        {"a text file not there",
+         {L"write", L"x.trig", L"--name", L"x", L"--description", L"d", L"--text-file", L"missing.txt"},
+         TOOL_REFUSED,
+         "cannot open missing.txt (error 2)"},
+        {"a device for a text file",
+         {L"write", L"x.trig", L"--name", L"x", L"--description", L"d", L"--text-file", L"nul.txt"},
+         TOOL_REFUSED,
+         "nul.txt is the device NUL, not a file"},
         {"write a character the code page lacks",
          {L"write", L"x.trig", L"--name", L"x", L"--description", L"d", L"--text", L"a\u0436"},
          TOOL_REFUSED,
