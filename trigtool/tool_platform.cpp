@@ -79,8 +79,12 @@ namespace {
 void* OpenTextFile(const wchar_t* path, uint32_t& error)
 {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return nullptr;
+    }
+    error = 0;
+    return file;
 }
 
 bool OnDisk(void* file)
