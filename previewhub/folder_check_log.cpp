@@ -1,4 +1,4 @@
-#include "skipped_triggers.h"
+#include "folder_check_log.h"
 
 #include "ansi_text.h"
 #include "trigger_folder_check.h"
