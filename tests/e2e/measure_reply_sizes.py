@@ -159,13 +159,13 @@ class QtClient:
 
     def clipboard(self, timeout):
         """The clipboard's text as another program reads it; None when the owner does not answer in time."""
-        probe = ("import tkinter\nr = tkinter.Tk()\nr.withdraw()\n"
-                 "try:\n    t = r.clipboard_get()\nexcept tkinter.TclError:\n    t = ''\n"
-                 "import sys\nsys.stdout.buffer.write(t.encode('utf-8', 'surrogatepass'))\n")
         try:
-            result = subprocess.run([sys.executable, "-c", probe], env=dict(os.environ, DISPLAY=self.display_name),
-                                    capture_output=True, timeout=timeout)
+            result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-clipboard"],
+                                    env=dict(os.environ, DISPLAY=self.display_name), capture_output=True,
+                                    timeout=timeout)
         except subprocess.TimeoutExpired:
+            return None
+        if result.returncode != 0:
             return None
         return result.stdout.decode("utf-8", "replace")
 
@@ -247,8 +247,83 @@ def measure_qt_size(args, client, hub, size):
     return results
 
 
+def read_clipboard():
+    """Writes the X clipboard's text (UTF8_STRING) to standard output, also a
+    large one, which its owner hands over in pieces (INCR); 1 when there is none."""
+    import ctypes
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [ctypes.c_uint] + \
+        [ctypes.c_ulong] * 2
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XPending.argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                     ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        return 1
+    window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
+    property_change_mask = 1 << 22
+    x.XSelectInput(display, window, property_change_mask)
+    clipboard, utf8, incr = (x.XInternAtom(display, name, 0) for name in (b"CLIPBOARD", b"UTF8_STRING", b"INCR"))
+    target = x.XInternAtom(display, b"MEASURE_REPLY_SIZES", 0)
+    x.XConvertSelection(display, clipboard, utf8, target, window, 0)
+    x.XFlush(display)
+    event = (ctypes.c_ulong * 24)()  # an XEvent; the fields read are longs after the int type
+
+    def next_event():
+        while not x.XPending(display):
+            time.sleep(0.005)
+        x.XNextEvent(display, event)
+        return ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0]
+
+    def take_property():
+        kind, form, count, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+            ctypes.c_void_p()
+        x.XGetWindowProperty(display, window, target, 0, 1 << 28, 1, 0, ctypes.byref(kind), ctypes.byref(form),
+                             ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
+        size = count.value * (form.value // 8 if form.value != 32 else ctypes.sizeof(ctypes.c_long))
+        chunk = ctypes.string_at(data, size) if data.value else b""
+        if data.value:
+            x.XFree(data)
+        return kind.value, chunk
+
+    selection_notify, property_notify = 31, 28
+    while next_event() != selection_notify:
+        pass
+    if event[7] == 0:  # XSelectionEvent's property: none, no text to give
+        return 1
+    kind, text = take_property()
+    if kind == incr:
+        text = b""
+        while True:
+            if next_event() != property_notify or event[5] != target or ctypes.cast(
+                    ctypes.byref(event, 7 * 8), ctypes.POINTER(ctypes.c_int))[0] != 0:
+                continue  # not a new piece of ours
+            _, chunk = take_property()
+            if not chunk:
+                break
+            text += chunk
+    sys.stdout.buffer.write(text)
+    return 0
+
+
 def main():
     global LINE
+    if sys.argv[1:] == ["--read-clipboard"]:
+        return read_clipboard()
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--hub", required=True)
     parser.add_argument("--plugin", required=True)
