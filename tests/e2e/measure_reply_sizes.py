@@ -25,6 +25,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (BOT, Failure, Hub, check, read_files, stop_process, wait_for, windows_path,  # noqa: E402
                          write_client_settings)
