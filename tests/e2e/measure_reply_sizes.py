@@ -101,6 +101,7 @@ def measure_daemon(args, work, hub, hub_url, sizes):
                  lambda: BOT in str(client.try_call("hub.getusers", huburl=hub_url) or ""), 30)
         for size in sizes:
             marker = "BEGIN-%d" % size
+            asked = time.monotonic()
             client.call("hub.say", huburl=hub_url, message="!r%d" % size)
             line = wait_for("main chat", lambda: next((l for l in client.fetch_chat(hub_url) if marker in l), None),
                             args.wait, fail=False)
@@ -108,9 +109,11 @@ def measure_daemon(args, work, hub, hub_url, sizes):
             if line is not None and ("END-%d" % size) not in line:
                 time.sleep(2)
                 line = next((l for l in client.fetch_chat(hub_url) if marker in l), line)
-            results.append(("eiskaltdcpp-daemon", "main chat", size, judge(line, size)))
+            results.append(("eiskaltdcpp-daemon", "main chat", size,
+                            "%s (%.0f s)" % (judge(line, size), time.monotonic() - asked)))
             print(*results[-1], flush=True)
 
+            asked = time.monotonic()
             client.call("hub.pm", huburl=hub_url, nick=BOT, message="!r%d" % size)
 
             def logged():
@@ -123,7 +126,8 @@ def measure_daemon(args, work, hub, hub_url, sizes):
             if shown is None:
                 shown = next((d.decode("cp1252", "replace") for d in client.logs("PM/**/*.log").values()
                               if marker.encode() in d), None)
-            results.append(("eiskaltdcpp-daemon", "private message", size, judge(shown, size)))
+            results.append(("eiskaltdcpp-daemon", "private message", size,
+                            "%s (%.0f s)" % (judge(shown, size), time.monotonic() - asked)))
             print(*results[-1], flush=True)
     finally:
         client.stop()
@@ -225,13 +229,16 @@ def measure_qt_size(args, client, hub, size):
     def in_log(pattern):
         return lambda: any(ended in b for b in read_files(os.path.join(client.logs, pattern)).values())
 
-    click(client, HUB_ENTRY)
-    click(client, HUB_INPUT)
-    client.xdotool("type", "!r%d" % size)
-    client.xdotool("key", "Return")
-    verdict, took = shown_whole(args, client, HUB_VIEW, size, in_log("CHAT/**/*.log"))
-    results.append(("eiskaltdcpp-qt", "main chat", size, "%s (%.0f s)" % (verdict, took)))
-    print(*results[-1], flush=True)
+    if "main" in args.places:
+        click(client, HUB_ENTRY)
+        click(client, HUB_INPUT)
+        client.xdotool("type", "!r%d" % size)
+        client.xdotool("key", "Return")
+        verdict, took = shown_whole(args, client, HUB_VIEW, size, in_log("CHAT/**/*.log"))
+        results.append(("eiskaltdcpp-qt", "main chat", size, "%s (%.0f s)" % (verdict, took)))
+        print(*results[-1], flush=True)
+    if "private" not in args.places:
+        return results
 
     if not client.pm_open:
         click(client, BOT_IN_USERS, "3")
@@ -333,6 +340,7 @@ def main():
     parser.add_argument("--clients", default="daemon,qt")
     parser.add_argument("--sizes", default=",".join(str(s) for s in SIZES))
     parser.add_argument("--wait", type=float, default=30)
+    parser.add_argument("--places", default="main,private", help="qt: main chat, private message or both")
     parser.add_argument("--line", type=int, default=64, help="bytes of each line with its CR LF")
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
