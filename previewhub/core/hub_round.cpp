@@ -71,6 +71,9 @@ void EndRound(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed
         CheckProgress(hub, client, now);
     }
     CloseMarked(hub, now, closed);
+    // What was held for its interval goes first in the next round's work.
+    StartNextRound(hub);
+    ReleaseHeldChanges(hub, now);
 }
 
 void CloseEveryClient(HubState& hub, std::vector<ConnectionHandle>& closed)
