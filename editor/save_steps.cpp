@@ -63,8 +63,11 @@ const SaveMessage* RefuseMissingCharacter(const SaveMessage& refusal, std::wstri
 {
     plan.refusalText = refusal.text;
     std::size_t at = FirstCharacterWithoutEightBitSpelling(typed);
-    if (at < typed.size())
-        plan.refusalText += "\n" + MissingCharacterText(MissingCharacterAt(typed, at)) + ".";
+    if (at < typed.size()) {
+        plan.refusalText += '\n';
+        plan.refusalText += MissingCharacterText(MissingCharacterAt(typed, at));
+        plan.refusalText += '.';
+    }
     return &refusal;
 }
 

@@ -18,7 +18,8 @@ struct Field {
     int id;
     const char* refusal;
 };
-const Field FIELDS[] = {  // the refusals' first sentences
+const Field FIELDS[] = {
+    // the refusals' first sentences
     {IDC_TRIGGER_NAME, "Name field has characters this code page doesn't have!"},
     {IDC_DESCRIPTION, "Description field has characters this code page doesn't have!"},
     {IDC_USER_COMMAND_TITLE, "User command title field has characters this code page doesn't have!"},
@@ -57,11 +58,11 @@ TEST_F(EditorCodePage, ACharacterTheCodePageLacksRefusesTheSaveAndWritesNothing)
     ASSERT_TRUE(ReadBytesFromFile("rules.trig", oldBytes));
 
     for (const Field& field : FIELDS) {
-        for (const auto& [character, codePoint] : {std::pair{L"\u03c9", "U+03C9"}, std::pair{L"\u0142", "U+0142"},
-                                                   std::pair{L"\u4e2d", "U+4E2D"}}) {
+        for (const auto& [character, codePoint] :
+             {std::pair{L"\u03c9", "U+03C9"}, std::pair{L"\u0142", "U+0142"}, std::pair{L"\u4e2d", "U+4E2D"}}) {
             for (bool paste : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "field " << field.id << ", " << codePoint
-                                                << (paste ? ", pasted" : ", typed"));
+                SCOPED_TRACE(testing::Message()
+                             << "field " << field.id << ", " << codePoint << (paste ? ", pasted" : ", typed"));
                 ASSERT_TRUE(FillForm(editor.form, RULES));
                 ASSERT_TRUE(AddToField(editor.form, field.id, character, paste));
                 std::wstring held = WideFieldText(editor.form, field.id);
@@ -146,9 +147,9 @@ TEST_F(EditorCodePage, TheTextsRefusalNamesTheFirstMissingCharacterAndItsLine)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(SetWideFieldText(editor.form, IDC_TRIGGER_TEXT, L""));
         ASSERT_TRUE(PasteIntoField(editor.form, IDC_TRIGGER_TEXT, c.text, c.text.size()));
-        EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE),
-                  Messages{Refusal("Trigger text field has characters this code page doesn't have!", c.line,
-                                   c.codePoint)});
+        EXPECT_EQ(
+            ClickAndAnswer(editor, IDC_SAVE),
+            Messages{Refusal("Trigger text field has characters this code page doesn't have!", c.line, c.codePoint)});
         EXPECT_EQ(ListDirectory("."), "") << "no file made";
     }
 }
