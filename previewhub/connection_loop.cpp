@@ -6,6 +6,7 @@
 #include "start_up_failures.h"
 #include "hub_stats.h"
 #include "nmdc_session.h"
+#include "output_writing.h"
 #include "queue_bounds.h"
 #include "socket_owner.h"
 #include "stop_request.h"
@@ -115,37 +116,17 @@ void ReadFromClient(HubState& hub, Client& client, uint32_t now)
     TakeInput(hub, client, std::string_view(buffer, static_cast<std::size_t>(got)), now);
 }
 
-// Small pieces (a shared help list asked for many times, chat lines) go
-// out gathered, one send() for up to this many bytes.
-constexpr std::size_t SEND_SIZE = 64 * 1024;
-
-// What one client is sent at most in a round: however much waits for it,
-// the others are served between. It is not larger when the client is
-// alone: a socket handed megabytes at once holds them in its kernel, and a
-// client that reads slowly would seem to take nothing for seconds.
-constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
-
 void WriteToClient(Client& client, std::vector<char>& gathered)
 {
-    std::size_t sentThisRound = 0;
-    while (client.outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
-        std::string_view next = NextOutput(client.outbox.queue);
-        if (next.size() < SEND_SIZE)
-            next =
-                std::string_view(gathered.data(), GatherOutput(client.outbox.queue, gathered.data(), gathered.size()));
-        else
-            next = next.substr(0, SEND_SIZE);
-        const int sent = send(SocketOf(client), next.data(), static_cast<int>(next.size()), 0);
-        if (sent == SOCKET_ERROR) {
-            if (WSAGetLastError() != WSAEWOULDBLOCK)
-                MarkForClosing(client, "connection failed while sending");
-            return;
-        }
-        TakeWritten(client.outbox, static_cast<std::size_t>(sent));
-        sentThisRound += static_cast<std::size_t>(sent);
-        if (static_cast<std::size_t>(sent) < next.size())
-            return;  // its kernel holds no more for now
-    }
+    const SOCKET socket = SocketOf(client);
+    const bool written = WriteShareOfRound(client.outbox, gathered, [socket](std::string_view bytes) {
+        const int sent = send(socket, bytes.data(), static_cast<int>(bytes.size()), 0);
+        if (sent == SOCKET_ERROR)
+            return SendOutcome{0, WSAGetLastError() != WSAEWOULDBLOCK};
+        return SendOutcome{static_cast<std::size_t>(sent), false};
+    });
+    if (!written)
+        MarkForClosing(client, "connection failed while sending");
 }
 
 // Where the sockets of the clients closed this round are closed.

@@ -5,6 +5,7 @@
 #include "hub_round.h"
 #include "lock_key.h"
 #include "nmdc_session.h"
+#include "output_writing.h"
 #include "queue_bounds.h"
 
 #include <gtest/gtest.h>
@@ -705,6 +706,52 @@ TEST(PreviewHubPace, AReplyThatNeverFitsIsRefusedWithoutRunningItsCommandAgain)
         EXPECT_EQ(hugeRuns, 2) << "registered again: run again";
     }
     EXPECT_TRUE(RemoveCommand(hub.registrations, id));
+}
+
+// However much waits for a client, a round sends it SHARE_OF_A_ROUND bytes
+// at most, in sends of SEND_SIZE at most, in order; a socket that takes less
+// holds no more this round; a failed send is told.
+TEST(PreviewHubOutput, ARoundSendsAClientItsShareAtMost)
+{
+    struct Case {
+        const char* what;
+        std::size_t takes;  // per send
+        bool fails;
+        std::size_t sent;
+        std::size_t sends;
+    };
+    const Case cases[] = {
+        {"a socket that takes everything", ~std::size_t{0}, false, SHARE_OF_A_ROUND, SHARE_OF_A_ROUND / SEND_SIZE},
+        {"a socket that takes a little", 1000, false, 1000, 1},
+        {"a failed connection", 0, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        Session s(hub);
+        Client& reader = LoggedIn(s, 1, "reader");
+        Take(reader);
+        std::string waiting;
+        for (int i = 0; waiting.size() < 4 * SHARE_OF_A_ROUND; ++i)
+            waiting += "<Bot> line " + std::to_string(i) + "|";
+        ASSERT_EQ(QueueToClient(hub, reader, waiting, s.now), QueueResult::Queued);
+        std::vector<char> gathered(SEND_SIZE);
+        const uint64_t takenBefore = reader.outbox.bytesWritten;
+        std::string sent;
+        std::size_t sends = 0;
+        const bool written = WriteShareOfRound(reader.outbox, gathered, [&](std::string_view bytes) {
+            ++sends;
+            EXPECT_LE(bytes.size(), SEND_SIZE) << c.what;
+            const std::size_t taken = std::min(bytes.size(), c.takes);
+            sent.append(bytes.substr(0, c.fails ? 0 : taken));
+            return SendOutcome{c.fails ? 0 : taken, c.fails};
+        });
+        EXPECT_EQ(written, !c.fails) << c.what;
+        EXPECT_EQ(sent.size(), c.sent) << c.what;
+        EXPECT_EQ(sends, c.sends) << c.what;
+        EXPECT_EQ(sent, waiting.substr(0, sent.size())) << c.what << ": in order";
+        EXPECT_EQ(reader.outbox.queue.bytes, waiting.size() - sent.size()) << c.what;
+        EXPECT_EQ(reader.outbox.bytesWritten - takenBefore, sent.size()) << c.what << ": counted as taken";
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "lock_key.h"
 #include "nmdc_session.h"
 #include "output_queue.h"
+#include "output_writing.h"
 #include "queue_bounds.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -37,11 +38,8 @@
 
 namespace {
 
-// What one read takes, one send gathers and one client is sent at most in
-// a round, as the connection loop's.
+// What one read takes, as the connection loop's.
 constexpr std::size_t READ_SIZE = 16384;
-constexpr std::size_t SEND_SIZE = 64 * 1024;
-constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
 
 struct FakeConnection {
     bool open = true;
@@ -424,26 +422,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     continue;
                 FakeConnection& connection = network.at(client->connection);
                 FUZZ_CHECK(connection.open);
-                // As the loop writes: small pieces gathered into one send,
-                // a share of the round at most; a socket that takes less
-                // than it is given holds no more for now.
+                // As the loop writes; a socket that takes less than it is
+                // given holds no more for now.
                 std::size_t room = connection.hungUp ? 0 : connection.takes;
-                std::size_t sentThisRound = 0;
-                while (client->outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
-                    std::string_view next = NextOutput(client->outbox.queue);
-                    if (next.size() < SEND_SIZE)
-                        next = std::string_view(gathered.data(),
-                                                GatherOutput(client->outbox.queue, gathered.data(), gathered.size()));
-                    else
-                        next = next.substr(0, SEND_SIZE);
-                    const std::size_t sent = std::min(next.size(), room);
-                    connection.fromHub.append(next.substr(0, sent));
-                    TakeWritten(client->outbox, sent);
-                    room -= sent;
-                    sentThisRound += sent;
-                    if (sent < next.size())
-                        break;
-                }
+                WriteShareOfRound(client->outbox, gathered, [&](std::string_view bytes) {
+                    const std::size_t taken = std::min(bytes.size(), room);
+                    const AllocationFailurePause harnessWork;
+                    connection.fromHub.append(bytes.substr(0, taken));
+                    room -= taken;
+                    return SendOutcome{taken, false};
+                });
             }
         } catch (const std::bad_alloc&) {
         }
