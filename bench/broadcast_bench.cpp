@@ -150,8 +150,9 @@ double Broadcast(BroadcastSide& side, int lines)
 
 bool BenchSize(int listeners, int lines, int repetitions, std::vector<BenchRow>& rows)
 {
+    // The hub's folder, with the plug-in's (empty) trigger folder.
     ScratchDirectory scratch;
-    if (!scratch.Created())
+    if (!scratch.Created() || !MakeDirectory("Plugins") || !MakeDirectory("Plugins\\Lumbrels"))
         return false;
     std::printf("# broadcast, %d listening clients ...\n", listeners);
     std::fflush(stdout);
