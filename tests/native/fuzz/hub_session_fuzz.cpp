@@ -72,10 +72,22 @@ Client* ClientOf(HubState& hub, ConnectionHandle connection)
 }
 
 // What a client sends next, chosen by the input.
-std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHandle connection, const std::string& nick)
+std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHandle connection,
+                        const std::map<ConnectionHandle, std::string>& nicks)
 {
     Client* client = ClientOf(hub, connection);
-    switch (input.ConsumeIntegralInRange<int>(0, 11)) {
+    const std::string& nick = nicks.at(connection);
+    switch (input.ConsumeIntegralInRange<int>(0, 12)) {
+    case 12: {
+        // A private message to another connection's nick (its own when it
+        // is alone).
+        auto other = nicks.begin();
+        std::advance(other, input.ConsumeIntegralInRange<std::size_t>(0, nicks.size() - 1));
+        if (other->first == connection && nicks.size() > 1)
+            other = std::next(other) == nicks.end() ? nicks.begin() : std::next(other);
+        return "$To: " + other->second + " From: " + nick + " $<" + nick + "> " + input.ConsumeRandomLengthString(20) +
+               "|";
+    }
     case 0:
         return client ? "$Key " + KeyFromLock(client->lock) + "|" : "$Key x|";
     case 1:
@@ -370,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!connection.open)
                 continue;
             if (what == 1 || what == 2) {
-                const std::string message = NextMessage(input, hub, it->first, nicks[it->first]);
+                const std::string message = NextMessage(input, hub, it->first, nicks);
                 connection.toHub += message;
                 connection.sent += message;
             } else if (what == 3)
