@@ -754,4 +754,28 @@ TEST(PreviewHubOutput, ARoundSendsAClientItsShareAtMost)
     }
 }
 
+// Chat lines a client pipelines are relayed together, and what it sends
+// between them is handled in its place: everyone gets every line, in order,
+// and the sender's own answers come between the lines they came between.
+TEST(PreviewHubPace, ChatLinesRelayedTogetherKeepTheirOrder)
+{
+    HubState hub;
+    Session s(hub);
+    Client& alice = LoggedIn(s, 1, "alice");
+    Client& bob = LoggedIn(s, 2, "bob");
+    Take(alice);
+    Take(bob);
+    BeginRound(hub, 1);
+    TakeInput(hub, alice, "<alice> one|<alice> two|<alice> !help|<alice> three|$GetNickList|<alice> four|", s.now);
+    EXPECT_EQ(Take(bob), "<alice> one|<alice> two|<alice> three|<alice> four|");
+    const std::string own = Take(alice);
+    const std::size_t two = own.find("<alice> two|");
+    const std::size_t help = own.find("<Bot> No commands are registered.|");
+    const std::size_t three = own.find("<alice> three|");
+    const std::size_t list = own.find("$NickList ");
+    const std::size_t four = own.find("<alice> four|");
+    EXPECT_TRUE(own.starts_with("<alice> one|<alice> two|")) << own;
+    EXPECT_TRUE(two < help && help < three && three < list && list < four && four != std::string::npos) << own;
+}
+
 }  // namespace
