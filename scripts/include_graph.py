@@ -10,7 +10,9 @@ program's internals are the files directly in it.
 
 With --check it prints only what is wrong and fails (exit 1) when a program's folder is on another
 folder's include path, when one folder includes from another program's
-folder, or when the folders include each other in a circle.
+folder, when the folders include each other in a circle, or when a plain
+folder (one named core/) reaches a Windows or Winsock header, itself or
+through the headers it includes.
 
     python3 scripts/include_graph.py [--check] [BUILD_DIR]
 """
@@ -26,6 +28,15 @@ PRODUCT_FOLDERS = ["common", "triggerfile", "triggerfolder", "plugin", "editor",
 PROGRAM_FOLDERS = {"plugin", "editor", "trigtool", "previewhub"}
 
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.MULTILINE)
+# The platform's headers, which a plain folder keeps out.
+PLATFORM_HEADER = re.compile(r"^(windows|win[a-z0-9]*|ws2[a-z0-9]*|mswsock|psapi|shl[a-z]*|commctrl|commdlg|tlhelp32)\.h$",
+                             re.IGNORECASE)
+
+
+def is_plain(node):
+    """Whether the folder holds plain code: a core/ folder of the product."""
+    return "core" in node.split("/")
 
 
 def include_folders(entry):
@@ -64,8 +75,9 @@ def program_internals(node):
     return node if node in PROGRAM_FOLDERS else None
 
 
-def follow(source, search_path, source_root, edges):
-    """Adds an edge for every quoted include reachable from source."""
+def follow(source, search_path, source_root, edges, platform):
+    """Adds an edge for every quoted include reachable from source, and to
+    platform each platform header it reaches (header -> the file including it)."""
     seen = set()
     pending = [source]
     while pending:
@@ -74,7 +86,11 @@ def follow(source, search_path, source_root, edges):
             continue
         seen.add(current)
         with open(current, encoding="utf-8", errors="replace") as text:
-            names = INCLUDE_LINE.findall(text.read())
+            content = text.read()
+        names = INCLUDE_LINE.findall(content)
+        for name in SYSTEM_INCLUDE_LINE.findall(content):
+            if PLATFORM_HEADER.match(os.path.basename(name)):
+                platform.setdefault(name, os.path.relpath(current, source_root).replace(os.sep, "/"))
         for name in names:
             for folder in [os.path.dirname(current)] + search_path:
                 candidate = os.path.normpath(os.path.join(folder, name))
@@ -123,6 +139,7 @@ def main(arguments):
 
     edges = {}
     reach = {}
+    plain_faults = set()
     for entry in entries:
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         origin = node_of(source, source_root)
@@ -136,10 +153,15 @@ def main(arguments):
             inside = inside.replace(os.sep, "/")
             if inside != origin:
                 reach.setdefault(origin, set()).add(inside)
-        follow(source, search_path, source_root, edges)
+        platform = {}
+        follow(source, search_path, source_root, edges, platform)
+        if is_plain(origin):
+            for header, includer in sorted(platform.items()):
+                plain_faults.add(f"{origin} is plain code, yet {os.path.relpath(source, source_root)} reaches "
+                                 f"<{header}> (in {includer})")
 
     show = print if not check else (lambda *_: None)
-    faults = []
+    faults = sorted(plain_faults)
     show("folder -> folders it includes from (the headers)")
     for origin in sorted(set(edges) | set(reach)):
         for target, headers in sorted(edges.get(origin, {}).items()):
@@ -158,6 +180,9 @@ def main(arguments):
     if circle:
         faults.append("the folders include each other in a circle: " + " -> ".join(circle))
     show("circle: " + (" -> ".join(circle) if circle else "none"))
+    plain = sorted(node for node in set(edges) | set(reach) if is_plain(node))
+    show("plain folders (no Windows or Winsock header reached): " + (" ".join(plain) if plain else "none") +
+         (", except as told below" if plain_faults else ""))
 
     for fault in faults:
         print("FAULT: " + fault)
