@@ -36,8 +36,8 @@ SOCKET SocketOf(const Client& client)
 // slot, so this is all it is sent.
 void TurnAwayFull(const HubState& hub, SOCKET socket, const std::string& address)
 {
-    HubLog("refused a connection from %s: the hub is full (%u clients are the most it serves)", address.c_str(),
-           static_cast<unsigned>(hub.options.maxClients));
+    HubLog(hub.log, "refused a connection from %s: the hub is full (%u clients are the most it serves)",
+           address.c_str(), static_cast<unsigned>(hub.options.maxClients));
     const std::string text = BotChat(hub, "This hub is full: " + std::to_string(hub.options.maxClients) +
                                               " clients are the most it serves. Try again later.") +
                              "$HubIsFull|";
@@ -62,8 +62,8 @@ bool AcceptClient(HubState& hub, SOCKET listener, uint32_t now)
     // A blocking socket would stall every client at its first full buffer.
     u_long nonBlocking = 1;
     if (ioctlsocket(accepted.socket, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
-        HubLog("refused a connection from %s: its socket could not be made non-blocking (error %d)", address.c_str(),
-               WSAGetLastError());
+        HubLog(hub.log, "refused a connection from %s: its socket could not be made non-blocking (error %d)",
+               address.c_str(), WSAGetLastError());
         return true;
     }
     if (hub.clients.size() >= hub.options.maxClients) {
@@ -106,10 +106,11 @@ constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
 void WriteToClient(Client& client, std::vector<char>& gathered)
 {
     std::size_t sentThisRound = 0;
-    while (client.outbox.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
-        std::string_view next = NextOutput(client.outbox);
+    while (client.outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
+        std::string_view next = NextOutput(client.outbox.queue);
         if (next.size() < SEND_SIZE)
-            next = std::string_view(gathered.data(), GatherOutput(client.outbox, gathered.data(), gathered.size()));
+            next =
+                std::string_view(gathered.data(), GatherOutput(client.outbox.queue, gathered.data(), gathered.size()));
         else
             next = next.substr(0, SEND_SIZE);
         const int sent = send(SocketOf(client), next.data(), static_cast<int>(next.size()), 0);
@@ -118,8 +119,7 @@ void WriteToClient(Client& client, std::vector<char>& gathered)
                 MarkForClosing(client, "connection failed while sending");
             return;
         }
-        TakeOutput(client.outbox, static_cast<std::size_t>(sent));
-        client.bytesWritten += static_cast<uint64_t>(sent);
+        TakeWritten(client.outbox, static_cast<std::size_t>(sent));
         sentThisRound += static_cast<std::size_t>(sent);
         if (static_cast<std::size_t>(sent) < next.size())
             return;  // its kernel holds no more for now
@@ -151,7 +151,7 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
         Client& client = *hub.clients[i];
         if (IsLeaving(client) || IsBehind(hub, client))
             continue;
-        if (client.messagesWaiting)
+        if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
         else if (FD_ISSET(SocketOf(client), &readable) && RoomToRead(hub, READ_SIZE))
             ReadFromClient(hub, client, now);
@@ -160,48 +160,48 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
     // takes more, so one that does not read costs the round nothing; bytes
     // queued this round go out at once.
     for (auto& client : hub.clients)
-        if (client->closeReason.empty() && client->outbox.bytes > 0 &&
-            (!client->waitsToWrite || FD_ISSET(SocketOf(*client), &writable)))
+        if (client->closing.reason.empty() && client->outbox.queue.bytes > 0 &&
+            (!client->outbox.waitsToWrite || FD_ISSET(SocketOf(*client), &writable)))
             WriteToClient(*client, gathered);
 }
 
 }  // namespace
 
-SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPort)
+SOCKET OpenListener(const HubLogSink& log, const std::string& address, uint16_t port, uint16_t& boundPort)
 {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
-        HubLog("\"%s\" is not an IPv4 address", address.c_str());
+        HubLog(log, "\"%s\" is not an IPv4 address", address.c_str());
         return INVALID_SOCKET;
     }
     SocketOwner listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (listener.socket == INVALID_SOCKET) {
-        HubLog("could not create a socket (error %d)", WSAGetLastError());
+        HubLog(log, "could not create a socket (error %d)", WSAGetLastError());
         return INVALID_SOCKET;
     }
     // Another program on the same port must make us fail, not share it.
     BOOL exclusive = TRUE;
     if (setsockopt(listener.socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
                    sizeof exclusive) == SOCKET_ERROR) {
-        HubLog("could not keep %s:%u to this hub alone (error %d)", address.c_str(), port, WSAGetLastError());
+        HubLog(log, "could not keep %s:%u to this hub alone (error %d)", address.c_str(), port, WSAGetLastError());
         return INVALID_SOCKET;
     }
     if (bind(listener.socket, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR ||
         listen(listener.socket, SOMAXCONN) == SOCKET_ERROR) {
-        HubLog("%s", ListenFailure(address, port, WSAGetLastError()).c_str());
+        HubLog(log, "%s", ListenFailure(address, port, WSAGetLastError()).c_str());
         return INVALID_SOCKET;
     }
     sockaddr_in bound{};
     int boundSize = sizeof bound;
     if (getsockname(listener.socket, reinterpret_cast<sockaddr*>(&bound), &boundSize) == SOCKET_ERROR) {
-        HubLog("could not learn the port listened on (error %d)", WSAGetLastError());
+        HubLog(log, "could not learn the port listened on (error %d)", WSAGetLastError());
         return INVALID_SOCKET;
     }
     u_long nonBlocking = 1;
     if (ioctlsocket(listener.socket, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
-        HubLog("could not make the listening socket non-blocking (error %d)", WSAGetLastError());
+        HubLog(log, "could not make the listening socket non-blocking (error %d)", WSAGetLastError());
         return INVALID_SOCKET;
     }
     boundPort = ntohs(bound.sin_port);
@@ -224,16 +224,16 @@ void ServeClients(HubState& hub, SOCKET listener)
         timeval wait{0, 200 * 1000};
         for (auto& client : hub.clients) {
             const bool held = IsLeaving(*client) || IsBehind(hub, *client);
-            if (!held && client->messagesWaiting)
+            if (!held && client->inbox.messagesWaiting)
                 wait.tv_usec = 0;
             else if (!held)
                 FD_SET(SocketOf(*client), &readable);
-            client->waitsToWrite = client->outbox.bytes > 0;
-            if (client->waitsToWrite)
+            client->outbox.waitsToWrite = client->outbox.queue.bytes > 0;
+            if (client->outbox.waitsToWrite)
                 FD_SET(SocketOf(*client), &writable);
         }
         if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {
-            HubLog("select failed (error %d)", WSAGetLastError());
+            HubLog(hub.log, "select failed (error %d)", WSAGetLastError());
             Sleep(100);
             continue;
         }
@@ -241,12 +241,12 @@ void ServeClients(HubState& hub, SOCKET listener)
         try {
             ServeRound(hub, listener, readable, writable, now, gathered);
         } catch (const std::bad_alloc&) {
-            HubLog("the hub ran out of memory in a round; it goes on with the next");
+            HubLog(hub.log, "the hub ran out of memory in a round; it goes on with the next");
         }
         try {
             EndRound(hub, now, closed);
         } catch (const std::bad_alloc&) {
-            HubLog("the hub ran out of memory closing clients; it goes on with the next round");
+            HubLog(hub.log, "the hub ran out of memory closing clients; it goes on with the next round");
         }
         CloseConnections(closed);
         if (TakeStatsRequest())

@@ -12,7 +12,7 @@
 
 // A listening socket on address:port (port 0: any free port, reported in
 // boundPort), or INVALID_SOCKET after logging why not.
-SOCKET OpenListener(const std::string& address, uint16_t port, uint16_t& boundPort);
+SOCKET OpenListener(const HubLogSink& log, const std::string& address, uint16_t port, uint16_t& boundPort);
 
 // Accepts and serves clients until a stop is requested.
 void ServeClients(HubState& hub, SOCKET listener);

@@ -11,10 +11,20 @@
 #include <exception>
 #include <string_view>
 
+namespace {
+
+HubState* servedHub = nullptr;
+
+}  // namespace
+
+void ServeHostFunctions(HubState& hub)
+{
+    servedHub = &hub;
+}
+
 HubState& Hub()
 {
-    static HubState state;
-    return state;
+    return *servedHub;
 }
 
 namespace {
@@ -26,7 +36,7 @@ int32_t Guarded(const char* function, int32_t failure, Body body)
     try {
         return body();
     } catch (const std::exception& e) {
-        HubLog("%s failed: %s", function, e.what());
+        HubLog(Hub().log, "%s failed: %s", function, e.what());
         return failure;
     }
 }
@@ -36,7 +46,7 @@ int32_t __stdcall HostRegisterCommand(const char* word, TriggerCommandHandler ha
     return Guarded("RegisterCommand", NO_REGISTRATION, [&] {
         int32_t id = word ? AddCommand(Hub().registrations, word, handler) : NO_REGISTRATION;
         if (id == NO_REGISTRATION)
-            HubLog("refused RegisterCommand \"%s\": empty, not one word, or taken", word ? word : "(null)");
+            HubLog(Hub().log, "refused RegisterCommand \"%s\": empty, not one word, or taken", word ? word : "(null)");
         return id;
     });
 }
@@ -46,7 +56,7 @@ int32_t __stdcall HostRegisterHelpString(const char* language, const char* text,
     return Guarded("RegisterHelpString", NO_REGISTRATION, [&] {
         int32_t id = text ? AddHelpLine(Hub().registrations, language ? language : "", text) : NO_REGISTRATION;
         if (id == NO_REGISTRATION)
-            HubLog("refused RegisterHelpString: empty text");
+            HubLog(Hub().log, "refused RegisterHelpString: empty text");
         return id;
     });
 }
@@ -56,7 +66,7 @@ int32_t __stdcall HostRegisterUserCommand(const char* text)
     return Guarded("RegisterUserCommand", NO_REGISTRATION, [&] {
         int32_t id = text ? AddUserCommand(Hub().registrations, text) : NO_REGISTRATION;
         if (id == NO_REGISTRATION)
-            HubLog("refused RegisterUserCommand: empty text");
+            HubLog(Hub().log, "refused RegisterUserCommand: empty text");
         return id;
     });
 }
@@ -64,7 +74,7 @@ int32_t __stdcall HostRegisterUserCommand(const char* text)
 int32_t ReportUnregister(const char* function, int32_t id, bool removed)
 {
     if (!removed)
-        HubLog("%s(%d): no such registration", function, id);
+        HubLog(Hub().log, "%s(%d): no such registration", function, id);
     return removed ? 1 : 0;
 }
 
@@ -109,7 +119,7 @@ int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
         HubState& hub = Hub();
         Client* client = FindClient(hub, clientId);
         if (client == nullptr || data == nullptr || length < 0) {
-            HubLog("SendTo(%d, %d bytes): no such client", clientId, length);
+            HubLog(Hub().log, "SendTo(%d, %d bytes): no such client", clientId, length);
             return 0;
         }
         const auto bytes = static_cast<std::size_t>(length);
@@ -130,7 +140,7 @@ int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
 // A call to a function the plug-in only binds, should one come.
 void NoteUncalledCall(const char* name)
 {
-    HubLog("the plug-in called %s, which this hub does not implement", name);
+    HubLog(Hub().log, "the plug-in called %s, which this hub does not implement", name);
 }
 
 // The eight that do the work, each checked against its type in the list;

@@ -5,8 +5,10 @@
 #include "host_interface.h"
 #include "hub_state.h"
 
-// The hub's one state, for the plug-in's calls into the host, which carry
-// no context. Everything else is handed the state.
+// The hub the plug-in's calls into the host act on, as they carry no
+// context: served before the plug-in starts, for as long as it may call.
+// Everything else is handed the state.
+void ServeHostFunctions(HubState& hub);
 HubState& Hub();
 
 // The HostLookup handed to InitPlugin. Every name of the host function

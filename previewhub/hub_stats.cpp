@@ -8,6 +8,6 @@ void LogHubStats(const HubState& hub)
 {
     const auto clients = static_cast<unsigned>(hub.clients.size());
     HeapFigures heap = MeasureHeaps();
-    HubLog("stats: %u client(s); heap in use: %lu bytes in %lu blocks (%d heap(s) walked, %d not)", clients,
+    HubLog(hub.log, "stats: %u client(s); heap in use: %lu bytes in %lu blocks (%d heap(s) walked, %d not)", clients,
            static_cast<unsigned long>(heap.bytes), static_cast<unsigned long>(heap.blocks), heap.heaps, heap.unwalked);
 }

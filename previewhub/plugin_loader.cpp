@@ -1,13 +1,13 @@
 #include "plugin_loader.h"
 
-#include "hub_log.h"
+#include "console_log.h"
 #include "start_up_failures.h"
 
 bool LoadPlugin(const std::string& path, Plugin& plugin)
 {
     plugin.module.reset(LoadLibraryA(path.c_str()));
     if (!plugin.module) {
-        HubLog("%s", PluginLoadFailure(path, GetLastError()).c_str());
+        HubLog(ConsoleLog(), "%s", PluginLoadFailure(path, GetLastError()).c_str());
         return false;
     }
     char fullPath[MAX_PATH] = "";
@@ -18,7 +18,8 @@ bool LoadPlugin(const std::string& path, Plugin& plugin)
     plugin.unloadPlugin = reinterpret_cast<UnloadPluginFunction>(
         reinterpret_cast<void*>(GetProcAddress(plugin.module.get(), "UnloadPlugin")));
     if (plugin.initPlugin == nullptr || plugin.unloadPlugin == nullptr) {
-        HubLog("%s does not export InitPlugin and UnloadPlugin under those names", plugin.fullPath.c_str());
+        HubLog(ConsoleLog(), "%s does not export InitPlugin and UnloadPlugin under those names",
+               plugin.fullPath.c_str());
         plugin.module.reset();
         return false;
     }

@@ -1,9 +1,9 @@
 // The preview hub: a small NMDC hub that loads the plug-in as a hub
 // host would, to try triggers with real DC clients.
 #include "connection_loop.h"
+#include "console_log.h"
 #include "console_text.h"
 #include "host_functions.h"
-#include "hub_log.h"
 #include "hub_options.h"
 #include "hub_state.h"
 #include "plugin_loader.h"
@@ -24,7 +24,7 @@ bool consoleWatched = false;
 void LogRegistrations(const HubState& hub, const char* when)
 {
     const Registrations& registered = hub.registrations;
-    HubLog("%s: %u command(s), %u help line(s), %u menu entr%s", when,
+    HubLog(hub.log, "%s: %u command(s), %u help line(s), %u menu entr%s", when,
            static_cast<unsigned>(registered.commands.size()), static_cast<unsigned>(registered.helpLines.size()),
            static_cast<unsigned>(registered.userCommands.size()), registered.userCommands.size() == 1 ? "y" : "ies");
 }
@@ -32,9 +32,9 @@ void LogRegistrations(const HubState& hub, const char* when)
 void LogEachRegistration(const HubState& hub)
 {
     for (const auto& [id, command] : hub.registrations.commands)
-        HubLog("  command !%s (id %d)", command.word.c_str(), id);
+        HubLog(hub.log, "  command !%s (id %d)", command.word.c_str(), id);
     for (const auto& [id, entry] : hub.registrations.userCommands)
-        HubLog("  menu entry %d: %s", entry.id, entry.text.c_str());
+        HubLog(hub.log, "  menu entry %d: %s", entry.id, entry.text.c_str());
 }
 
 // Listens and serves until a stop is requested; 1 when it cannot listen.
@@ -42,29 +42,32 @@ int Serve(HubState& hub)
 {
     const HubOptions& options = hub.options;
     uint16_t port = 0;
-    SOCKET listener = OpenListener(options.address, options.port, port);
+    SOCKET listener = OpenListener(hub.log, options.address, options.port, port);
     if (listener == INVALID_SOCKET)
         return 1;
     SocketOwner closer(listener);
     WatchForStopRequest();
     consoleWatched = true;
-    HubLog("listening on dchub://%s:%u", options.address.c_str(), port);
+    HubLog(hub.log, "listening on dchub://%s:%u", options.address.c_str(), port);
     ServeClients(hub, listener);
-    HubLog("stopping");
+    HubLog(hub.log, "stopping");
     CloseAllClients(hub);
     return 0;
 }
 
 int RunHub(const HubOptions& options)
 {
-    // The state the plug-in's calls reach; the hub's code is handed it.
-    HubState& hub = Hub();
+    // The state the plug-in's calls reach, for as long as it is loaded; the
+    // hub's code is handed it.
+    HubState hub;
+    ServeHostFunctions(hub);
     hub.options = options;
-    HubLog("preview hub starting (bot %s)", hub.options.botNick.c_str());
+    hub.log = ConsoleLog();
+    HubLog(hub.log, "preview hub starting (bot %s)", hub.options.botNick.c_str());
 
     WSADATA winsock;
     if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
-        HubLog("could not start Winsock");
+        HubLog(hub.log, "could not start Winsock");
         return 1;
     }
 
@@ -73,16 +76,16 @@ int RunHub(const HubOptions& options)
         WSACleanup();
         return 1;
     }
-    HubLog("host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
+    HubLog(hub.log, "host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
     const FolderNames beforeStart = ListTriggerFolderNames();
     const char* name = plugin.initPlugin(&LookUpHostFunction);
     if (name == nullptr) {
-        HubLog("%s", PluginRefusal(plugin.fullPath, hub.options.withheldFunctions).c_str());
+        HubLog(hub.log, "%s", PluginRefusal(plugin.fullPath, hub.options.withheldFunctions).c_str());
         LogRegistrations(hub, "left registered by the refusing plug-in");
         WSACleanup();
         return 1;
     }
-    HubLog("plug-in %s: \"%s\"", plugin.fullPath.c_str(), name);
+    HubLog(hub.log, "plug-in %s: \"%s\"", plugin.fullPath.c_str(), name);
     LogRegistrations(hub, "registered");
     LogEachRegistration(hub);
 
@@ -92,14 +95,14 @@ int RunHub(const HubOptions& options)
         LogTriggerFilesNotRegistered(hub.registrations, beforeStart);
         status = Serve(hub);
     } catch (const std::exception& e) {
-        HubLog("stopped serving by an error: %s", e.what());
+        HubLog(hub.log, "stopped serving by an error: %s", e.what());
         CloseAllClients(hub);
     }
     plugin.unloadPlugin();
     LogRegistrations(hub, "plug-in unloaded; still registered");
     plugin.module.reset();
     WSACleanup();
-    HubLog("stopped");
+    HubLog(hub.log, "stopped");
     return status;
 }
 
@@ -123,7 +126,7 @@ int main(int argc, char** argv)
     try {
         status = RunHub(options);
     } catch (const std::exception& e) {
-        HubLog("stopped by an error: %s", e.what());
+        HubLog(ConsoleLog(), "stopped by an error: %s", e.what());
     }
     ReportStopped();
     // Started from Explorer, the window would close before the reason is read.

@@ -1,7 +1,7 @@
 #include "skipped_triggers.h"
 
 #include "ansi_text.h"
-#include "hub_log.h"
+#include "console_log.h"
 #include "trigger_folder_check.h"
 
 #include <exception>
@@ -40,7 +40,7 @@ FolderNames ListTriggerFolderNames()
         ListTriggerFolder(TRIGGER_FOLDER_WIDE, NoteName, &names);
     } catch (const std::exception& e) {
         // Without the names every unregistered file reads as refused.
-        HubLog("  could not list the trigger folder before the plug-in's start: %s", e.what());
+        HubLog(ConsoleLog(), "  could not list the trigger folder before the plug-in's start: %s", e.what());
     }
     return names;
 }
@@ -61,7 +61,7 @@ void LogTriggerFilesNotRegistered(const Registrations& registrations, const Fold
         FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
         for (const CheckedEntry& entry : check.entries) {
             if (entry.verdict != TriggerVerdict::Loads) {
-                HubLog("  not registered: %s: %s", entry.file.c_str(), entry.reason.c_str());
+                HubLog(ConsoleLog(), "  not registered: %s: %s", entry.file.c_str(), entry.reason.c_str());
                 continue;
             }
             auto command = unclaimed.find(entry.word);
@@ -70,13 +70,14 @@ void LogTriggerFilesNotRegistered(const Registrations& registrations, const Fold
                 continue;
             }
             if (beforeStart.count(entry.file) == 0)
-                HubLog("  not registered: %s: the file appeared after the plug-in was started, which may not "
+                HubLog(ConsoleLog(),
+                       "  not registered: %s: the file appeared after the plug-in was started, which may not "
                        "have seen it",
                        entry.file.c_str());
             else
-                HubLog("  not registered: %s: %s", entry.file.c_str(), RefusalText(entry).c_str());
+                HubLog(ConsoleLog(), "  not registered: %s: %s", entry.file.c_str(), RefusalText(entry).c_str());
         }
     } catch (const std::exception& e) {
-        HubLog("  could not check the trigger folder for files not registered: %s", e.what());
+        HubLog(ConsoleLog(), "  could not check the trigger folder for files not registered: %s", e.what());
     }
 }

@@ -1,7 +1,7 @@
 #include "stop_request.h"
 
 #include "console_lines.h"
-#include "hub_log.h"
+#include "console_log.h"
 
 #include <windows.h>
 
@@ -18,7 +18,7 @@ HANDLE stoppedEvent = nullptr;
 BOOL WINAPI OnConsoleControl(DWORD event)
 {
     if (!stopRequested.exchange(true))
-        HubLog(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? "Ctrl+C" : "console closing");
+        HubLog(ConsoleLog(), "%s", event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? "Ctrl+C" : "console closing");
     // For a closing console Windows ends the process when this returns:
     // give the main thread time to unload the plug-in first.
     if (event == CTRL_CLOSE_EVENT && stoppedEvent != nullptr)
@@ -38,7 +38,7 @@ void WatchStandardInput()
             statsRequested = true;
     }
     if (!stopRequested.exchange(true))
-        HubLog("end of standard input");
+        HubLog(ConsoleLog(), "end of standard input");
 }
 
 }  // namespace

@@ -24,11 +24,12 @@ void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& comm
     command.handler(commandId, client.id, 0, 0, privately ? 1 : 0);
     const HandlerRun& run = hub.handler;
     if (run.refusals == 0) {
-        HubLog("%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),
+        HubLog(hub.log, "%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),
                Where(privately), commandId, static_cast<unsigned>(run.bytesSent), run.sends);
         return;
     }
-    HubLog("%s ran !%s %s: command %d, reply %u bytes in %d message(s); not delivered: %u bytes in %d message(s): %s",
+    HubLog(hub.log,
+           "%s ran !%s %s: command %d, reply %u bytes in %d message(s); not delivered: %u bytes in %d message(s): %s",
            client.nick.c_str(), word.c_str(), Where(privately), commandId, static_cast<unsigned>(run.bytesSent),
            run.sends, static_cast<unsigned>(run.bytesRefused), run.refusals, run.refusedWhy.c_str());
 }
@@ -42,7 +43,7 @@ const SharedBlock& HelpList(HubState& hub)
         std::string text = lines.empty() ? "No commands are registered." : "Commands:";
         for (const auto& [id, line] : lines)
             text += "\r\n" + line.text;
-        StoreCurrent(hub.helpList, hub.registrations, lines.size(), BotChat(hub, text));
+        StoreCurrent(hub, hub.helpList, lines.size(), BotChat(hub, text));
     }
     return hub.helpList.block;
 }
@@ -57,7 +58,7 @@ void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
         bytes += prefix.size();
     }
     QueueBlockToClient(hub, client, list, now, "the help list");
-    HubLog("%s ran !help %s: %u help line(s), reply %u bytes", client.nick.c_str(), Where(privately),
+    HubLog(hub.log, "%s ran !help %s: %u help line(s), reply %u bytes", client.nick.c_str(), Where(privately),
            static_cast<unsigned>(hub.registrations.helpLines.size()), static_cast<unsigned>(bytes));
 }
 

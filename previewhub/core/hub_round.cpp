@@ -16,17 +16,18 @@ void CloseUnfinishedLogin(HubState& hub, Client& client, uint32_t now)
     if (IsLeaving(client) || client.stage == LoginStage::LoggedIn || now - client.connectedAt <= LoginTimeoutMs(hub))
         return;
     const std::string seconds = std::to_string(hub.options.loginTimeoutSeconds);
-    HubLog("closing connection %d (%s): no login within %s s", client.id, client.address.c_str(), seconds.c_str());
+    HubLog(hub.log, "closing connection %d (%s): no login within %s s", client.id, client.address.c_str(),
+           seconds.c_str());
     RefuseClient(hub, client, "No login within " + seconds + " seconds: disconnected.", "", now);
 }
 
-void LogClosed(const Client& client)
+void LogClosed(const HubState& hub, const Client& client)
 {
     if (client.stage >= LoginStage::Validated)
-        HubLog("logout: %s (client %d): %s", client.nick.c_str(), client.id, client.closeReason.c_str());
+        HubLog(hub.log, "logout: %s (client %d): %s", client.nick.c_str(), client.id, client.closing.reason.c_str());
     else
-        HubLog("connection %d (%s) closed before login: %s", client.id, client.address.c_str(),
-               client.closeReason.c_str());
+        HubLog(hub.log, "connection %d (%s) closed before login: %s", client.id, client.address.c_str(),
+               client.closing.reason.c_str());
 }
 
 // Closes the marked clients. Queuing their $Quit to the others refuses
@@ -37,24 +38,24 @@ void CloseMarked(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& clo
     for (bool more = true; more;) {
         more = false;
         for (auto& client : hub.clients) {
-            if (client->closeReason.empty() || client->closed)
+            if (client->closing.reason.empty() || client->closing.closed)
                 continue;
-            LogClosed(*client);
+            LogClosed(hub, *client);
             closed.push_back(client->connection);
             FreeClientBuffers(hub, *client);
-            client->closed = true;
-            client->quitPending = client->stage >= LoginStage::Validated;
-            if (client->quitPending)
+            client->closing.closed = true;
+            client->closing.quitPending = client->stage >= LoginStage::Validated;
+            if (client->closing.quitPending)
                 hub.nickList.reset();
             more = true;
         }
         for (auto& client : hub.clients)
-            if (client->quitPending) {
-                client->quitPending = false;
+            if (client->closing.quitPending) {
+                client->closing.quitPending = false;
                 QueueToAll(hub, "$Quit " + client->nick + "|", LoginStage::Validated, now);
             }
     }
-    std::erase_if(hub.clients, [](const std::unique_ptr<Client>& client) { return client->closed; });
+    std::erase_if(hub.clients, [](const std::unique_ptr<Client>& client) { return client->closing.closed; });
 }
 
 }  // namespace
@@ -63,8 +64,8 @@ void EndRound(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed
 {
     for (auto& held : hub.clients) {
         Client& client = *held;
-        if (client.closing && client.closeReason.empty() &&
-            (client.outbox.bytes == 0 || now - client.closingSince > CLOSING_GRACE_MS))
+        if (client.closing.refusing && client.closing.reason.empty() &&
+            (client.outbox.queue.bytes == 0 || now - client.closing.refusingSince > CLOSING_GRACE_MS))
             MarkForClosing(client, "refused");
         CloseUnfinishedLogin(hub, client, now);
         CheckProgress(hub, client, now);
@@ -77,10 +78,10 @@ void CloseEveryClient(HubState& hub, std::vector<ConnectionHandle>& closed)
     for (auto& client : hub.clients) {
         // Its connection was handed over already, by a round's end that ran
         // out of memory before it could remove the client.
-        if (client->closed)
+        if (client->closing.closed)
             continue;
         MarkForClosing(*client, "hub stopping");
-        LogClosed(*client);
+        LogClosed(hub, *client);
         closed.push_back(client->connection);
         FreeClientBuffers(hub, *client);
     }

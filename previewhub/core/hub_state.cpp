@@ -14,7 +14,7 @@ uint32_t LoginTimeoutMs(const HubState& hub)
 
 std::size_t HeldBytes(const HubState& hub)
 {
-    return HeldOutputBytes() + hub.inputBytes;
+    return hub.heldOutput.bytes + hub.inputBytes;
 }
 
 bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std::size_t count)
@@ -22,16 +22,11 @@ bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std
     return cache.block && cache.lastId == registrations.lastId && cache.count == count;
 }
 
-void StoreCurrent(CachedBlock& cache, const Registrations& registrations, std::size_t count, std::string bytes)
+void StoreCurrent(HubState& hub, CachedBlock& cache, std::size_t count, std::string bytes)
 {
-    cache.block = MakeSharedBlock(std::move(bytes));
-    cache.lastId = registrations.lastId;
+    cache.block = MakeSharedBlock(hub.heldOutput, std::move(bytes));
+    cache.lastId = hub.registrations.lastId;
     cache.count = count;
-}
-
-bool IsLeaving(const Client& client)
-{
-    return client.closing || !client.closeReason.empty();
 }
 
 Client* FindClient(HubState& hub, int32_t id)
@@ -50,33 +45,27 @@ Client* FindClientByNick(HubState& hub, std::string_view nick)
     return nullptr;
 }
 
-void MarkForClosing(Client& client, std::string_view reason)
-{
-    if (client.closeReason.empty())
-        client.closeReason = reason.empty() ? std::string("closed") : std::string(reason);
-}
-
 void RecountInbox(HubState& hub, Client& client)
 {
-    hub.inputBytes -= client.inboxCounted;
-    client.inboxCounted = client.inbox.capacity();
-    hub.inputBytes += client.inboxCounted;
+    hub.inputBytes -= client.inbox.counted;
+    client.inbox.counted = client.inbox.bytes.capacity();
+    hub.inputBytes += client.inbox.counted;
 }
 
 void FreeInbox(HubState& hub, Client& client)
 {
     // Assigning an empty string would keep the capacity.
-    std::string().swap(client.inbox);
-    client.searchedTo = 0;
-    client.messagesWaiting = false;
+    std::string().swap(client.inbox.bytes);
+    client.inbox.searchedTo = 0;
+    client.inbox.messagesWaiting = false;
     // Counted as nothing, not as the empty string's capacity: that is no
     // heap memory, and a closed client takes its count with it.
-    hub.inputBytes -= client.inboxCounted;
-    client.inboxCounted = 0;
+    hub.inputBytes -= client.inbox.counted;
+    client.inbox.counted = 0;
 }
 
 void FreeClientBuffers(HubState& hub, Client& client)
 {
     FreeInbox(hub, client);
-    ClearOutput(client.outbox);
+    ClearOutput(client.outbox.queue);
 }

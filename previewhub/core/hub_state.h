@@ -5,6 +5,8 @@
 // once a round, after the round's work.
 #pragma once
 
+#include "client.h"
+#include "hub_log.h"
 #include "hub_options.h"
 #include "output_queue.h"
 #include "registrations.h"
@@ -15,53 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class LoginStage {
-    AwaitingKey,   // $Lock sent
-    AwaitingNick,  // right $Key received
-    Validated,     // $Hello sent, no $MyINFO yet
-    LoggedIn,      // $MyINFO received: in the nick list of everyone
-};
-
-// The connection loop's handle of a client's socket; protocol code only
-// carries it.
-using ConnectionHandle = uintptr_t;
-constexpr ConnectionHandle NO_CONNECTION = ~ConnectionHandle{0};
-
-struct Client {
-    int32_t id = 0;
-    ConnectionHandle connection = NO_CONNECTION;
-    std::string address;  // "a.b.c.d:port"
-    LoginStage stage = LoginStage::AwaitingKey;
-    std::string lock;
-    std::string nick;
-    std::string myInfo;            // the last $MyINFO, with its "|"
-    std::string inbox;             // bytes received and not yet handled
-    std::size_t inboxCounted = 0;  // the inbox's memory as counted in HubState::inputBytes
-    std::size_t searchedTo = 0;    // no "|" in the inbox before this
-    uint32_t unfinishedSince = 0;  // when the inbox's unfinished message began
-    bool messagesWaiting = false;  // inbox holds a whole message, held back while the client is behind
-    OutputQueue outbox;            // bytes not yet written to the socket
-    bool waitsToWrite = false;     // the loop's last select() waited for its socket to take bytes
-    uint64_t bytesWritten = 0;
-    uint32_t connectedAt = 0;
-    // Behind: more than --max-queue waits for it. It must come closer
-    // within each lag period to stay.
-    bool behind = false;
-    uint32_t behindSince = 0;
-    std::size_t queuedAtMark = 0;
-    uint64_t writtenAtMark = 0;
-    // Refused: bytes for it were not delivered since refusedSince, for the
-    // hub's bound. It must take some within each lag period to stay.
-    bool refused = false;
-    uint32_t refusedSince = 0;
-    uint64_t writtenAtRefusal = 0;
-    bool closing = false;  // write what is queued, then close (a refusal)
-    uint32_t closingSince = 0;
-    std::string closeReason;   // not empty: closed by the loop at the end of this round
-    bool closed = false;       // closed at the end of this round, not yet removed
-    bool quitPending = false;  // its $Quit is yet to be queued for the others
-};
 
 // A block made from what the plug-in registered, made again only when the
 // registrations have changed (ids only grow; a removal changes the count).
@@ -82,7 +37,10 @@ struct HandlerRun {
 };
 
 struct HubState {
+    // First: whatever holds output below gives it back here as it goes.
+    HeldOutput heldOutput;
     HubOptions options;
+    HubLogSink log;  // where the hub's log lines go
     Registrations registrations;
     CachedBlock menuEntries;  // every $UserCommand, sent at each login
     CachedBlock helpList;     // the bot's chat line answering !help
@@ -96,6 +54,11 @@ struct HubState {
     // are queued for (the same long reply asked for by many).
     std::vector<std::weak_ptr<std::string>> largeBlocks;
     HandlerRun handler;
+
+    HubState() = default;
+    // Its queues and blocks count in heldOutput, where it is.
+    HubState(const HubState&) = delete;
+    HubState& operator=(const HubState&) = delete;
 };
 
 // --max-lag and --login-timeout in milliseconds.
@@ -108,20 +71,13 @@ std::size_t HeldBytes(const HubState& hub);
 // Whether the cache was made from the registrations as they are (count:
 // how many of its kind there are now); storing makes it so.
 bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std::size_t count);
-void StoreCurrent(CachedBlock& cache, const Registrations& registrations, std::size_t count, std::string bytes);
-
-// On its way out: refused, or marked to be closed this round.
-bool IsLeaving(const Client& client);
+void StoreCurrent(HubState& hub, CachedBlock& cache, std::size_t count, std::string bytes);
 
 // The client of that id, or null when it is on its way out.
 Client* FindClient(HubState& hub, int32_t id);
 // The client past the nick check that holds this nick (until its
 // connection is closed), or null.
 Client* FindClientByNick(HubState& hub, std::string_view nick);
-
-// Marks the client to be closed at the end of the round, with the reason
-// its logout line gives; the first reason given stays.
-void MarkForClosing(Client& client, std::string_view reason);
 
 // Makes the inbox's memory count as it is now.
 void RecountInbox(HubState& hub, Client& client);

@@ -30,7 +30,3 @@ LogBytes LatinOneLogBytes();
 // is escaped too. An escape or character that does not fit whole is left
 // out with all after it. The number of bytes written before the NUL.
 std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room, const LogBytes& bytes);
-
-// The same with the bytes of the system's ANSI code page, the one the hub's
-// texts are in (log_code_page.cpp).
-std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room);

@@ -21,7 +21,7 @@ std::string BotMyInfo(const HubState& hub)
 void CheckKey(HubState& hub, Client& client, std::string_view key, uint32_t now)
 {
     if (key != KeyFromLock(client.lock)) {
-        HubLog("refused connection %d (%s): wrong $Key", client.id, client.address.c_str());
+        HubLog(hub.log, "refused connection %d (%s): wrong $Key", client.id, client.address.c_str());
         RefuseClient(hub, client, "Your client sent a wrong $Key for this hub's $Lock.", "", now);
         return;
     }
@@ -34,14 +34,15 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     if (!IsAcceptableNick(nick)) {
         // Escaped here already: a NUL in it would end the log's text.
         char shown[256];
-        EscapeForLog(nick, shown, sizeof shown);
-        HubLog("refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
+        EscapeForLog(nick, shown, sizeof shown, hub.log.bytes);
+        HubLog(hub.log, "refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
         RefuseClient(hub, client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
                      "$ValidateDenide " + name + "|", now);
         return;
     }
     if (SameNick(nick, hub.options.botNick) || FindClientByNick(hub, nick) != nullptr) {
-        HubLog("refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(), name.c_str());
+        HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(),
+               name.c_str());
         RefuseClient(hub, client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|", now);
         return;
     }
@@ -63,7 +64,7 @@ const SharedBlock& NickList(HubState& hub)
             nicks += other->nick + "$$";
             infos += other->myInfo;
         }
-        hub.nickList = MakeSharedBlock(nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
+        hub.nickList = MakeSharedBlock(hub.heldOutput, nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
     }
     return hub.nickList;
 }
@@ -85,7 +86,7 @@ const SharedBlock& MenuEntries(HubState& hub)
         text.reserve(size);
         for (const auto& [id, entry] : entries)
             text += entry.text;
-        StoreCurrent(hub.menuEntries, hub.registrations, entries.size(), std::move(text));
+        StoreCurrent(hub, hub.menuEntries, entries.size(), std::move(text));
     }
     return hub.menuEntries.block;
 }
@@ -98,7 +99,7 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
     hub.nickList.reset();
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
-        HubLog("login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
+        HubLog(hub.log, "login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
         QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
     }
     QueueToAll(hub, client.myInfo, LoginStage::Validated, now);
@@ -142,7 +143,7 @@ void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint3
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 {
     const std::size_t bound = hub.options.maxMessageSize;
-    HubLog("dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
+    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
            static_cast<unsigned>(bound));
     FreeInbox(hub, client);
     RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
@@ -168,14 +169,14 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
             heldBack = true;
             break;
         }
-        take = TakeMessage(client.inbox, start, client.searchedTo, hub.options.maxMessageSize, message);
+        take = TakeMessage(client.inbox.bytes, start, client.inbox.searchedTo, hub.options.maxMessageSize, message);
         if (take != MessageTake::Taken)
             break;
         took = true;
         try {
             HandleClientMessage(hub, client, message, now);
         } catch (const std::bad_alloc&) {
-            DropClient(client, "the hub ran out of memory handling its message");
+            DropClient(hub, client, "the hub ran out of memory handling its message");
         }
     }
     if (IsLeaving(client)) {
@@ -186,15 +187,15 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         DropForMessageSize(hub, client, now);
         return;
     }
-    client.inbox.erase(0, start);
-    client.searchedTo -= start;
+    client.inbox.bytes.erase(0, start);
+    client.inbox.searchedTo -= start;
     if (took)
-        client.unfinishedSince = now;
+        client.inbox.unfinishedSince = now;
     // Searching here for another "|" would cost a long unfinished message
     // its length on every read: the next round finds out.
-    client.messagesWaiting = heldBack && !client.inbox.empty();
-    if (client.inbox.empty())
-        std::string().swap(client.inbox);
+    client.inbox.messagesWaiting = heldBack && !client.inbox.bytes.empty();
+    if (client.inbox.bytes.empty())
+        std::string().swap(client.inbox.bytes);
     RecountInbox(hub, client);
 }
 
@@ -202,7 +203,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
 
 Client& AddClient(HubState& hub, ConnectionHandle connection, std::string address, uint32_t now)
 {
-    auto client = std::make_unique<Client>();
+    auto client = std::make_unique<Client>(hub.heldOutput);
     client->address = std::move(address);
     client->connectedAt = now;
     client->lock = MakeLock(now * 2654435761u + static_cast<uint32_t>(hub.lastClientId + 1));
@@ -212,7 +213,7 @@ Client& AddClient(HubState& hub, ConnectionHandle connection, std::string addres
     Client& added = *hub.clients.back();
     added.id = ++hub.lastClientId;
     added.connection = connection;
-    HubLog("connection %d from %s", added.id, added.address.c_str());
+    HubLog(hub.log, "connection %d from %s", added.id, added.address.c_str());
     QueueToClient(hub, added, greeting, now);
     return added;
 }
@@ -221,12 +222,12 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
 {
     if (IsLeaving(client))
         return;
-    if (client.inbox.empty())
-        client.unfinishedSince = now;
+    if (client.inbox.bytes.empty())
+        client.inbox.unfinishedSince = now;
     try {
-        client.inbox.append(bytes);
+        client.inbox.bytes.append(bytes);
     } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory holding the message it sends");
+        DropClient(hub, client, "the hub ran out of memory holding the message it sends");
         FreeInbox(hub, client);
         return;
     }
@@ -236,7 +237,7 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
 
 void HandleWaitingMessages(HubState& hub, Client& client, uint32_t now)
 {
-    if (client.messagesWaiting)
+    if (client.inbox.messagesWaiting)
         HandleInbox(hub, client, now);
 }
 
@@ -260,7 +261,7 @@ void HandleClientMessage(HubState& hub, Client& client, std::string_view message
         if (command == "$Key")
             CheckKey(hub, client, arguments, now);
         else if (command == "$ValidateNick") {
-            HubLog("refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
+            HubLog(hub.log, "refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
             RefuseClient(hub, client, "Your client sent no $Key.", "", now);
         }
         return;
@@ -291,14 +292,13 @@ void RefuseClient(HubState& hub, Client& client, std::string_view explanation, s
         return;
     // Past the bound: these few bytes are the last it gets.
     try {
-        QueueCopy(client.outbox, BotChat(hub, explanation));
-        QueueCopy(client.outbox, reply);
+        QueueCopy(client.outbox.queue, BotChat(hub, explanation));
+        QueueCopy(client.outbox.queue, reply);
     } catch (const std::bad_alloc&) {
-        DropClient(client, "the hub ran out of memory refusing it");
+        DropClient(hub, client, "the hub ran out of memory refusing it");
         return;
     }
-    client.closing = true;
-    client.closingSince = now;
+    StartRefusing(client, now);
     if (client.stage >= LoginStage::Validated)
         hub.nickList.reset();
 }

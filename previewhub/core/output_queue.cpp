@@ -11,29 +11,21 @@ constexpr std::size_t PIECE_COST = OUTPUT_PIECE_COST;
 // A block of one queue takes later small writes until it is this long.
 constexpr std::size_t OWNED_BLOCK_FILL = 64 * 1024;
 
-std::size_t heldBytes = 0;
-
 struct BlockRelease {
+    HeldOutput* held;
+
     void operator()(std::string* block) const
     {
-        heldBytes -= block->size() + BLOCK_COST;
+        held->bytes -= block->size() + BLOCK_COST;
         delete block;
     }
 };
-
-SharedBlock CountedBlock(std::string bytes)
-{
-    auto owned = std::make_unique<std::string>(std::move(bytes));
-    heldBytes += owned->size() + BLOCK_COST;
-    // Should the shared pointer fail, it calls the release itself.
-    return SharedBlock(owned.release(), BlockRelease{});
-}
 
 void PushPiece(OutputQueue& queue, SharedBlock block, bool owned)
 {
     const std::size_t size = block->size();
     queue.pieces.push_back({std::move(block), 0, owned});
-    heldBytes += PIECE_COST;
+    queue.held->bytes += PIECE_COST;
     queue.bytes += size;
 }
 
@@ -44,9 +36,12 @@ OutputQueue::~OutputQueue()
     ClearOutput(*this);
 }
 
-SharedBlock MakeSharedBlock(std::string bytes)
+SharedBlock MakeSharedBlock(HeldOutput& held, std::string bytes)
 {
-    return CountedBlock(std::move(bytes));
+    auto owned = std::make_unique<std::string>(std::move(bytes));
+    held.bytes += owned->size() + BLOCK_COST;
+    // Should the shared pointer fail, it calls the release itself.
+    return SharedBlock(owned.release(), BlockRelease{&held});
 }
 
 void QueueCopy(OutputQueue& queue, std::string_view bytes)
@@ -58,12 +53,12 @@ void QueueCopy(OutputQueue& queue, std::string_view bytes)
         if (last.owned && last.block->size() + bytes.size() <= OWNED_BLOCK_FILL) {
             // Only this queue holds the block: it is ours to grow.
             last.block->append(bytes);
-            heldBytes += bytes.size();
+            queue.held->bytes += bytes.size();
             queue.bytes += bytes.size();
             return;
         }
     }
-    PushPiece(queue, CountedBlock(std::string(bytes)), true);
+    PushPiece(queue, MakeSharedBlock(*queue.held, std::string(bytes)), true);
 }
 
 void QueueShared(OutputQueue& queue, const SharedBlock& block)
@@ -104,19 +99,14 @@ void TakeOutput(OutputQueue& queue, std::size_t written)
         written -= part;
         if (first.offset == first.block->size()) {
             queue.pieces.pop_front();
-            heldBytes -= PIECE_COST;
+            queue.held->bytes -= PIECE_COST;
         }
     }
 }
 
 void ClearOutput(OutputQueue& queue)
 {
-    heldBytes -= PIECE_COST * queue.pieces.size();
+    queue.held->bytes -= PIECE_COST * queue.pieces.size();
     queue.pieces.clear();
     queue.bytes = 0;
-}
-
-std::size_t HeldOutputBytes()
-{
-    return heldBytes;
 }

@@ -1,8 +1,8 @@
 // The bytes a client has yet to take, as pieces of blocks. A block queued
 // for many clients (a broadcast, the menu entries, the help list) is held
 // once however many wait for it; small writes to one client go into a
-// block of its own. Every queue's memory is counted in one total, which
-// the hub bounds.
+// block of its own. The memory of queues and blocks is counted in the
+// total they were made with (the hub's, which it bounds).
 #pragma once
 
 #include <cstddef>
@@ -28,19 +28,26 @@ struct OutputPiece {
     bool owned = false;      // in this queue only: later writes may be appended
 };
 
+// The memory of the queues and blocks made with it: each block once, and
+// each piece's record. It must outlast them.
+struct HeldOutput {
+    std::size_t bytes = 0;
+};
+
 struct OutputQueue {
+    HeldOutput* held;
     std::deque<OutputPiece> pieces;
     std::size_t bytes = 0;  // not yet written
 
-    OutputQueue() = default;
+    explicit OutputQueue(HeldOutput& total) : held(&total) {}
     OutputQueue(const OutputQueue&) = delete;
     OutputQueue& operator=(const OutputQueue&) = delete;
     ~OutputQueue();  // gives its pieces back to the total
 };
 
-// A block to queue for many clients. Its bytes count in the total until
-// the last queue lets go of it. May throw std::bad_alloc.
-SharedBlock MakeSharedBlock(std::string bytes);
+// A block to queue for many clients. Its bytes count in held until the
+// last queue lets go of it. May throw std::bad_alloc.
+SharedBlock MakeSharedBlock(HeldOutput& held, std::string bytes);
 
 // Each may throw std::bad_alloc, leaving the queue as it was.
 void QueueCopy(OutputQueue& queue, std::string_view bytes);
@@ -55,6 +62,3 @@ std::size_t GatherOutput(const OutputQueue& queue, char* out, std::size_t room);
 void TakeOutput(OutputQueue& queue, std::size_t written);
 
 void ClearOutput(OutputQueue& queue);
-
-// The memory of every queue: each block once, and each piece's record.
-std::size_t HeldOutputBytes();

@@ -13,7 +13,7 @@ constexpr std::size_t LITTLE_WAITING = 64 * 1024;
 std::size_t BoundFor(const HubState& hub, const Client& client)
 {
     const std::size_t bound = hub.options.maxQueuedTotal;
-    return client.outbox.bytes < LITTLE_WAITING ? bound : bound - bound / 8;
+    return client.outbox.queue.bytes < LITTLE_WAITING ? bound : bound - bound / 8;
 }
 
 std::string Number(std::size_t value)
@@ -24,14 +24,7 @@ std::string Number(std::size_t value)
 // Queued past the bound: a line of the bot's, once for each refusal.
 void Tell(Client& client, const HubState& hub, std::string_view text)
 {
-    QueueCopy(client.outbox, BotChat(hub, text));
-}
-
-void MarkProgress(Client& client, uint32_t now)
-{
-    client.behindSince = now;
-    client.queuedAtMark = client.outbox.bytes;
-    client.writtenAtMark = client.bytesWritten;
+    QueueCopy(client.outbox.queue, BotChat(hub, text));
 }
 
 void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t bytes, std::string_view what,
@@ -39,7 +32,7 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
 {
     const std::string why = RefusalReason(hub, result, bytes);
     if (result == QueueResult::NeverFits) {
-        HubLog("not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
+        HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
                static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
         Tell(client, hub,
              "Not delivered: " + std::string(what) + " of " + Number(bytes) +
@@ -48,12 +41,12 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
     }
     // Once while it stays refused: a broadcast refused for many clients
     // must not fill the log.
-    if (client.refused)
+    if (client.outbox.refused)
         return;
-    client.refused = true;
-    client.refusedSince = now;
-    client.writtenAtRefusal = client.bytesWritten;
-    HubLog("not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
+    client.outbox.refused = true;
+    client.outbox.refusedSince = now;
+    client.outbox.writtenAtRefusal = client.outbox.bytesWritten;
+    HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
            static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
     Tell(client, hub,
          "Not delivered: " + std::string(what) + " of " + Number(bytes) +
@@ -81,7 +74,7 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
         }
         NoteRefusal(hub, client, result, bytes, what, now);
     } catch (const std::bad_alloc&) {
-        DropClient(client,
+        DropClient(hub, client,
                    "the hub ran out of memory queuing " + std::string(what) + " of " + Number(bytes) + " bytes for it");
         return QueueResult::OutOfMemory;
     }
@@ -121,20 +114,21 @@ QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes,
         if (SharedBlock held = HeldLargeBlock(hub, bytes))
             return QueueBlockToClient(hub, client, held, now, what);
         return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now, [&] {
-            SharedBlock block = MakeSharedBlock(std::string(bytes));
-            QueueShared(client.outbox, block);
+            SharedBlock block = MakeSharedBlock(hub.heldOutput, std::string(bytes));
+            QueueShared(client.outbox.queue, block);
             RememberLargeBlock(hub, block);
         });
     }
     return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now,
-                 [&] { QueueCopy(client.outbox, bytes); });
+                 [&] { QueueCopy(client.outbox.queue, bytes); });
 }
 
 QueueResult QueueBlockToClient(HubState& hub, Client& client, const SharedBlock& block, uint32_t now,
                                std::string_view what)
 {
     // The block is held already: queuing it costs the piece alone.
-    return Queue(hub, client, block->size(), OUTPUT_PIECE_COST, what, now, [&] { QueueShared(client.outbox, block); });
+    return Queue(hub, client, block->size(), OUTPUT_PIECE_COST, what, now,
+                 [&] { QueueShared(client.outbox.queue, block); });
 }
 
 void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint32_t now)
@@ -142,9 +136,9 @@ void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint3
     SharedBlock block;
     if (bytes.size() >= SHARE_FROM) {
         try {
-            block = MakeSharedBlock(std::string(bytes));
+            block = MakeSharedBlock(hub.heldOutput, std::string(bytes));
         } catch (const std::bad_alloc&) {
-            HubLog("not delivered to anyone: a message of %lu bytes: the hub ran out of memory",
+            HubLog(hub.log, "not delivered to anyone: a message of %lu bytes: the hub ran out of memory",
                    static_cast<unsigned long>(bytes.size()));
             return;
         }
@@ -178,17 +172,18 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
     return "";
 }
 
-void DropClient(Client& client, const std::string& why)
+void DropClient(const HubState& hub, Client& client, const std::string& why)
 {
-    if (!client.closeReason.empty())
+    if (!client.closing.reason.empty())
         return;
-    HubLog("dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(), why.c_str());
+    HubLog(hub.log, "dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(),
+           why.c_str());
     MarkForClosing(client, "dropped");
 }
 
 bool IsBehind(const HubState& hub, const Client& client)
 {
-    return client.outbox.bytes > hub.options.maxQueue;
+    return client.outbox.queue.bytes > hub.options.maxQueue;
 }
 
 bool RoomToRead(const HubState& hub, std::size_t size)
@@ -201,59 +196,62 @@ namespace {
 void CheckBehind(HubState& hub, Client& client, uint32_t now)
 {
     if (!IsBehind(hub, client)) {
-        if (client.behind)
-            client.unfinishedSince = now;  // its input was not read meanwhile
-        client.behind = false;
+        if (client.pace.behind)
+            client.inbox.unfinishedSince = now;  // its input was not read meanwhile
+        client.pace.behind = false;
         return;
     }
-    if (!client.behind) {
-        client.behind = true;
-        MarkProgress(client, now);
+    if (!client.pace.behind) {
+        client.pace.behind = true;
+        MarkPace(client.pace, client.outbox, now);
         return;
     }
-    if (now - client.behindSince < LagLimitMs(hub))
+    if (now - client.pace.behindSince < LagLimitMs(hub))
         return;
-    if (client.outbox.bytes < client.queuedAtMark) {
-        MarkProgress(client, now);
+    if (client.outbox.queue.bytes < client.pace.queuedAtMark) {
+        MarkPace(client.pace, client.outbox, now);
         return;
     }
     const std::string seconds = Number(hub.options.maxLagSeconds);
-    const uint64_t taken = client.bytesWritten - client.writtenAtMark;
-    const std::string waiting =
-        Number(client.outbox.bytes) + " bytes wait for it (over the bound of " + Number(hub.options.maxQueue) + ")";
+    const uint64_t taken = client.outbox.bytesWritten - client.pace.writtenAtMark;
+    const std::string waiting = Number(client.outbox.queue.bytes) + " bytes wait for it (over the bound of " +
+                                Number(hub.options.maxQueue) + ")";
     if (taken == 0)
-        DropClient(client, "it took nothing in " + seconds + " s of the " + waiting);
+        DropClient(hub, client, "it took nothing in " + seconds + " s of the " + waiting);
     else
-        DropClient(client, "it took " + std::to_string(taken) + " bytes in " + seconds +
-                               " s but fell further behind: " + waiting);
+        DropClient(hub, client,
+                   "it took " + std::to_string(taken) + " bytes in " + seconds +
+                       " s but fell further behind: " + waiting);
 }
 
 void CheckRefused(HubState& hub, Client& client, uint32_t now)
 {
-    if (!client.refused)
+    if (!client.outbox.refused)
         return;
-    if (client.outbox.bytes == 0) {
-        client.refused = false;
-        return;
-    }
-    if (now - client.refusedSince < LagLimitMs(hub))
-        return;
-    if (client.bytesWritten != client.writtenAtRefusal) {
-        client.refusedSince = now;
-        client.writtenAtRefusal = client.bytesWritten;
+    if (client.outbox.queue.bytes == 0) {
+        client.outbox.refused = false;
         return;
     }
-    DropClient(client, "it took nothing in " + Number(hub.options.maxLagSeconds) + " s of the " +
-                           Number(client.outbox.bytes) + " bytes waiting for it while bytes for it were not delivered");
+    if (now - client.outbox.refusedSince < LagLimitMs(hub))
+        return;
+    if (client.outbox.bytesWritten != client.outbox.writtenAtRefusal) {
+        client.outbox.refusedSince = now;
+        client.outbox.writtenAtRefusal = client.outbox.bytesWritten;
+        return;
+    }
+    DropClient(hub, client,
+               "it took nothing in " + Number(hub.options.maxLagSeconds) + " s of the " +
+                   Number(client.outbox.queue.bytes) + " bytes waiting for it while bytes for it were not delivered");
 }
 
 void CheckUnfinished(HubState& hub, Client& client, uint32_t now)
 {
-    if (client.inbox.empty() || client.messagesWaiting || client.behind ||
-        now - client.unfinishedSince < LagLimitMs(hub))
+    if (client.inbox.bytes.empty() || client.inbox.messagesWaiting || client.pace.behind ||
+        now - client.inbox.unfinishedSince < LagLimitMs(hub))
         return;
-    DropClient(client, "an unfinished message of " + Number(client.inbox.size()) + " bytes, begun over " +
-                           Number(hub.options.maxLagSeconds) + " s ago");
+    DropClient(hub, client,
+               "an unfinished message of " + Number(client.inbox.bytes.size()) + " bytes, begun over " +
+                   Number(hub.options.maxLagSeconds) + " s ago");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint3
 std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t bytes);
 
 // Logs why, then marks the client to be closed at the end of the round.
-void DropClient(Client& client, const std::string& why);
+void DropClient(const HubState& hub, Client& client, const std::string& why);
 
 // More than --max-queue waits for the client: nothing more is read from it.
 bool IsBehind(const HubState& hub, const Client& client);

@@ -34,7 +34,7 @@ native_library(native_triggerfolder_rules
 
 # The preview hub's protocol texts, queues, options and registrations.
 native_library(native_previewhub
-    SOURCES nmdc_text.cpp lock_key.cpp log_text.cpp console_lines.cpp output_queue.cpp hub_options.cpp
+    SOURCES nmdc_text.cpp lock_key.cpp log_text.cpp hub_log.cpp console_lines.cpp output_queue.cpp hub_options.cpp
             registrations.cpp
     LIBS native_triggerfolder_rules)
 
@@ -49,14 +49,9 @@ add_library(native_fake_host STATIC ${CMAKE_CURRENT_LIST_DIR}/support/fake_host.
 target_link_libraries(native_fake_host PUBLIC native_support)
 
 # The preview hub's sessions, rounds, bounds and host functions: everything
-# of the hub but its sockets, its console and the plug-in's loading. The log
-# and its code page are the native ones of support/.
+# of the hub but its sockets, its console and the plug-in's loading. Its log
+# goes where the test's HubState points it.
 native_library(native_hub_session
-    SOURCES bot_text.cpp command_dispatch.cpp host_functions.cpp hub_round.cpp hub_state.cpp nmdc_session.cpp
+    SOURCES bot_text.cpp client.cpp command_dispatch.cpp host_functions.cpp hub_round.cpp hub_state.cpp nmdc_session.cpp
             queue_bounds.cpp
     LIBS native_previewhub)
-add_library(native_hub_log STATIC ${CMAKE_CURRENT_LIST_DIR}/support/native_hub_log.cpp
-                                  ${CMAKE_CURRENT_LIST_DIR}/support/native_log_code_page.cpp)
-target_include_directories(native_hub_log PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support ${PRODUCT_INCLUDE_DIRS})
-target_link_libraries(native_hub_log PUBLIC native_previewhub)
-target_link_libraries(native_hub_session PUBLIC native_hub_log)

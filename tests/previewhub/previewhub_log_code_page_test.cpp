@@ -1,7 +1,7 @@
 // The log's bytes as the system's ANSI code page (1252 in the tests' Wine
 // prefix) has them: what converts to a control is escaped, the rest of the
 // 8-bit characters written as they are.
-#include "log_text.h"
+#include "console_log.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(PreviewHubLogCodePage, OnlyWhatConvertsToAControlIsEscaped)
     };
     for (const Case& c : cases) {
         char out[256];
-        const std::size_t used = EscapeForLog(c.text, out, sizeof out);
+        const std::size_t used = EscapeForLog(c.text, out, sizeof out, CodePageLogBytes());
         EXPECT_EQ(std::string(out, used), c.written) << c.what;
     }
 }

@@ -39,11 +39,10 @@ Client* Find(HubState& hub, ConnectionHandle connection)
 std::string Take(Client& client)
 {
     std::string taken;
-    while (client.outbox.bytes > 0) {
-        std::string_view next = NextOutput(client.outbox);
+    while (client.outbox.queue.bytes > 0) {
+        std::string_view next = NextOutput(client.outbox.queue);
         taken += next;
-        client.bytesWritten += next.size();
-        TakeOutput(client.outbox, next.size());
+        TakeWritten(client.outbox, next.size());
     }
     return taken;
 }
@@ -100,7 +99,7 @@ TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
         ASSERT_EQ(Find(hub, 1), &alice) << c.what;
         EXPECT_TRUE(s.closed.empty()) << c.what;
         if (c.takesOutput) {
-            EXPECT_TRUE(alice.closing) << c.what;
+            EXPECT_TRUE(alice.closing.refusing) << c.what;
             EndTheRound(s);  // not yet: its last bytes are not written
             ASSERT_EQ(Find(hub, 1), &alice) << c.what;
             EXPECT_TRUE(Take(alice).ends_with(c.lastBytes)) << c.what;
@@ -145,7 +144,7 @@ TEST(PreviewHubSession, TheTotalBoundRefusesForTheClientItIsFor)
         Take(asker);
         ASSERT_EQ(QueueToClient(hub, deaf, std::string(c.deafHolds, 'd'), s.now), QueueResult::Queued) << c.what;
         Client& target = c.askerIsDeaf ? deaf : asker;
-        const std::size_t waiting = target.outbox.bytes;
+        const std::size_t waiting = target.outbox.queue.bytes;
         EXPECT_EQ(QueueToClient(hub, target, std::string(c.bytes, 'r'), s.now, "a reply"), c.result) << c.what;
         const std::string told = Take(target).substr(waiting);
         if (c.result == QueueResult::Queued) {
@@ -233,8 +232,7 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
             if (c.kind == Kind::Unfinished) {
                 TakeInput(hub, client, "ished|", s.now);
             } else {
-                client.bytesWritten += 1000;
-                TakeOutput(client.outbox, 1000);
+                TakeWritten(client.outbox, 1000);
             }
         }
         EndTheRound(s);
@@ -256,9 +254,9 @@ TEST(PreviewHubSession, AClientExactlyAtItsQueueBoundKeepsUpAndOneByteMoreIsBehi
         hub.options.maxQueue = BOUND;
         hub.options.maxLagSeconds = 2;
         Client& client = LoggedIn(s, 1, "edge");
-        EXPECT_EQ(QueueToClient(hub, client, std::string(BOUND + over - client.outbox.bytes, 'a'), s.now),
+        EXPECT_EQ(QueueToClient(hub, client, std::string(BOUND + over - client.outbox.queue.bytes, 'a'), s.now),
                   QueueResult::Queued);
-        EXPECT_EQ(client.outbox.bytes, BOUND + over);
+        EXPECT_EQ(client.outbox.queue.bytes, BOUND + over);
         return client;
     };
     for (std::size_t over : {std::size_t{0}, std::size_t{1}}) {
@@ -269,8 +267,8 @@ TEST(PreviewHubSession, AClientExactlyAtItsQueueBoundKeepsUpAndOneByteMoreIsBehi
             Client& client = fill(hub, s, over);
             EXPECT_EQ(IsBehind(hub, client), over != 0);
             TakeInput(hub, client, "$GetNickList|", s.now);
-            EXPECT_EQ(client.outbox.bytes > BOUND + over, over == 0) << "the $GetNickList answered";
-            EXPECT_EQ(client.messagesWaiting, over != 0) << "the $GetNickList held back";
+            EXPECT_EQ(client.outbox.queue.bytes > BOUND + over, over == 0) << "the $GetNickList answered";
+            EXPECT_EQ(client.inbox.messagesWaiting, over != 0) << "the $GetNickList held back";
         }
         {
             HubState hub;
@@ -302,10 +300,11 @@ TEST(PreviewHubOutput, GatheredBytesAreTheQueueInOrderWhateverTheSocketTakes)
         {"one byte at a time", {"ab", "c"}, 2, {1, 1, 1}},
     };
     for (const Case& c : cases) {
-        OutputQueue queue;
+        HeldOutput held;
+        OutputQueue queue(held);
         std::string all;
         for (const std::string& piece : c.pieces) {
-            QueueShared(queue, MakeSharedBlock(piece));
+            QueueShared(queue, MakeSharedBlock(held, piece));
             all += piece;
         }
         std::string written;
@@ -338,19 +337,19 @@ TEST(PreviewHubSession, PipelinedMessagesAreHandledAShareARound)
         asks += "<flooder> !help|";
     TakeInput(hub, flooder, asks, s.now);
     const std::string first = Take(flooder);
-    EXPECT_TRUE(flooder.messagesWaiting);
+    EXPECT_TRUE(flooder.inbox.messagesWaiting);
     EXPECT_LT(first.size(), 1000 * std::string("<Bot> No commands are registered.|").size());
     TakeInput(hub, other, "<other> hello|", s.now);
     EXPECT_EQ(Take(other), "<other> hello|");
     std::size_t answers = 0;
-    for (int round = 0; round < 100 && flooder.messagesWaiting; ++round) {
+    for (int round = 0; round < 100 && flooder.inbox.messagesWaiting; ++round) {
         HandleWaitingMessages(hub, flooder, s.now);
         const std::string taken = Take(flooder);
         for (std::size_t at = taken.find("<Bot> No commands"); at != std::string::npos;
              at = taken.find("<Bot> No commands", at + 1))
             ++answers;
     }
-    EXPECT_FALSE(flooder.messagesWaiting);
+    EXPECT_FALSE(flooder.inbox.messagesWaiting);
     EXPECT_EQ(answers + first.size() / std::string("<Bot> No commands are registered.|").size(), 1000u)
         << "every !help answered once, in later rounds";
 }
@@ -418,7 +417,8 @@ void __stdcall SendHuge(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
 
 TEST(PreviewHubSession, AReplyThatCanNeverFitIsRefusedToThePlugInAndTheAskerIsTold)
 {
-    HubState& hub = Hub();
+    HubState hub;
+    ServeHostFunctions(hub);
     hub.options.maxQueuedTotal = 1u << 20;
     const int32_t id = AddCommand(hub.registrations, "huge", &SendHuge);
     ASSERT_NE(id, NO_REGISTRATION);
@@ -433,7 +433,6 @@ TEST(PreviewHubSession, AReplyThatCanNeverFitIsRefusedToThePlugInAndTheAskerIsTo
         EXPECT_FALSE(IsLeaving(asker));
     }
     EXPECT_TRUE(RemoveCommand(hub.registrations, id));
-    hub.options = HubOptions{};
 }
 
 }  // namespace

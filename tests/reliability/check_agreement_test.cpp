@@ -7,7 +7,7 @@
 #include "reliability_run.h"
 
 #include "hub_process.h"
-#include "log_text.h"
+#include "console_log.h"
 #include "program_run.h"
 #include "scratch_directory.h"
 #include "test_host.h"
@@ -182,7 +182,7 @@ std::vector<std::string> WordsTheHubRegistered(const std::string& log)
 std::string AsLogged(const std::string& word)
 {
     std::string logged(4 * word.size() + 1, '\0');
-    logged.resize(EscapeForLog(word, logged.data(), logged.size()));
+    logged.resize(EscapeForLog(word, logged.data(), logged.size(), CodePageLogBytes()));
     return logged;
 }
 

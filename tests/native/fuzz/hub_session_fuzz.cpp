@@ -124,9 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     network.clear();
-    HubState& hub = Hub();
-    hub = HubState{};
-    FUZZ_CHECK(HeldOutputBytes() == 0);
+    HubState hub;
+    ServeHostFunctions(hub);
     hub.options.maxMessageSize = input.ConsumeIntegralInRange<std::size_t>(256, 4096);
     hub.options.maxQueue = input.ConsumeIntegralInRange<std::size_t>(1024, 65536);
     hub.options.maxQueuedTotal = input.ConsumeIntegralInRange<std::size_t>(16 * 1024, 256 * 1024);
@@ -200,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (IsLeaving(client) || IsBehind(hub, client))
                     continue;
                 FUZZ_CHECK(connection.open);
-                if (client.messagesWaiting) {
+                if (client.inbox.messagesWaiting) {
                     HandleWaitingMessages(hub, client, now);
                 } else if (RoomToRead(hub, READ_SIZE)) {
                     if (!connection.toHub.empty()) {
@@ -213,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             }
             for (auto& client : hub.clients) {
-                if (!client->closeReason.empty())
+                if (!client->closing.reason.empty())
                     continue;
                 FakeConnection& connection = network.at(client->connection);
                 FUZZ_CHECK(connection.open);
@@ -222,17 +221,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 // than it is given holds no more for now.
                 std::size_t room = connection.hungUp ? 0 : connection.takes;
                 std::size_t sentThisRound = 0;
-                while (client->outbox.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
-                    std::string_view next = NextOutput(client->outbox);
+                while (client->outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
+                    std::string_view next = NextOutput(client->outbox.queue);
                     if (next.size() < SEND_SIZE)
                         next = std::string_view(gathered.data(),
-                                                GatherOutput(client->outbox, gathered.data(), gathered.size()));
+                                                GatherOutput(client->outbox.queue, gathered.data(), gathered.size()));
                     else
                         next = next.substr(0, SEND_SIZE);
                     const std::size_t sent = std::min(next.size(), room);
                     connection.fromHub.append(next.substr(0, sent));
-                    TakeOutput(client->outbox, sent);
-                    client->bytesWritten += sent;
+                    TakeWritten(client->outbox, sent);
                     room -= sent;
                     sentThisRound += sent;
                     if (sent < next.size())
@@ -251,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A client whose connection was given up is served no more: it is
         // gone, or (when memory ran out while it was taken out) marked so.
         for (auto& client : hub.clients)
-            FUZZ_CHECK(network.at(client->connection).open || (client->closed && IsLeaving(*client)));
+            FUZZ_CHECK(network.at(client->connection).open || (client->closing.closed && IsLeaving(*client)));
         CheckHeld(hub);
         now += input.ConsumeIntegralInRange<uint32_t>(0, 3000);
     }
@@ -272,7 +270,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& [handle, connection] : network)
         FUZZ_CHECK(!connection.open);
     FUZZ_CHECK(hub.inputBytes == 0);
-    hub = HubState{};
-    FUZZ_CHECK(HeldOutputBytes() == 0);
+    // Every client gone and the registrations' blocks let go of: nothing may
+    // still be counted as held.
+    hub.menuEntries = CachedBlock{};
+    hub.helpList = CachedBlock{};
+    FUZZ_CHECK(hub.heldOutput.bytes == 0);
     return 0;
 }

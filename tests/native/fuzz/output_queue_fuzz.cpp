@@ -36,14 +36,14 @@ void CheckQueue(const OutputQueue& queue, const std::string& model)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FUZZ_CHECK(HeldOutputBytes() == 0);
     FuzzedDataProvider input(data, size);
+    HeldOutput held;
     {
         std::array<std::unique_ptr<OutputQueue>, QUEUES> queues;
         std::array<std::string, QUEUES> models;
         std::array<SharedBlock, BLOCKS> blocks;
         for (auto& queue : queues)
-            queue = std::make_unique<OutputQueue>();
+            queue = std::make_unique<OutputQueue>(held);
 
         ArmAllocationFailure(input.ConsumeIntegralInRange<uint32_t>(0, 64));
         while (input.remaining_bytes() > 0) {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const std::string bytes = input.ConsumeRandomLengthString(200);
                 try {
                     ProductCall product;
-                    blocks[b] = MakeSharedBlock(bytes);
+                    blocks[b] = MakeSharedBlock(held, bytes);
                 } catch (const std::bad_alloc&) {
                 }
                 break;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 6:
                 queues[q].reset();
                 model.clear();
-                queues[q] = std::make_unique<OutputQueue>();
+                queues[q] = std::make_unique<OutputQueue>(held);
                 break;
             }
             for (std::size_t i = 0; i < QUEUES; ++i)
@@ -128,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (const OutputPiece& piece : each->pieces)
                     if (queuedBlocks.insert(piece.block.get()).second)
                         queuedBlockBytes += piece.block->size();
-            FUZZ_CHECK(HeldOutputBytes() >= queuedBlockBytes);
+            FUZZ_CHECK(held.bytes >= queuedBlockBytes);
         }
         DisarmAllocationFailure();
     }
     // Every queue and block gone: nothing may still be counted as held.
-    FUZZ_CHECK(HeldOutputBytes() == 0);
+    FUZZ_CHECK(held.bytes == 0);
     return 0;
 }

@@ -43,8 +43,9 @@ TEST(NativeHubState, InputCountedForClientsGoesBackToNothingOnceTheyAreGone)
         EXPECT_EQ(closed.size(), 20u) << c.what;
         EXPECT_TRUE(hub.clients.empty()) << c.what;
         EXPECT_EQ(hub.inputBytes, 0u) << c.what;
+        hub.menuEntries = CachedBlock{};
+        EXPECT_EQ(hub.heldOutput.bytes, 0u) << c.what;
     }
-    EXPECT_EQ(HeldOutputBytes(), 0u);
 }
 
 }  // namespace

@@ -25,15 +25,16 @@ std::string Drain(OutputQueue& queue, std::size_t step)
 TEST(NativeOutputQueue, BytesComeOutInOrderWhateverTheSocketTakes)
 {
     for (std::size_t step : {1u, 3u, 64u * 1024u, 1u << 20}) {
-        const std::size_t heldBefore = HeldOutputBytes();
+        HeldOutput held;
+        const std::size_t heldBefore = held.bytes;
         {
-            OutputQueue queue;
-            SharedBlock menu = MakeSharedBlock("$UserCommand 1 1 A$<%[mynick]> !a&#124;|");
+            OutputQueue queue(held);
+            SharedBlock menu = MakeSharedBlock(held, "$UserCommand 1 1 A$<%[mynick]> !a&#124;|");
             QueueCopy(queue, "$Lock EXTENDEDPROTOCOLABC Pk=x|");
             QueueCopy(queue, "$HubName hub|");
             QueueShared(queue, menu);
             QueueCopy(queue, "");
-            QueueShared(queue, MakeSharedBlock(""));
+            QueueShared(queue, MakeSharedBlock(held, ""));
             QueueCopy(queue, std::string(70 * 1024, 'b'));
             QueueCopy(queue, "<Bot> hi|");
             const std::string all =
@@ -43,31 +44,31 @@ TEST(NativeOutputQueue, BytesComeOutInOrderWhateverTheSocketTakes)
             EXPECT_EQ(queue.bytes, 0u) << "step " << step;
             EXPECT_TRUE(queue.pieces.empty()) << "step " << step;
         }
-        EXPECT_EQ(HeldOutputBytes(), heldBefore) << "step " << step;
+        EXPECT_EQ(held.bytes, heldBefore) << "step " << step;
     }
 }
 
 TEST(NativeOutputQueue, ASharedBlockIsCountedOnceAndFreedWithItsLastQueue)
 {
-    const std::size_t heldBefore = HeldOutputBytes();
+    HeldOutput held;
+    const std::size_t heldBefore = held.bytes;
     const std::string text(1000, 'm');
-    std::vector<std::size_t> held;
     {
-        OutputQueue a, b;
-        SharedBlock block = MakeSharedBlock(text);
-        const std::size_t withBlock = HeldOutputBytes();
+        OutputQueue a(held), b(held);
+        SharedBlock block = MakeSharedBlock(held, text);
+        const std::size_t withBlock = held.bytes;
         QueueShared(a, block);
-        const std::size_t onePiece = HeldOutputBytes() - withBlock;
+        const std::size_t onePiece = held.bytes - withBlock;
         QueueShared(b, block);
-        EXPECT_EQ(HeldOutputBytes(), withBlock + 2 * onePiece) << "the block's bytes once, a record per queue";
+        EXPECT_EQ(held.bytes, withBlock + 2 * onePiece) << "the block's bytes once, a record per queue";
         EXPECT_GE(withBlock - heldBefore, text.size());
         block.reset();
         EXPECT_EQ(Drain(a, 100), text);
-        EXPECT_EQ(HeldOutputBytes(), withBlock + onePiece) << "b still holds the block";
+        EXPECT_EQ(held.bytes, withBlock + onePiece) << "b still holds the block";
         ClearOutput(b);
-        EXPECT_EQ(HeldOutputBytes(), heldBefore);
+        EXPECT_EQ(held.bytes, heldBefore);
     }
-    EXPECT_EQ(HeldOutputBytes(), heldBefore);
+    EXPECT_EQ(held.bytes, heldBefore);
 }
 
 TEST(NativeOutputQueue, SmallWritesShareAPieceButNeverGrowASharedBlock)
@@ -79,8 +80,9 @@ TEST(NativeOutputQueue, SmallWritesShareAPieceButNeverGrowASharedBlock)
     };
     const Case cases[] = {{"three copies", false, 1}, {"copies after a shared block", true, 2}};
     for (const Case& c : cases) {
-        OutputQueue queue;
-        SharedBlock shared = MakeSharedBlock("shared|");
+        HeldOutput held;
+        OutputQueue queue(held);
+        SharedBlock shared = MakeSharedBlock(held, "shared|");
         if (c.sharedFirst)
             QueueShared(queue, shared);
         QueueCopy(queue, "a|");
@@ -94,15 +96,16 @@ TEST(NativeOutputQueue, SmallWritesShareAPieceButNeverGrowASharedBlock)
 
 TEST(NativeOutputQueue, AQueueDroppedWithBytesPendingGivesThemBack)
 {
-    const std::size_t heldBefore = HeldOutputBytes();
+    HeldOutput held;
+    const std::size_t heldBefore = held.bytes;
     {
-        OutputQueue queue;
+        OutputQueue queue(held);
         QueueCopy(queue, std::string(5000, 'x'));
-        QueueShared(queue, MakeSharedBlock(std::string(3000, 'y')));
+        QueueShared(queue, MakeSharedBlock(held, std::string(3000, 'y')));
         TakeOutput(queue, 10);
-        EXPECT_GT(HeldOutputBytes(), heldBefore + 8000 - 1);
+        EXPECT_GT(held.bytes, heldBefore + 8000 - 1);
     }
-    EXPECT_EQ(HeldOutputBytes(), heldBefore);
+    EXPECT_EQ(held.bytes, heldBefore);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// What is a control is decided after the conversion from the ANSI code page:
+// in 1252 that is C0, DEL and the five bytes it leaves undefined (0x81 0x8D
+// 0x8F 0x90 0x9D, which convert to C1 controls); "€" and "»" are shown.
+#include "console_log.h"
+
+#include "console_text.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void WriteLine(void*, std::string_view text)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    // On the stack: the hub logs when it has run out of memory too.
+    char line[8 * 1024 + 16];
+    int written = std::snprintf(line, sizeof line, "%02u:%02u:%02u ", now.wHour, now.wMinute, now.wSecond);
+    std::size_t used = written < 0 ? 0 : static_cast<std::size_t>(written);
+    // Room for the line break is kept; on a console the line goes out whole.
+    const std::size_t part = std::min(text.size(), sizeof line - used - 1);
+    std::memcpy(line + used, text.data(), part);
+    used += part;
+    line[used++] = '\n';
+    // The log is the one place to tell: a line it cannot take is lost.
+    (void)WriteStandardText(StandardStream::Output, std::string_view(line, used));
+    (void)std::fflush(stdout);
+}
+
+}  // namespace
+
+LogBytes CodePageLogBytes()
+{
+    LogBytes bytes = LatinOneLogBytes();
+    for (unsigned byte = 0x80; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        wchar_t wide = 0;
+        if (IsDBCSLeadByte(static_cast<BYTE>(byte)))
+            bytes[byte] = LogByte::Lead;
+        else if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) != 1)
+            bytes[byte] = LogByte::Control;
+        else
+            bytes[byte] = LogByteForCharacter(wide);
+    }
+    return bytes;
+}
+
+const HubLogSink& ConsoleLog()
+{
+    static const HubLogSink SINK{WriteLine, nullptr, CodePageLogBytes()};
+    return SINK;
+}
