@@ -64,8 +64,19 @@ void FreeInbox(HubState& hub, Client& client)
     client.inbox.counted = 0;
 }
 
+void StoreMyInfo(HubState& hub, Client& client, std::string info)
+{
+    client.myInfo = std::move(info);
+    hub.inputBytes -= client.myInfoCounted;
+    client.myInfoCounted = client.myInfo.capacity();
+    hub.inputBytes += client.myInfoCounted;
+}
+
 void FreeClientBuffers(HubState& hub, Client& client)
 {
     FreeInbox(hub, client);
     ClearOutput(client.outbox.queue);
+    std::string().swap(client.myInfo);
+    hub.inputBytes -= client.myInfoCounted;
+    client.myInfoCounted = 0;
 }

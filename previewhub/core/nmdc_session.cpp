@@ -52,26 +52,50 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     QueueToClient(hub, client, "$Hello " + name + "|", now);
 }
 
+bool InNickList(const Client& client)
+{
+    return !IsLeaving(client) && client.stage >= LoginStage::Validated;
+}
+
+// The nick list's length, known before it is made: it is made only when
+// it fits, and made at once to that length.
+std::size_t NickListSize(const HubState& hub)
+{
+    const std::string& bot = hub.options.botNick;
+    std::size_t size = std::string_view("$NickList $$|$OpList $$|").size() + 2 * bot.size() + BotMyInfo(hub).size();
+    for (const auto& other : hub.clients)
+        if (InNickList(*other))
+            size += other->nick.size() + 2 + other->myInfo.size();
+    return size;
+}
+
 // Every nick and $MyINFO in one block, made again only after a change.
 const SharedBlock& NickList(HubState& hub)
 {
     if (!hub.nickList) {
-        std::string nicks = "$NickList " + hub.options.botNick + "$$";
-        std::string infos = BotMyInfo(hub);
-        for (const auto& other : hub.clients) {
-            if (IsLeaving(*other) || other->stage < LoginStage::Validated)
-                continue;
-            nicks += other->nick + "$$";
-            infos += other->myInfo;
-        }
-        hub.nickList = MakeSharedBlock(hub.heldOutput, nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
+        std::string list;
+        list.reserve(NickListSize(hub));
+        list += "$NickList " + hub.options.botNick + "$$";
+        for (const auto& other : hub.clients)
+            if (InNickList(*other))
+                list += other->nick + "$$";
+        list += "|$OpList " + hub.options.botNick + "$$|" + BotMyInfo(hub);
+        for (const auto& other : hub.clients)
+            if (InNickList(*other))
+                list += other->myInfo;
+        hub.nickList = MakeSharedBlock(hub.heldOutput, std::move(list));
     }
     return hub.nickList;
 }
 
 void SendNickList(HubState& hub, Client& client, uint32_t now)
 {
-    QueueBlockToClient(hub, client, NickList(hub), now, "the nick list");
+    if (hub.nickList) {
+        QueueBlockToClient(hub, client, hub.nickList, now, "the nick list");
+        return;
+    }
+    // A list that would not fit is never made: refused, it holds nothing.
+    QueueNewBlock(hub, client, NickListSize(hub), [&] { return NickList(hub); }, now, "the nick list");
 }
 
 // Every menu entry in one block, shared by every client that logs in.
@@ -95,7 +119,7 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
 {
     if (MyInfoNick(message) != client.nick)
         return;  // nobody speaks for another nick
-    client.myInfo = std::string(message) + "|";
+    StoreMyInfo(hub, client, std::string(message) + "|");
     hub.nickList.reset();
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;

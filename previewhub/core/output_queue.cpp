@@ -5,8 +5,6 @@
 
 namespace {
 
-// What a block's bookkeeping costs besides its bytes.
-constexpr std::size_t BLOCK_COST = 48;
 constexpr std::size_t PIECE_COST = OUTPUT_PIECE_COST;
 // A block of one queue takes later small writes until it is this long.
 constexpr std::size_t OWNED_BLOCK_FILL = 64 * 1024;
@@ -16,7 +14,7 @@ struct BlockRelease {
 
     void operator()(std::string* block) const
     {
-        held->bytes -= block->size() + BLOCK_COST;
+        held->bytes -= BlockMemory(*block);
         delete block;
     }
 };
@@ -39,7 +37,7 @@ OutputQueue::~OutputQueue()
 SharedBlock MakeSharedBlock(HeldOutput& held, std::string bytes)
 {
     auto owned = std::make_unique<std::string>(std::move(bytes));
-    held.bytes += owned->size() + BLOCK_COST;
+    held.bytes += BlockMemory(*owned);
     // Should the shared pointer fail, it calls the release itself.
     return SharedBlock(owned.release(), BlockRelease{&held});
 }
@@ -51,9 +49,11 @@ void QueueCopy(OutputQueue& queue, std::string_view bytes)
     if (!queue.pieces.empty()) {
         OutputPiece& last = queue.pieces.back();
         if (last.owned && last.block->size() + bytes.size() <= OWNED_BLOCK_FILL) {
-            // Only this queue holds the block: it is ours to grow.
+            // Only this queue holds the block: it is ours to grow (its
+            // memory may grow by more than the bytes).
+            const std::size_t before = BlockMemory(*last.block);
             last.block->append(bytes);
-            queue.held->bytes += bytes.size();
+            queue.held->bytes += BlockMemory(*last.block) - before;
             queue.bytes += bytes.size();
             return;
         }
@@ -109,4 +109,9 @@ void ClearOutput(OutputQueue& queue)
     queue.held->bytes -= PIECE_COST * queue.pieces.size();
     queue.pieces.clear();
     queue.bytes = 0;
+}
+
+std::size_t BlockMemory(const std::string& block)
+{
+    return block.capacity() + OUTPUT_BLOCK_COST;
 }
