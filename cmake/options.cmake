@@ -1,9 +1,15 @@
-# Options every target of the project shares.
+# Options every target of the project shares, then those of each lane.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
 add_compile_options(-Wall -Wextra)
+
+if(NOT WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/native_options.cmake)
+    return()
+endif()
+
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 # A user's Windows has no compiler runtime DLLs: link them all in.

@@ -10,9 +10,10 @@ program's internals are the files directly in it.
 
 With --check it prints only what is wrong and fails (exit 1) when a program's folder is on another
 folder's include path, when one folder includes from another program's
-folder, when the folders include each other in a circle, or when a plain
-folder (one named core/) reaches a Windows or Winsock header, itself or
-through the headers it includes.
+folder, when the folders include each other in a circle, or when plain code
+reaches a Windows or Winsock header, itself or through the headers it
+includes: a plain folder (one named core/), or a source of a plain target
+(add_plain_library; the build's plain_sources.txt lists them).
 
     python3 scripts/include_graph.py [--check] [BUILD_DIR]
 """
@@ -37,6 +38,20 @@ PLATFORM_HEADER = re.compile(r"^(windows|win[a-z0-9]*|ws2[a-z0-9]*|mswsock|psapi
 def is_plain(node):
     """Whether the folder holds plain code: a core/ folder of the product."""
     return "core" in node.split("/")
+
+
+def plain_target_sources(build_dir):
+    """Each plain target's sources (path -> target), as the build lists them,
+    or None for a build folder configured without the list."""
+    listing = os.path.join(build_dir, "plain_sources.txt")
+    if not os.path.isfile(listing):
+        return None
+    sources = {}
+    with open(listing, encoding="utf-8") as lines:
+        for line in lines:
+            target, _, source = line.rstrip("\n").partition(" ")
+            sources[os.path.normpath(source)] = target
+    return sources
 
 
 def include_folders(entry):
@@ -140,6 +155,10 @@ def main(arguments):
     edges = {}
     reach = {}
     plain_faults = set()
+    plain_sources = plain_target_sources(build_dir)
+    if plain_sources is None:
+        plain_faults.add(f"{build_dir} has no plain_sources.txt: configure it again")
+        plain_sources = {}
     for entry in entries:
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         origin = node_of(source, source_root)
@@ -159,6 +178,10 @@ def main(arguments):
             for header, includer in sorted(platform.items()):
                 plain_faults.add(f"{origin} is plain code, yet {os.path.relpath(source, source_root)} reaches "
                                  f"<{header}> (in {includer})")
+        if source in plain_sources:
+            for header, includer in sorted(platform.items()):
+                plain_faults.add(f"{plain_sources[source]} is a plain target, yet {os.path.relpath(source, source_root)} "
+                                 f"reaches <{header}> (in {includer})")
 
     show = print if not check else (lambda *_: None)
     faults = sorted(plain_faults)

@@ -1,5 +1,6 @@
-// The hub's command line, and the settings it makes: the one place their
-// defaults are written (the usage text is built from them).
+// The hub's command line, and the settings it makes. One table of options
+// (hub_options.cpp) gives the parser, the defaults and the usage text: an
+// option is added there, with its field here.
 #pragma once
 
 #include <cstddef>
@@ -11,23 +12,26 @@
 constexpr unsigned long MOST_CLIENTS = 1023;
 
 struct HubOptions {
-    std::string address = "127.0.0.1";
-    uint16_t port = 4111;
-    std::string botNick = "Bot";
-    std::string hubName = "Preview hub";
-    std::string pluginPath = ".\\Plugins\\Lumbrel.dll";
-    std::size_t maxMessageSize = 65536;
-    std::size_t maxQueue = 8 * 1024 * 1024;          // per client, before it counts as behind
-    std::size_t maxQueuedTotal = 256 * 1024 * 1024;  // every byte held for clients, input and output
-    unsigned long maxLagSeconds = 30;
-    unsigned long loginTimeoutSeconds = 30;
-    unsigned long maxClients = MOST_CLIENTS;
+    std::string address;
+    uint16_t port;
+    std::string botNick;
+    std::string hubName = "Preview hub";  // no option sets it
+    std::string pluginPath;
+    std::size_t maxMessageSize;
+    std::size_t maxQueue;        // per client, before it counts as behind
+    std::size_t maxQueuedTotal;  // every byte held for clients, input and output
+    unsigned long maxLagSeconds;
+    unsigned long loginTimeoutSeconds;
+    unsigned long maxClients;
     std::vector<std::string> withheldFunctions;  // names the lookup answers with null
+
+    // Every option at its default.
+    HubOptions();
 };
 
 // Fills options from the arguments after the program name; false with a
 // reason in error for an unknown option or a bad value.
 bool ParseHubOptions(int count, char** arguments, HubOptions& options, std::string& error);
 
-// The usage text, with the defaults of HubOptions.
+// The usage text, with the defaults.
 std::string HubUsage();

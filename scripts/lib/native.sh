@@ -1,6 +1,8 @@
 # The native lane's set-up, shared by scripts/native.sh and scripts/fuzz.sh:
-# clang with its sanitizer and libFuzzer runtimes, and the build of
-# tests/native in its own folder. Source it after common.sh.
+# clang with its sanitizer and libFuzzer runtimes, and the product's own
+# CMakeLists configured for this machine in a folder of its own: the plain
+# targets, the plain tests of every test folder, tests/native and the
+# fuzzing harnesses. Source it after common.sh.
 
 NATIVE_BUILD_DIR=${NATIVE_BUILD_DIR:-$PROJECT_ROOT/build-native}
 
@@ -9,7 +11,7 @@ native_configure_and_build() {
     local strict=OFF
     [ "${WARNINGS_AS_ERRORS:-0}" = 1 ] && strict=ON
     say "configuring the native lane in $NATIVE_BUILD_DIR"
-    cmake -S "$PROJECT_ROOT/tests/native" -B "$NATIVE_BUILD_DIR" \
+    cmake -S "$PROJECT_ROOT" -B "$NATIVE_BUILD_DIR" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=$strict >/dev/null || return 1
     say "building the native lane"
