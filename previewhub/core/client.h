@@ -85,7 +85,7 @@ struct Client {
     LoginStage stage = LoginStage::AwaitingKey;
     std::string lock;
     std::string nick;
-    std::string myInfo;  // the last $MyINFO, with its "|"
+    std::string myInfo;             // the last $MyINFO, with its "|"
     std::size_t myInfoCounted = 0;  // its memory as counted in HubState::inputBytes
     ClientInbox inbox;
     ClientOutbox outbox;

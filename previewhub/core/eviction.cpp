@@ -100,8 +100,13 @@ void EvictLargestHolders(HubState& hub, uint32_t now)
             break;
         projected -= std::min(projected, FreedByClosing(*holder.client));
         DropClient(hub, *holder.client,
-                   "the hub was at its bound of " + std::to_string(bound) + " bytes for " + seconds + " s, and it held " +
-                       std::to_string(holder.untaken) + " bytes it did not take, the most of those left");
+                   "the hub was at its bound of " + std::to_string(bound) + " bytes for " + seconds +
+                       " s, and it held " + std::to_string(holder.untaken) +
+                       " bytes it did not take, the most of those left");
+    }
+    if (projected <= target) {
+        pressure.on = false;  // room is made
+        return;
     }
     // Those left take part in the next period from what they have taken now.
     const std::size_t refused = pressure.largestRefused;

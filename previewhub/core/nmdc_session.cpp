@@ -95,7 +95,8 @@ void SendNickList(HubState& hub, Client& client, uint32_t now)
         return;
     }
     // A list that would not fit is never made: refused, it holds nothing.
-    QueueNewBlock(hub, client, NickListSize(hub), [&] { return NickList(hub); }, now, "the nick list");
+    QueueNewBlock(
+        hub, client, NickListSize(hub), [&] { return NickList(hub); }, now, "the nick list");
 }
 
 // Every menu entry in one block, shared by every client that logs in.
