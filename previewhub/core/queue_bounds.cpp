@@ -43,9 +43,12 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
     if (result == QueueResult::NeverFits) {
         HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
                static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
-        Tell(client, hub,
-             "Not delivered: " + std::string(what) + " of " + Number(bytes) +
-                 " bytes, more than this hub holds for one client (" + Number(hub.options.maxQueuedTotal) + " bytes).");
+        const std::string line = BotChat(hub, "Not delivered: " + std::string(what) + " of " + Number(bytes) +
+                                                  " bytes, more than this hub holds for one client (" +
+                                                  Number(hub.options.maxQueuedTotal) + " bytes).");
+        // Told for each ask: past the bound, only while it holds little.
+        if (HeldBytes(hub) + line.size() <= hub.options.maxQueuedTotal || WithinOverBoundReply(client, line.size()))
+            QueueCopy(client.outbox.queue, line);
         return;
     }
     // Once while it stays refused: a broadcast refused for many clients
