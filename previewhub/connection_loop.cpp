@@ -206,8 +206,8 @@ void ServeClients(HubState& hub, SOCKET listener)
             const bool held = IsLeaving(*client) || IsBehind(hub, *client);
             if (!held && client->inbox.messagesWaiting)
                 wait.tv_usec = 0;
-            else if (!held)
-                FD_SET(SocketOf(*client), &readable);
+            else if (!held && RoomToRead(hub, *client, READ_SIZE) > 0)
+                FD_SET(SocketOf(*client), &readable);  // one it would not read must not wake the loop
             client->outbox.waitsToWrite = client->outbox.queue.bytes > 0;
             if (client->outbox.waitsToWrite)
                 FD_SET(SocketOf(*client), &writable);

@@ -54,6 +54,9 @@ SharedBlock MakeSharedBlock(HeldOutput& held, std::string bytes);
 
 // Each may throw std::bad_alloc, leaving the queue as it was.
 void QueueCopy(OutputQueue& queue, std::string_view bytes);
+// What QueueCopy would add to the total: a new block and its piece, or
+// what the last block grows by (its memory may grow by more than the bytes).
+std::size_t CopyCost(const OutputQueue& queue, std::string_view bytes);
 void QueueShared(OutputQueue& queue, const SharedBlock& block);
 
 // The unwritten bytes of the first piece (empty when nothing is queued).

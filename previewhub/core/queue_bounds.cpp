@@ -131,7 +131,7 @@ QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes,
             RememberLargeBlock(hub, block);
         });
     }
-    return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now,
+    return Queue(hub, client, bytes.size(), CopyCost(client.outbox.queue, bytes), what, now,
                  [&] { QueueCopy(client.outbox.queue, bytes); });
 }
 
