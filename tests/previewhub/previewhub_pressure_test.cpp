@@ -180,6 +180,40 @@ TEST(PreviewHubPressure, AtTheBoundAClientHoldingNothingIsReadAndAnswered)
     EXPECT_GT(HeldBytes(hub), hub.options.maxQueuedTotal) << "past the bound by a little";
 }
 
+// Past the bound each client adds only a little, whatever it held: the
+// bot's word that something was not delivered (never by doubling a large
+// block's memory), a newcomer's greeting, login and short reply, and what
+// is read of what it sends.
+TEST(PreviewHubPressure, PastTheBoundEachClientAddsOnlyALittle)
+{
+    HubState hub;
+    Session s(hub);
+    std::vector<Client*> holders;
+    for (ConnectionHandle connection = 1; connection <= 20; ++connection)
+        holders.push_back(&LoggedIn(s, connection, Numbered("holder", connection)));
+    for (Client* holder : holders) {
+        Take(*holder);
+        ASSERT_EQ(QueueToClient(hub, *holder, std::string(30000, 'x'), s.now), QueueResult::Queued);
+    }
+    hub.options.maxQueuedTotal = HeldBytes(hub);
+    const std::size_t atTheBound = HeldBytes(hub);
+    for (Client* holder : holders) {
+        EXPECT_EQ(QueueToClient(hub, *holder, std::string(100, 'y'), s.now, "a reply"), QueueResult::OverTotal);
+        EXPECT_EQ(QueueToClient(hub, *holder, std::string(hub.options.maxQueuedTotal + 1, 'z'), s.now, "a reply"),
+                  QueueResult::NeverFits);
+    }
+    for (ConnectionHandle connection = 21; connection <= 40; ++connection) {
+        Client& newcomer = AddClient(hub, connection, Numbered("10.0.0.1:", connection), s.now);
+        const std::string nick = Numbered("n", connection);
+        TakeInput(hub, newcomer,
+                  "$Key " + KeyFromLock(newcomer.lock) + "|$ValidateNick " + nick + "|$MyINFO $ALL " + nick +
+                      " test$ $LAN(T3)\x01$$0$|$GetINFO Bot " + nick + "|",
+                  s.now);
+        TakeInput(hub, newcomer, std::string(RoomToRead(hub, newcomer, 16384), 'u'), s.now);
+    }
+    EXPECT_LE(HeldBytes(hub) - atTheBound, 40u * 4096) << "past the bound";
+}
+
 // A block queued for many clients counts once; a nick list that would not
 // fit is never made, so nothing of it stays counted.
 TEST(PreviewHubPressure, ABlockSharedByManyCountsOnceAndARefusedListIsNotKept)
