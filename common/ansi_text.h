@@ -1,10 +1,13 @@
 // 8-bit text in the system's ANSI code page: its exact spelling of wide
-// text, and the one-line forms the operator's tools show.
+// text, and the one-line forms the operator's tools show. The first four
+// functions and SystemCodePageNumber ask the platform (ansi_text.cpp); the rest
+// is plain code built on them (eight_bit_text.cpp).
 #pragma once
 
 #include "shown_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,7 +18,11 @@ bool ExactEightBitLength(std::wstring_view text, std::size_t& length);
 // Spells text into out, which holds the length ExactEightBitLength gave:
 // for callers that must own the buffer (and see a failed allocation).
 bool SpellExactEightBit(std::wstring_view text, char* out, std::size_t length);
-// The two together, into a string.
+// Whether the unit is an accent that joins the character before it.
+bool IsNonSpacingMark(wchar_t unit);
+// The code page's number (GetACP: 1252 in Western Europe).
+uint32_t SystemCodePageNumber();
+// ExactEightBitLength and SpellExactEightBit together, into a string.
 bool ExactEightBitText(std::wstring_view text, std::string& eightBit);
 // Where the first character without an exact spelling starts in text (a
 // surrogate pair is one character); text.size() when every one has one.

@@ -4,19 +4,9 @@
 #include "trigger_folder.h"
 #include "trigger_registry.h"
 
-#include <windows.h>
-
 namespace {
 
 constexpr char DISPLAY_NAME[] = "Brannock 0.1 by Odrin";
-
-// Makes the one folder if it is missing; ".\Plugins" must be there already.
-bool EnsureTriggerFolder()
-{
-    if (GetFileAttributesW(TRIGGER_FOLDER_WIDE) != INVALID_FILE_ATTRIBUTES)
-        return true;
-    return CreateDirectoryW(TRIGGER_FOLDER_WIDE, nullptr) != 0;
-}
 
 }  // namespace
 

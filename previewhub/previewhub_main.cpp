@@ -77,7 +77,7 @@ int RunHub(const HubOptions& options)
         return 1;
     }
     HubLog(hub.log, "host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
-    const FolderNames beforeStart = ListTriggerFolderNames();
+    const FolderNames beforeStart = ListTriggerFolderNames(hub.log);
     const char* name = plugin.initPlugin(&LookUpHostFunction);
     if (name == nullptr) {
         HubLog(hub.log, "%s", PluginRefusal(plugin.fullPath, hub.options.withheldFunctions).c_str());
@@ -92,7 +92,7 @@ int RunHub(const HubOptions& options)
     // Whatever ends the serving, the plug-in is unloaded.
     int status = 1;
     try {
-        LogTriggerFilesNotRegistered(hub.registrations, beforeStart);
+        LogTriggerFolderCheck(hub.log, hub.registrations, beforeStart);
         status = Serve(hub);
     } catch (const std::exception& e) {
         HubLog(hub.log, "stopped serving by an error: %s", e.what());

@@ -1,18 +1,12 @@
 #include "skipped_triggers.h"
 
 #include "ansi_text.h"
-#include "console_log.h"
 #include "trigger_folder_check.h"
 
 #include <exception>
 #include <map>
 
 namespace {
-
-void CountEntry(const TriggerFolderEntry&, void* context)
-{
-    ++*static_cast<std::size_t*>(context);
-}
 
 void NoteName(const TriggerFolderEntry& entry, void* context)
 {
@@ -31,53 +25,73 @@ std::string RefusalText(const CheckedEntry& entry)
     return text;
 }
 
+void LogNotRegistered(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart,
+                      const FolderCheck& check)
+{
+    std::map<std::string, std::size_t> unclaimed;  // command word -> commands not yet matched to a file
+    for (const auto& [id, command] : registrations.commands)
+        ++unclaimed[command.word];
+    // The plug-in registers in the listing's order, so the first file of a
+    // word is the one that has its command.
+    for (const CheckedEntry& entry : check.entries) {
+        if (entry.verdict != TriggerVerdict::Loads) {
+            HubLog(log, "  not registered: %s: %s", entry.file.c_str(), entry.reason.c_str());
+            continue;
+        }
+        auto command = unclaimed.find(entry.word);
+        if (command != unclaimed.end() && command->second > 0) {
+            --command->second;
+            continue;
+        }
+        if (beforeStart.count(entry.file) == 0)
+            HubLog(log,
+                   "  not registered: %s: the file appeared after the plug-in was started, which may not have seen it",
+                   entry.file.c_str());
+        else
+            HubLog(log, "  not registered: %s: %s", entry.file.c_str(), RefusalText(entry).c_str());
+    }
+}
+
+void LogFindings(const HubLogSink& log, const FolderCheck& check)
+{
+    const FolderCounts counts = CountFolder(check);
+    if (counts.warnings == 0 && counts.notes == 0)
+        return;
+    HubLog(log, "trigtool check of %s tells:", TRIGGER_FOLDER);
+    for (const UnreadEntry& entry : check.unread)
+        HubLog(log, "  warning: %s: %s", entry.file.c_str(), entry.reason.c_str());
+    for (bool warnings : {true, false})
+        for (const CheckedEntry& entry : check.entries)
+            for (const TriggerWarningNote& note : entry.warnings)
+                if (IsWarning(note.kind) == warnings)
+                    HubLog(log, "  %s: %s: %s", warnings ? "warning" : "note", entry.file.c_str(), note.text.c_str());
+}
+
 }  // namespace
 
-FolderNames ListTriggerFolderNames()
+FolderNames ListTriggerFolderNames(const HubLogSink& log)
 {
     FolderNames names;
     try {
         ListTriggerFolder(TRIGGER_FOLDER_WIDE, NoteName, &names);
     } catch (const std::exception& e) {
         // Without the names every unregistered file reads as refused.
-        HubLog(ConsoleLog(), "  could not list the trigger folder before the plug-in's start: %s", e.what());
+        HubLog(log, "  could not list the trigger folder before the plug-in's start: %s", e.what());
     }
     return names;
 }
 
-void LogTriggerFilesNotRegistered(const Registrations& registrations, const FolderNames& beforeStart)
+void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart)
 {
-    // A listing alone first: when each entry gave a command, none was skipped.
-    std::size_t listed = 0;
-    ListTriggerFolder(TRIGGER_FOLDER_WIDE, CountEntry, &listed);
-    if (listed <= registrations.commands.size())
-        return;
     try {
-        std::map<std::string, std::size_t> unclaimed;  // command word -> commands not yet matched to a file
-        for (const auto& [id, command] : registrations.commands)
-            ++unclaimed[command.word];
-        // The plug-in registers in the listing's order, so the first file of
-        // a word is the one that has its command.
         FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
-        for (const CheckedEntry& entry : check.entries) {
-            if (entry.verdict != TriggerVerdict::Loads) {
-                HubLog(ConsoleLog(), "  not registered: %s: %s", entry.file.c_str(), entry.reason.c_str());
-                continue;
-            }
-            auto command = unclaimed.find(entry.word);
-            if (command != unclaimed.end() && command->second > 0) {
-                --command->second;
-                continue;
-            }
-            if (beforeStart.count(entry.file) == 0)
-                HubLog(ConsoleLog(),
-                       "  not registered: %s: the file appeared after the plug-in was started, which may not "
-                       "have seen it",
-                       entry.file.c_str());
-            else
-                HubLog(ConsoleLog(), "  not registered: %s: %s", entry.file.c_str(), RefusalText(entry).c_str());
-        }
+        LogNotRegistered(log, registrations, beforeStart, check);
+        // What check adds for the trigger folder, run in the hub's folder:
+        // the entries "*.trig" leaves out, and triggers saved beside the hub.
+        AddEntriesNotListed(TRIGGER_FOLDER_WIDE, check);
+        AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
+        LogFindings(log, check);
     } catch (const std::exception& e) {
-        HubLog(ConsoleLog(), "  could not check the trigger folder for files not registered: %s", e.what());
+        HubLog(log, "  could not check the trigger folder: %s", e.what());
     }
 }

@@ -1,7 +1,11 @@
-// After the plug-in's start: each trigger file of its folder that it did
-// not register, with the reason trigtool's check gives for it.
+// After the plug-in's start: what trigtool's check tells of the trigger
+// folder the plug-in reads, in check's words. Each trigger file it did not
+// register, with the reason check gives; then check's warnings (names and
+// sub-folders the plug-in does not read, triggers beside the hub...) and
+// notes.
 #pragma once
 
+#include "hub_log.h"
 #include "registrations.h"
 
 #include <set>
@@ -11,6 +15,6 @@
 // before the plug-in starts: a file not among them appeared after, and the
 // plug-in may never have seen it.
 using FolderNames = std::set<std::string>;
-FolderNames ListTriggerFolderNames();
+FolderNames ListTriggerFolderNames(const HubLogSink& log);
 
-void LogTriggerFilesNotRegistered(const Registrations& registrations, const FolderNames& beforeStart);
+void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart);

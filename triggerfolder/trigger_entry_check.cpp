@@ -1,73 +1,14 @@
 #include "trigger_entry_check.h"
 
-#include "win32_handles.h"
-
-#include <cstring>
+#include "file_attributes.h"
 
 namespace {
-
-// Whether Windows takes the path for a device: it then resolves to the
-// device's own path ("\\.\NUL"), whatever folder it names (a folder given
-// as "\\.\C:\..." resolves to itself, with its folders).
-bool NamesADevice(const char* path)
-{
-    char full[MAX_PATH];
-    DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH && std::strncmp(full, "\\\\.\\", 4) == 0 &&
-           std::strchr(full + 4, '\\') == nullptr;
-}
-
-// Looked at again after the reader refused it, with the reader's own kind
-// of open, to tell the operator which step failed.
-TriggerEntryCheck WhyNotRead(const TriggerFolderEntry& entry)
-{
-    TriggerEntryCheck check{TriggerVerdict::CannotOpen, 0, entry.size};
-    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        check.verdict = TriggerVerdict::IsFolder;
-        return check;
-    }
-    if (NamesADevice(entry.path)) {
-        check.verdict = TriggerVerdict::DeviceName;
-        return check;
-    }
-    UniqueHandle file(CreateFileA(entry.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
-        check.error = GetLastError();
-        switch (check.error) {
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            check.verdict = TriggerVerdict::HeldOpen;
-            break;
-        case ERROR_ACCESS_DENIED:
-            check.verdict = TriggerVerdict::AccessDenied;
-            break;
-        case ERROR_FILENAME_EXCED_RANGE:
-            check.verdict = TriggerVerdict::PathTooLong;
-            break;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            check.verdict =
-                entry.naming == TriggerEntryNaming::OwnNameTooLong ? TriggerVerdict::PathTooLong : TriggerVerdict::Gone;
-            break;
-        default:
-            break;
-        }
-        return check;
-    }
-    LARGE_INTEGER size;
-    if (GetFileSizeEx(file.Get(), &size))
-        check.size = static_cast<unsigned long long>(size.QuadPart);
-    check.verdict = check.size == 0                    ? TriggerVerdict::Empty
-                    : check.size < TRIGGER_HEADER_SIZE ? TriggerVerdict::ShorterThanHead
-                                                       : TriggerVerdict::CannotReadWhole;
-    return check;
-}
 
 // The character in the ANSI code page exactly, or empty.
 std::string SpellInSystemCodePage(char32_t character)
 {
     std::wstring wide;
-    if (character > 0xFFFF) {
+    if (character > 0xFFFF && sizeof(wchar_t) == 2) {
         character -= 0x10000;
         wide += static_cast<wchar_t>(0xD800 + (character >> 10));
         wide += static_cast<wchar_t>(0xDC00 + (character & 0x3FF));
@@ -78,7 +19,47 @@ std::string SpellInSystemCodePage(char32_t character)
     return ExactEightBitText(wide, spelt) ? spelt : std::string();
 }
 
+// Which verdict an open's error gives; any other error is CannotOpen.
+struct ErrorVerdict {
+    uint32_t error;
+    TriggerVerdict verdict;
+};
+constexpr ErrorVerdict ERROR_VERDICTS[] = {
+    {OPEN_SHARING_VIOLATION, TriggerVerdict::HeldOpen}, {OPEN_LOCK_VIOLATION, TriggerVerdict::HeldOpen},
+    {OPEN_ACCESS_DENIED, TriggerVerdict::AccessDenied}, {OPEN_NAME_TOO_LONG, TriggerVerdict::PathTooLong},
+    {OPEN_FILE_NOT_FOUND, TriggerVerdict::Gone},        {OPEN_PATH_NOT_FOUND, TriggerVerdict::Gone},
+};
+
 }  // namespace
+
+TriggerEntryCheck VerdictAfterRefusal(const TriggerFolderEntry& entry, const SecondLook& look)
+{
+    TriggerEntryCheck check{TriggerVerdict::CannotOpen, 0, entry.size};
+    if (entry.attributes & ATTRIBUTE_FOLDER) {
+        check.verdict = TriggerVerdict::IsFolder;
+        return check;
+    }
+    if (look.namesADevice) {
+        check.verdict = TriggerVerdict::DeviceName;
+        return check;
+    }
+    if (!look.opened) {
+        check.error = look.error;
+        for (const ErrorVerdict& known : ERROR_VERDICTS)
+            if (known.error == look.error)
+                check.verdict = known.verdict;
+        // Not found by a path that was too long to open: the length is why.
+        if (check.verdict == TriggerVerdict::Gone && entry.naming == TriggerEntryNaming::OwnNameTooLong)
+            check.verdict = TriggerVerdict::PathTooLong;
+        return check;
+    }
+    if (look.sizeKnown)
+        check.size = look.size;
+    check.verdict = check.size == 0                    ? TriggerVerdict::Empty
+                    : check.size < TRIGGER_HEADER_SIZE ? TriggerVerdict::ShorterThanHead
+                                                       : TriggerVerdict::CannotReadWhole;
+    return check;
+}
 
 TriggerEntryCheck CheckTriggerEntry(const TriggerFolderEntry& entry, TriggerFile& file)
 {
@@ -86,7 +67,11 @@ TriggerEntryCheck CheckTriggerEntry(const TriggerFolderEntry& entry, TriggerFile
         return TriggerEntryCheck{TriggerVerdict::NameUnspelt, 0, entry.size};
     if (ReadTriggerFile(entry.path, file))
         return TriggerEntryCheck{TriggerVerdict::Loads, 0, entry.size};
-    return WhyNotRead(entry);
+    // Looked at again after the reader refused it, to tell the operator
+    // which step failed; a folder is not opened again.
+    if (entry.attributes & ATTRIBUTE_FOLDER)
+        return VerdictAfterRefusal(entry, SecondLook{});
+    return VerdictAfterRefusal(entry, LookAgainAtEntry(entry.path));
 }
 
 EntryNaming NamingOf(const TriggerFolderEntry& entry, std::string& shortName)
@@ -97,7 +82,7 @@ EntryNaming NamingOf(const TriggerFolderEntry& entry, std::string& shortName)
 
 HubCodePage SystemCodePage()
 {
-    return HubCodePage{GetACP(), SpellInSystemCodePage};
+    return HubCodePage{SystemCodePageNumber(), SpellInSystemCodePage};
 }
 
 std::string SkipReasonText(const TriggerFolderEntry& entry, const TriggerEntryCheck& check)

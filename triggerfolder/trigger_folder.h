@@ -2,30 +2,35 @@
 // order the file system lists them, each with the 8-bit path by which it is
 // opened, or none. The plug-in opens exactly these paths; other programs use
 // the same listing to learn what the plug-in will do, and why. Allocates
-// nothing and throws nothing: the plug-in links it.
+// nothing and throws nothing: the plug-in links it. Plain code: the steps
+// are trigger_folder_walk.cpp's, the platform's answers come through
+// PlatformListingCalls (trigger_folder_walk.h).
 #pragma once
 
 #include "trigger_entry_naming.h"
 
-#include <windows.h>
-
 #include <cstddef>
+#include <cstdint>
 
 // Where the plug-in looks, relative to the host's current directory.
 #define TRIGGER_FOLDER_TEXT ".\\Plugins\\Lumbrels\\"
 inline constexpr wchar_t TRIGGER_FOLDER_WIDE[] = L"" TRIGGER_FOLDER_TEXT;
 inline constexpr char TRIGGER_FOLDER[] = TRIGGER_FOLDER_TEXT;
 
+// A path of the 8-bit interface with its NUL, in UTF-16 units (MAX_PATH):
+// also the room a listing gives an entry's own name.
+inline constexpr std::size_t PLATFORM_PATH_SIZE = 260;
+
 // The longest folder text taken, in UTF-16 characters (a longer one cannot
 // hold a file that the 8-bit interface opens).
-inline constexpr std::size_t TRIGGER_FOLDER_MAX_LENGTH = MAX_PATH;
+inline constexpr std::size_t TRIGGER_FOLDER_MAX_LENGTH = PLATFORM_PATH_SIZE;
 
-static_assert(LONGEST_OPENABLE_PATH == MAX_PATH - 1, "a path of the 8-bit interface fits MAX_PATH with its NUL");
+static_assert(LONGEST_OPENABLE_PATH == PLATFORM_PATH_SIZE - 1, "a path of the 8-bit interface fits with its NUL");
 
 struct TriggerFolderEntry {
     const wchar_t* name;       // as listed
     const wchar_t* shortName;  // as listed; empty when the file system gives none
-    DWORD attributes;
+    uint32_t attributes;       // ATTRIBUTE_FOLDER... (file_attributes.h)
     unsigned long long size;
     TriggerEntryNaming naming;
     ShortNameProblem shortNameProblem;
@@ -42,18 +47,12 @@ enum class TriggerListingOutcome {
 
 struct TriggerListingResult {
     TriggerListingOutcome outcome;
-    DWORD error;  // the platform's error code behind NothingListed and StoppedEarly
+    uint32_t error;  // the platform's error code behind NothingListed and StoppedEarly
 };
 
 // Called once per entry, in listing order. The record and its texts live
 // until the call returns.
 using TriggerEntryVisitor = void (*)(const TriggerFolderEntry& entry, void* context);
-
-// The step from one entry of a listing to the next: FindNextFileW. A test
-// puts a failing one in its place to see a listing cut short, which the
-// file system gives no way to cause at will.
-using TriggerFindNextFunction = BOOL(WINAPI*)(HANDLE listing, WIN32_FIND_DATAW* found);
-extern TriggerFindNextFunction triggerFindNext;
 
 // Lists folder (with or without its final backslash; empty for the current
 // directory) and hands each entry to visit. Allocates nothing and throws
@@ -70,3 +69,7 @@ TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* n
 // entry it hands over: for telling the operator about what "*.trig" leaves
 // out. Allocates nothing and throws nothing.
 TriggerListingResult ListEveryFolderEntry(const wchar_t* folder, TriggerEntryVisitor visit, void* context);
+
+// Makes the plug-in's folder when it is missing; ".\Plugins" must be there
+// already. False when it is missing and cannot be made.
+bool EnsureTriggerFolder();

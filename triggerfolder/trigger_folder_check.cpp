@@ -1,5 +1,8 @@
 #include "trigger_folder_check.h"
 
+#include "file_attributes.h"
+#include "trigger_folder_walk.h"
+
 #include <map>
 #include <set>
 
@@ -43,7 +46,7 @@ bool NamesAFolderOfTheTriggerFolder(const wchar_t* name, std::string& path)
         std::wstring_view part = rest.substr(0, end);
         rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
         if (part.empty() || part == L"." ||
-            CompareStringOrdinal(name, -1, part.data(), static_cast<int>(part.size()), TRUE) != CSTR_EQUAL)
+            !PlatformListingCalls().sameName(name, part.data(), static_cast<int>(part.size())))
             continue;
         path = EntryNameText(name);
         if (!rest.empty()) {
@@ -63,10 +66,10 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     if (file == "." || file == ".." || state.listed.count(file) != 0)
         return;
     std::string triggerFolderPath;
-    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && NamesAFolderOfTheTriggerFolder(entry.name, triggerFolderPath))
+    if ((entry.attributes & ATTRIBUTE_FOLDER) && NamesAFolderOfTheTriggerFolder(entry.name, triggerFolderPath))
         state.check->unread.push_back(
             {file, TriggerFolderBelowText(TRIGGER_FOLDER, state.shownFolder + triggerFolderPath)});
-    else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    else if (entry.attributes & ATTRIBUTE_FOLDER)
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
     else if (IsMisnamedTrigger(file))
         state.check->unread.push_back({file, MisnamedTriggerText(file)});
@@ -81,7 +84,7 @@ struct ElsewhereState {
 void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
 {
     ElsewhereState& state = *static_cast<ElsewhereState*>(context);
-    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (entry.attributes & ATTRIBUTE_FOLDER)
         return;
     state.check->unread.push_back(
         {std::string(state.shownFolder) + EntryNameText(entry.name), TriggerElsewhereText(state.place)});

@@ -1,28 +1,57 @@
-#include "trigger_folder.h"
+// The platform's answers to the listing's steps (trigger_folder_walk.cpp):
+// the folder listed in UTF-16, names spelt in the ANSI code page, paths
+// resolved and opened.
+#include "trigger_folder_listing.h"
 
+#include "file_attributes.h"
+#include "trigger_folder_walk.h"
 #include "win32_handles.h"
 
-#include <cstring>
 #include <cwchar>
+
+static_assert(PLATFORM_PATH_SIZE == MAX_PATH && ATTRIBUTE_FOLDER == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(LISTING_FILE_NOT_FOUND == ERROR_FILE_NOT_FOUND && LISTING_NO_MORE_FILES == ERROR_NO_MORE_FILES &&
+              LISTING_INVALID_NAME == ERROR_INVALID_NAME);
 
 namespace {
 
-// A name of at most this many bytes in the 8-bit code page (two per
-// character of a 259-character name in a double-byte code page).
-constexpr int EIGHT_BIT_NAME_SIZE = 2 * MAX_PATH;
-constexpr std::size_t EIGHT_BIT_FOLDER_SIZE = 2 * TRIGGER_FOLDER_MAX_LENGTH;
-constexpr std::size_t WIDE_FOLDER_SIZE = TRIGGER_FOLDER_MAX_LENGTH + 3;  // ".\" or a separator added, and the NUL
+constexpr std::size_t WIDE_FOLDER_SIZE = TRIGGER_FOLDER_MAX_LENGTH + 3;
 
-// The folder's text with its final separator, in both forms, and room for
-// one entry name after it: building an entry's path never fails.
-struct FolderPaths {
-    wchar_t pattern[WIDE_FOLDER_SIZE + MAX_PATH];  // the folder and "*.trig", or one entry's name
-    wchar_t wide[WIDE_FOLDER_SIZE + MAX_PATH];
-    std::size_t wideFolderLength;
-    char path[EIGHT_BIT_FOLDER_SIZE + EIGHT_BIT_NAME_SIZE];
-    std::size_t pathFolderLength;
-    std::size_t resolvedFolderLength;  // with its final separator; 0 when it cannot be resolved
-};
+void Take(const WIN32_FIND_DATAW& data, FoundEntry& found)
+{
+    std::wmemcpy(found.name, data.cFileName, MAX_PATH);
+    std::wmemcpy(found.shortName, data.cAlternateFileName, 14);
+    found.attributes = data.dwFileAttributes;
+    found.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void* OpenListing(const wchar_t* pattern, FoundEntry& found, uint32_t& error)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE listing = FindFirstFileW(pattern, &data);
+    if (listing == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return nullptr;
+    }
+    Take(data, found);
+    return listing;
+}
+
+bool NextEntry(void* listing, FoundEntry& found, uint32_t& error)
+{
+    WIN32_FIND_DATAW data;
+    if (!triggerFindNext(listing, &data)) {
+        error = GetLastError();
+        return false;
+    }
+    Take(data, found);
+    return true;
+}
+
+void CloseListing(void* listing)
+{
+    FindClose(listing);
+}
 
 // The text in the 8-bit code page, only when that spelling is exact: it
 // reads back as the same text, so it opens this file and no other.
@@ -34,49 +63,10 @@ bool ExactEightBit(const wchar_t* text, char* eightBit, int size)
            std::wcscmp(back, text) == 0;
 }
 
-// The length of path once resolved against the current directory, without
-// its NUL; 0 when it cannot be resolved.
 std::size_t ResolvedLength(const wchar_t* path)
 {
     DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
     return needed == 0 ? 0 : needed - 1;
-}
-
-// The folder's paths and the listing's pattern: the folder and tail, which
-// is shorter than MAX_PATH.
-bool PrepareFolder(const wchar_t* folder, const wchar_t* tail, FolderPaths& paths)
-{
-    std::size_t length = wcsnlen(folder, TRIGGER_FOLDER_MAX_LENGTH + 1);
-    if (length > TRIGGER_FOLDER_MAX_LENGTH)
-        return false;
-    std::wmemcpy(paths.wide, folder, length);
-    // "C:" is the current folder of drive C, as "C:.\" says.
-    if (length > 0 && folder[length - 1] == L':')
-        paths.wide[length++] = L'.';
-    if (length > 0 && paths.wide[length - 1] != L'\\' && paths.wide[length - 1] != L'/')
-        paths.wide[length++] = L'\\';
-    paths.wide[length] = L'\0';
-    paths.wideFolderLength = length;
-
-    if (!ExactEightBit(paths.wide, paths.path, EIGHT_BIT_FOLDER_SIZE))
-        return false;
-    paths.pathFolderLength = std::strlen(paths.path);
-    std::wmemcpy(paths.pattern, paths.wide, length);
-    std::wmemcpy(paths.pattern + length, tail, std::wcslen(tail) + 1);
-    // Resolved once: an entry's path resolves to this and its name. (Windows
-    // would drop a name's trailing dots and spaces, so for such a name this
-    // errs towards "too long", where the short name, checked to open this
-    // very entry, or else the own name is still tried.)
-    paths.resolvedFolderLength = ResolvedLength(length > 0 ? paths.wide : L".\\");
-    return true;
-}
-
-// The 8-bit interface turns a path into UTF-16 in a buffer of MAX_PATH
-// characters, and Windows then takes a relative path only when the whole
-// path it resolves to fits as well.
-bool TooLongToOpen(std::size_t length, std::size_t resolvedLength)
-{
-    return resolvedLength == 0 || resolvedLength > LONGEST_OPENABLE_PATH || length > LONGEST_OPENABLE_PATH;
 }
 
 struct FileIdentity {
@@ -96,9 +86,6 @@ bool IdentityOf(HANDLE file, FileIdentity& identity)
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Whether the 8-bit path opens the entry at widePath. A short name need not
-// name one file only: Wine makes short names from a hash of the long name,
-// and two long names can share one, which then opens one of them for both.
 bool OpensTheEntry(const char* eightBitPath, const wchar_t* widePath)
 {
     UniqueHandle bySpelling(
@@ -121,122 +108,25 @@ bool OpensTheEntry(const char* eightBitPath, const wchar_t* widePath)
            spelt.volume == named.volume && spelt.indexHigh == named.indexHigh && spelt.indexLow == named.indexLow;
 }
 
-// Puts the short name into the 8-bit path when it can be taken.
-ShortNameProblem TryShortName(const WIN32_FIND_DATAW& found, FolderPaths& paths, const TriggerFolderEntry& entry)
+bool SameName(const wchar_t* name, const wchar_t* other, int length)
 {
-    if (found.cAlternateFileName[0] == L'\0')
-        return ShortNameProblem::Missing;
-    if (!ExactEightBit(found.cAlternateFileName, paths.path + paths.pathFolderLength, EIGHT_BIT_NAME_SIZE))
-        return ShortNameProblem::Unspelt;
-    // Only the last part of the path differs from the one by the long name.
-    std::size_t longLength = std::wcslen(found.cFileName);
-    std::size_t shortLength = std::wcslen(found.cAlternateFileName);
-    std::size_t resolved = entry.fullPathLength == 0 ? 0 : entry.fullPathLength - longLength + shortLength;
-    if (TooLongToOpen(paths.wideFolderLength + shortLength, resolved))
-        return ShortNameProblem::TooLong;
-    if (!OpensTheEntry(paths.path, paths.wide))
-        return ShortNameProblem::NotThisEntry;
-    return ShortNameProblem::None;
-}
-
-// Chooses the name the entry is opened by and puts the path together.
-void NameEntry(WIN32_FIND_DATAW& found, FolderPaths& paths, TriggerFolderEntry& entry)
-{
-    found.cFileName[MAX_PATH - 1] = L'\0';
-    found.cAlternateFileName[13] = L'\0';
-    entry.name = found.cFileName;
-    entry.shortName = found.cAlternateFileName;
-    entry.attributes = found.dwFileAttributes;
-    entry.size = (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    entry.shortNameProblem = ShortNameProblem::None;
-    entry.path = paths.path;
-
-    std::size_t nameLength = std::wcslen(found.cFileName);
-    std::wmemcpy(paths.wide + paths.wideFolderLength, found.cFileName, nameLength + 1);
-    entry.fullPathLength = paths.resolvedFolderLength == 0 ? 0 : paths.resolvedFolderLength + nameLength;
-    bool tooLong = TooLongToOpen(paths.wideFolderLength + nameLength, entry.fullPathLength);
-
-    char* name = paths.path + paths.pathFolderLength;
-    bool spelt = ExactEightBit(found.cFileName, name, EIGHT_BIT_NAME_SIZE);
-    if (spelt && !tooLong) {
-        entry.naming = TriggerEntryNaming::OwnName;
-        return;
-    }
-    entry.shortNameProblem = TryShortName(found, paths, entry);
-    if (entry.shortNameProblem == ShortNameProblem::None) {
-        entry.naming = spelt ? TriggerEntryNaming::ShortNameTooLong : TriggerEntryNaming::ShortNameUnspelt;
-        return;
-    }
-    if (spelt) {
-        // The short name was written over it: spell the own name again.
-        ExactEightBit(found.cFileName, name, EIGHT_BIT_NAME_SIZE);
-        entry.naming = TriggerEntryNaming::OwnNameTooLong;
-        return;
-    }
-    entry.naming = TriggerEntryNaming::Unreachable;
-    entry.path = nullptr;
-}
-
-// By its own name or by its short name, in any case.
-bool IsNamed(const WIN32_FIND_DATAW& found, const wchar_t* name, int length)
-{
-    return CompareStringOrdinal(found.cFileName, -1, name, length, TRUE) == CSTR_EQUAL ||
-           CompareStringOrdinal(found.cAlternateFileName, -1, name, length, TRUE) == CSTR_EQUAL;
-}
-
-// The listing is taken in UTF-16: the 8-bit one spells a name the code page
-// cannot write as near as it can ("a.trig" for a name with an a-macron), and
-// that spelling may open another file. Every entry matching pattern is
-// handed to visit, or with name given only the first of that name.
-TriggerListingResult WalkFolder(const wchar_t* folder, const wchar_t* pattern, const wchar_t* name, int nameLength,
-                                TriggerEntryVisitor visit, void* context)
-{
-    FolderPaths paths;
-    if (!PrepareFolder(folder, pattern, paths))
-        return {TriggerListingOutcome::FolderUnusable, 0};
-
-    WIN32_FIND_DATAW found;
-    UniqueFindHandle listing(FindFirstFileW(paths.pattern, &found));
-    if (!listing.Valid())
-        return {TriggerListingOutcome::NothingListed, GetLastError()};
-    do {
-        if (name && !IsNamed(found, name, nameLength))
-            continue;
-        TriggerFolderEntry entry;
-        NameEntry(found, paths, entry);
-        visit(entry, context);
-        if (name)
-            return {TriggerListingOutcome::Listed, 0};
-    } while (triggerFindNext(listing.Get(), &found));
-    DWORD error = GetLastError();
-    if (name)
-        return {TriggerListingOutcome::NothingListed, error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error};
-    if (error != ERROR_NO_MORE_FILES)
-        return {TriggerListingOutcome::StoppedEarly, error};
-    return {TriggerListingOutcome::Listed, 0};
+    return CompareStringOrdinal(name, -1, other, length, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
 
 TriggerFindNextFunction triggerFindNext = FindNextFileW;
 
-TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
+const FolderListingCalls& PlatformListingCalls()
 {
-    return WalkFolder(folder, L"*.trig", nullptr, 0, visit, context);
+    static constexpr FolderListingCalls calls{OpenListing,    NextEntry,     CloseListing, ExactEightBit,
+                                              ResolvedLength, OpensTheEntry, SameName};
+    return calls;
 }
 
-TriggerListingResult ListEveryFolderEntry(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
+bool EnsureTriggerFolder()
 {
-    return WalkFolder(folder, L"*", nullptr, 0, visit, context);
-}
-
-// The folder is listed whole and the entry picked by its name: a pattern of
-// the folder and a long name could itself be too long for a path.
-TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* name, TriggerEntryVisitor visit,
-                                         void* context)
-{
-    int length = static_cast<int>(wcsnlen(name, MAX_PATH));
-    if (length == 0 || length == MAX_PATH)
-        return {TriggerListingOutcome::NothingListed, ERROR_INVALID_NAME};
-    return WalkFolder(folder, L"*", name, length, visit, context);
+    if (GetFileAttributesW(TRIGGER_FOLDER_WIDE) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    return CreateDirectoryW(TRIGGER_FOLDER_WIDE, nullptr) != 0;
 }

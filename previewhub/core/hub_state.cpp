@@ -45,6 +45,16 @@ Client* FindClientByNick(HubState& hub, std::string_view nick)
     return nullptr;
 }
 
+const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick)
+{
+    if (LookAlikeNicks(nick, hub.options.botNick, hub.log.bytes))
+        return &hub.options.botNick;
+    for (const auto& client : hub.clients)
+        if (client->stage >= LoginStage::Validated && LookAlikeNicks(client->nick, nick, hub.log.bytes))
+            return &client->nick;
+    return nullptr;
+}
+
 void RecountInbox(HubState& hub, Client& client)
 {
     hub.inputBytes -= client.inbox.counted;

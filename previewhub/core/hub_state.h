@@ -88,6 +88,9 @@ Client* FindClient(HubState& hub, int32_t id);
 // The client past the nick check that holds this nick (until its
 // connection is closed), or null.
 Client* FindClientByNick(HubState& hub, std::string_view nick);
+// The nick, the bot's or a client's past the nick check, that a reader
+// could not tell from this one (LookAlikeNicks), or null.
+const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick);
 
 // Makes the inbox's memory count as it is now.
 void RecountInbox(HubState& hub, Client& client);

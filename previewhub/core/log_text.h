@@ -1,19 +1,23 @@
 // What the hub's console log writes of a text that may come from a client:
-// what is a control character in the code page the log is shown in (C0, DEL
-// and bytes that convert to C1) as \xNN, so no client can start a line of
-// its own in the log or send the operator's terminal an escape sequence.
-// Other 8-bit characters, "é" and "€" among them, are written as they are.
+// every byte that is not a visible character in the code page the log is
+// shown in as \xNN: controls (C0, DEL and bytes that convert to C1), so no
+// client can start a line of its own in the log or send the operator's
+// terminal an escape sequence, and characters that show as nothing or as a
+// plain blank (the no-break space 0xA0, the soft hyphen 0xAD, the
+// direction marks...), so no nick or text reads as another. Other 8-bit
+// characters, "é" and "€" among them, are written as they are.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // What a byte is in the code page the log is shown in.
 enum class LogByte : unsigned char {
     Shown,
-    Control,
-    Lead,  // the first of a double-byte character
+    Control,  // not a visible character: written as \xNN
+    Lead,     // the first of a double-byte character
 };
 using LogBytes = std::array<LogByte, 256>;
 
@@ -30,3 +34,7 @@ LogBytes LatinOneLogBytes();
 // is escaped too. An escape or character that does not fit whole is left
 // out with all after it. The number of bytes written before the NUL.
 std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room, const LogBytes& bytes);
+
+// The text as a reader sees it: without the bytes that are not a visible
+// character (a double-byte character whole). May throw std::bad_alloc.
+std::string VisibleBytes(std::string_view text, const LogBytes& bytes);

@@ -40,9 +40,15 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
                      "$ValidateDenide " + name + "|", now);
         return;
     }
-    if (SameNick(nick, hub.options.botNick) || FindClientByNick(hub, nick) != nullptr) {
-        HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(),
-               name.c_str());
+    // Taken too when it only looks like one in use: a reader could not
+    // tell the two apart.
+    if (const std::string* taken = FindLookAlikeNick(hub, nick)) {
+        if (*taken == nick)
+            HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(),
+                   name.c_str());
+        else
+            HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken: it looks like \"%s\"", client.id,
+                   client.address.c_str(), name.c_str(), taken->c_str());
         RefuseClient(hub, client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|", now);
         return;
     }

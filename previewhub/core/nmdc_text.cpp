@@ -126,3 +126,20 @@ bool SameNick(std::string_view a, std::string_view b)
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
+
+namespace {
+
+std::string_view WithoutEndBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+bool LookAlikeNicks(std::string_view a, std::string_view b, const LogBytes& bytes)
+{
+    return SameNick(WithoutEndBlanks(VisibleBytes(a, bytes)), WithoutEndBlanks(VisibleBytes(b, bytes)));
+}

@@ -2,6 +2,8 @@
 // everything up to a "|"; the "|" itself is not part of it.
 #pragma once
 
+#include "log_text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -51,3 +53,7 @@ std::string_view FirstWord(std::string_view text);
 bool IsAcceptableNick(std::string_view nick);
 // Nicks are told apart without regard to ASCII case.
 bool SameNick(std::string_view a, std::string_view b);
+// Nicks a reader cannot tell apart: the same nick once the bytes the code
+// page does not show (bytes says which: log_text.h) and the blanks at the
+// ends are left out. May throw std::bad_alloc.
+bool LookAlikeNicks(std::string_view a, std::string_view b, const LogBytes& bytes);

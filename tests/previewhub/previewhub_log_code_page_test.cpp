@@ -24,7 +24,11 @@ TEST(PreviewHubLogCodePage, OnlyWhatConvertsToAControlIsEscaped)
          "\x9f",
          "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9e"
          "\x9f"},
-        {"the upper half past C1", "caf\xe9 \xab\xbb \xa0\xff", "caf\xe9 \xab\xbb \xa0\xff"},
+        {"the upper half past C1", "caf\xe9 \xab\xbb \xff", "caf\xe9 \xab\xbb \xff"},
+        {"the no-break space and the soft hyphen",
+         "Bot\xa0 a\xad"
+         "b",
+         "Bot\\xA0 a\\xADb"},
     };
     for (const Case& c : cases) {
         char out[256];

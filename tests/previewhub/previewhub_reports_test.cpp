@@ -1,6 +1,6 @@
 // What the preview hub tells its operator and its users, seen from outside:
-// the trigger files it did not register and why, the help list when there
-// is nothing to list, the heap figure of "stats", and the bound on all
+// the trigger files it did not register and why, what trigtool check tells
+// of the trigger folder, the help list when there is nothing to list, the heap figure of "stats", and the bound on all
 // queues together after many clients left with output still waiting.
 #include "hub_fixture.h"
 #include "program_run.h"
@@ -81,6 +81,68 @@ TEST(PreviewHubReports, FilesNotRegisteredAreLoggedWithTheReasonCheckGives)
 }
 
 // With no trigger at all, !help still answers, saying there is nothing.
+// The items of one section of check's output ("Warnings:", "Notes:"): each
+// begins two blanks in, a line further in goes on with the item before.
+std::vector<std::string> CheckSection(const std::string& out, const std::string& heading)
+{
+    std::vector<std::string> items;
+    std::string marker = "\n";
+    marker.append(heading).append("\n");
+    std::size_t at = out.find(marker);
+    if (at == std::string::npos)
+        return items;
+    at += heading.size() + 2;
+    while (at < out.size() && out.compare(at, 2, "  ") == 0) {
+        std::size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        const std::size_t text = line.find_first_not_of(' ');
+        if (text > 2 && !items.empty())
+            items.back().append(" ").append(line, text);
+        else
+            items.push_back(line.substr(2));
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return items;
+}
+
+// After its registrations the hub logs what trigtool check, run in the
+// hub's folder, tells of the trigger folder: each of its warnings and notes,
+// in its words (a name the plug-in does not read, a sub-folder, a trigger
+// beside the hub, a text's "|", 8-bit characters).
+TEST(PreviewHubReports, TheLogTellsWhatCheckTellsOfTheTriggerFolder)
+{
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(MakeTriggerFolder());
+    ASSERT_TRUE(PutTrigger("good.trig", RawTrigger("good", "about", "", "hello")));
+    ASSERT_TRUE(PutTrigger("rules.trig.txt", RawTrigger("rules", "the rules", "", "be kind")));
+    ASSERT_TRUE(MakeDirectory("Plugins\\Lumbrels\\old"));
+    ASSERT_TRUE(PutTrigger("old\\motd.trig", RawTrigger("motd", "the day's message", "", "hi")));
+    ASSERT_TRUE(WriteBytesToFile("faq.trig", RawTrigger("faq", "questions", "", "ask")));
+    ASSERT_TRUE(PutTrigger("pipe.trig", RawTrigger("pipe", "about", "", "a|b")));
+    ASSERT_TRUE(PutTrigger("cafe.trig", RawTrigger("cafe", "about", "", "caf\xe9")));
+
+    const ProgramRun check = RunProgram(BesideThisProgram(L"trigtool.exe"), L"check", 60000);
+    ASSERT_TRUE(check.finished) << check.err;
+    const std::vector<std::string> warnings = CheckSection(check.out, "Warnings:");
+    const std::vector<std::string> notes = CheckSection(check.out, "Notes:");
+    ASSERT_EQ(warnings.size(), 4u) << check.out;
+    ASSERT_EQ(notes.size(), 1u) << check.out;
+
+    HubProcess hub;
+    ASSERT_NE(StartRealHub(hub, scratch), 0) << HubLogText(hub);
+    const std::string log = HubLogText(hub);
+    const std::size_t told = log.find("trigtool check of .\\Plugins\\Lumbrels\\ tells:");
+    ASSERT_NE(told, std::string::npos) << log;
+    EXPECT_GT(told, log.find("registered: ")) << log;
+    EXPECT_LT(told, log.find("listening on")) << log;
+    for (const std::string& warning : warnings)
+        EXPECT_NE(log.find("  warning: " + warning, told), std::string::npos) << warning << "\n" << log;
+    for (const std::string& note : notes)
+        EXPECT_NE(log.find("  note: " + note, told), std::string::npos) << note << "\n" << log;
+    ExpectStopsLeavingNothingRegistered(hub);
+}
+
 TEST(PreviewHubReports, HelpWithNoTriggersSaysNoCommandIsRegistered)
 {
     ScratchDirectory scratch;

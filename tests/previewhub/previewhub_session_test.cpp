@@ -378,6 +378,13 @@ TEST(PreviewHubSession, TheNickListIsSharedUntilItChanges)
     };
     const Change changes[] = {
         {"nothing", [] {}, "", ""},
+        // Past $Hello it is in the list, before its $MyINFO.
+        {"dave's nick validated",
+         [&] {
+             Client& dave = AddClient(hub, 4, "10.0.0.1:4", s.now);
+             TakeInput(hub, dave, "$Key " + KeyFromLock(dave.lock) + "|$ValidateNick dave|", s.now);
+         },
+         "dave$$", ""},
         {"carol joins", [&] { LoggedIn(s, 3, "carol"); }, "carol$$", ""},
         {"bob's $MyINFO", [&] { TakeInput(hub, bob, "$MyINFO $ALL bob changed$ $LAN(T3)\x01$$0$|", s.now); },
          "bob changed", "bob test"},
@@ -405,6 +412,57 @@ TEST(PreviewHubSession, TheNickListIsSharedUntilItChanges)
         }
         EXPECT_EQ(nickList(bob), after) << change.what << ": the same for everyone";
         before = after;
+    }
+}
+
+// The hub's log lines, for a test to read.
+void KeepLine(void* context, std::string_view line)
+{
+    static_cast<std::vector<std::string>*>(context)->emplace_back(line);
+}
+
+// A nick that a reader could not tell from the bot's or a logged-in one is
+// taken: the same but for bytes the code page does not show, blanks at its
+// ends or ASCII case. The log shows the bytes that are not shown escaped.
+TEST(PreviewHubSession, ANickThatLooksLikeOneInUseIsTaken)
+{
+    struct Case {
+        std::string nick;
+        const char* logged;  // in the refusal's log line; empty: the nick is taken
+    };
+    const Case cases[] = {
+        {"Bot\xA0", "nick \"Bot\\xA0\" is taken: it looks like \"Bot\""},
+        {"bot", "nick \"bot\" is taken: it looks like \"Bot\""},
+        {"\xA0"
+         "alice",
+         "nick \"\\xA0alice\" is taken: it looks like \"alice\""},
+        {"al\xADice", "nick \"al\\xADice\" is taken: it looks like \"alice\""},
+        {"ALICE\x7F", "nick \"ALICE\\x7F\" is taken: it looks like \"alice\""},
+        {"alice", "nick \"alice\" is taken"},
+        {"alice2", nullptr},
+        {"\xE9lise", nullptr},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        std::vector<std::string> log;
+        hub.log.write = KeepLine;
+        hub.log.context = &log;
+        Session s(hub);
+        LoggedIn(s, 1, "alice");
+        Client& newcomer = AddClient(hub, 2, "10.0.0.1:2", s.now);
+        Take(newcomer);
+        log.clear();
+        TakeInput(hub, newcomer, "$Key " + KeyFromLock(newcomer.lock) + "|$ValidateNick " + c.nick + "|", s.now);
+        const std::string sent = Take(newcomer);
+        if (c.logged == nullptr) {
+            EXPECT_EQ(sent, "$Hello " + c.nick + "|") << c.nick;
+            EXPECT_FALSE(IsLeaving(newcomer)) << c.nick;
+            continue;
+        }
+        EXPECT_TRUE(sent.ends_with("$ValidateDenide " + c.nick + "|")) << c.nick << ": " << sent;
+        EXPECT_TRUE(IsLeaving(newcomer)) << c.nick;
+        ASSERT_EQ(log.size(), 1u) << c.nick;
+        EXPECT_TRUE(log[0].ends_with(c.logged)) << log[0];
     }
 }
 

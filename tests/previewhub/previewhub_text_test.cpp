@@ -138,9 +138,10 @@ TEST(PreviewHubMessages, TheSearchGoesOnWhereItStopped)
 // code page 932, whose lead bytes are 0x81-0x9F and 0xE0-0xFC.
 LogBytes Windows1252Bytes()
 {
+    // From 0xA0 on, 1252 has the characters of the same numbers.
     LogBytes bytes{};
     for (unsigned byte = 0; byte < 256; ++byte)
-        bytes[byte] = byte < 0x80 ? LogByteForCharacter(byte) : LogByte::Shown;
+        bytes[byte] = byte < 0x80 || byte >= 0xA0 ? LogByteForCharacter(byte) : LogByte::Shown;
     for (unsigned undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
         bytes[undefined] = LogByte::Control;
     return bytes;
@@ -166,10 +167,12 @@ TEST(PreviewHubLogText, WhatIsAControlInTheCodePageIsEscapedAndNoEscapeIsCut)
         std::string written;
     };
     const Case cases[] = {
-        {"plain text and the upper half past C1", cp1252,
-         "alice \\ \\x41 \xe9\xff"
-         "\xa0",
-         64, "alice \\ \\x41 \xe9\xff\xa0"},
+        {"plain text and the upper half past C1", cp1252, "alice \\ \\x41 \xe9\xff\xa1", 64,
+         "alice \\ \\x41 \xe9\xff\xa1"},
+        {"the no-break space and the soft hyphen, which show as a blank or nothing", cp1252,
+         "Bot\xa0 a\xad"
+         "b",
+         64, "Bot\\xA0 a\\xADb"},
         {"CR LF", cp1252, "a\r\nb", 64, "a\\x0D\\x0Ab"},
         {"ESC, BEL, NUL", cp1252, std::string("\x1b[2J\x07\0", 6), 64, "\\x1B[2J\\x07\\x00"},
         {"DEL and the bytes 1252 leaves undefined, which convert to C1 controls", cp1252, "\x7f\x81\x8d\x8f\x90\x9d",
@@ -192,6 +195,57 @@ TEST(PreviewHubLogText, WhatIsAControlInTheCodePageIsEscapedAndNoEscapeIsCut)
         EXPECT_EQ(std::string(out.data(), used), c.written) << c.what;
         EXPECT_EQ(out[used], '\0') << c.what;
     }
+}
+
+// Characters that show as nothing or as a plain blank are not visible
+// characters: the log escapes them as it does controls.
+TEST(PreviewHubLogText, WhatShowsAsNothingOrABlankIsNotShown)
+{
+    struct Case {
+        unsigned codePoint;
+        LogByte taken;
+    };
+    const Case cases[] = {
+        {0x41, LogByte::Shown},     {0x20, LogByte::Shown},     {0xE9, LogByte::Shown},     {0x20AC, LogByte::Shown},
+        {0x0E01, LogByte::Shown},   {0x1B, LogByte::Control},   {0x85, LogByte::Control},   {0xA0, LogByte::Control},
+        {0xAD, LogByte::Control},   {0x200B, LogByte::Control}, {0x200E, LogByte::Control}, {0x200F, LogByte::Control},
+        {0x202E, LogByte::Control}, {0x2060, LogByte::Control}, {0x3000, LogByte::Control}, {0xFEFF, LogByte::Control},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogByteForCharacter(c.codePoint), c.taken) << std::hex << c.codePoint;
+}
+
+// Nicks a reader cannot tell apart, in 1252 and in a double-byte code page.
+TEST(PreviewHubMessages, NicksThatLookAlikeAreTheSameButForHiddenBytesEndBlanksAndCase)
+{
+    const LogBytes cp1252 = Windows1252Bytes();
+    const LogBytes doubleByte = DoubleByteBytes();
+    struct Case {
+        const char* a;
+        const char* b;
+        const LogBytes& bytes;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"Bot", "Bot", cp1252, true},
+        {"Bot", "bOT", cp1252, true},
+        {"Bot", "Bot\xa0", cp1252, true},
+        {"Bot",
+         "\xa0\xa0"
+         "Bot",
+         cp1252, true},
+        {"Bot", "B\xado\x9dt", cp1252, true},
+        {"Bot", " Bot ", cp1252, true},
+        {"Bot", "B ot", cp1252, false},
+        {"Bot", "Bot2", cp1252, false},
+        {"Bot", "B\xf6t", cp1252, false},
+        {"Bot", "Bot\x80", cp1252, false},  // "€" is shown
+        {"\xa0", "\xad", cp1252, true},
+        {"a\x82\xa0", "a", doubleByte, false},  // a double-byte character, whole
+        {"a\x82\xa0", "a\x82\xa0", doubleByte, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LookAlikeNicks(c.a, c.b, c.bytes), c.alike) << c.a << " / " << c.b;
 }
 
 TEST(PreviewHubMessages, ChatAndPrivateMessagesAreTakenApart)

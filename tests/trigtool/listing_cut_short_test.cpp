@@ -3,7 +3,7 @@
 // shows what it met, says where it stopped and why, and exits 2.
 #include "scratch_directory.h"
 #include "test_host.h"
-#include "trigger_folder.h"
+#include "trigger_folder_listing.h"
 #include "trigtool.h"
 
 #include <fcntl.h>

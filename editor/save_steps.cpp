@@ -1,0 +1,101 @@
+#include "save_steps.h"
+
+#include "ansi_text.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr SaveMessage NAME_NOT_IN_CODE_PAGE{"Name field has characters this code page doesn't have!", "Error"};
+constexpr SaveMessage DESCRIPTION_NOT_IN_CODE_PAGE{"Description field has characters this code page doesn't have!",
+                                                   "Error"};
+constexpr SaveMessage TITLE_NOT_IN_CODE_PAGE{"User command title field has characters this code page doesn't have!",
+                                             "Error"};
+constexpr SaveMessage TEXT_NOT_IN_CODE_PAGE{"Trigger text field has characters this code page doesn't have!", "Error"};
+
+bool IsHighSurrogate(wchar_t unit)
+{
+    return unit >= 0xd800 && unit < 0xdc00;
+}
+
+// Copies a one-line field into a zero-filled header field, at most 255 bytes
+// and the NUL, cut between two characters; the save checks then judge what
+// it holds. False when a character has no spelling in the code page.
+bool CopyFieldInto(std::wstring_view text, char (&field)[TRIGGER_FIELD_SIZE])
+{
+    // The form holds at most 255 units in a one-line field; a character cut
+    // after its first unit was not read whole.
+    if (text.size() > TRIGGER_FIELD_MAX_TEXT)
+        text = text.substr(0, TRIGGER_FIELD_MAX_TEXT);
+    if (text.size() == TRIGGER_FIELD_MAX_TEXT && IsHighSurrogate(text.back()))
+        text.remove_suffix(1);
+    std::size_t length = 0;
+    if (!ExactEightBitLength(text, length))
+        return false;
+    // A character of two bytes (a double-byte code page) can take a text of
+    // 255 characters past 255 bytes: whole characters are dropped from the
+    // end until it fits.
+    while (length > TRIGGER_FIELD_MAX_TEXT) {
+        text.remove_suffix(text.size() >= 2 && IsHighSurrogate(text[text.size() - 2]) ? 2 : 1);
+        if (!ExactEightBitLength(text, length))
+            return false;
+    }
+    std::memset(field, 0, sizeof field);
+    return SpellExactEightBit(text, field, length);
+}
+
+// The trigger text in the code page, or the message that refuses it.
+const SaveMessage* CopyTriggerText(std::wstring_view typed, std::string& text)
+{
+    std::size_t length = 0;
+    if (!ExactEightBitLength(typed, length))
+        return &TEXT_NOT_IN_CODE_PAGE;
+    text.resize(length);
+    if (!SpellExactEightBit(typed, text.data(), length))
+        return &TEXT_NOT_IN_CODE_PAGE;
+    return nullptr;
+}
+
+const SaveMessage* Plan(const EditorFields& fields, SavePlan& plan)
+{
+    TriggerHeader& header = plan.header;
+    if (!CopyFieldInto(fields.name, header.name))
+        return &NAME_NOT_IN_CODE_PAGE;
+    if (const SaveMessage* refused = RefuseTriggerName(TriggerFieldText(header.name)))
+        return refused;
+    if (!CopyFieldInto(fields.description, header.description))
+        return &DESCRIPTION_NOT_IN_CODE_PAGE;
+    if (const SaveMessage* refused = RefuseTriggerDescription(TriggerFieldText(header.description)))
+        return refused;
+    if (!CopyFieldInto(fields.title, header.userCommandTitle))
+        return &TITLE_NOT_IN_CODE_PAGE;
+    if (const SaveMessage* refused = CopyTriggerText(fields.text, plan.text))
+        return refused;
+    if (const SaveMessage* empty = RefuseTriggerText(plan.text))
+        return empty;
+    // The name as given, relative to the current directory, never cut.
+    plan.fileName = std::string(TriggerFieldText(header.name)) + ".trig";
+    return nullptr;
+}
+
+}  // namespace
+
+SavePlan PlanSave(const EditorFields& fields)
+{
+    SavePlan plan;
+    try {
+        plan.refused = Plan(fields, plan);
+    } catch (const std::bad_alloc&) {
+        plan.refused = &SAVE_OUT_OF_MEMORY;
+    }
+    return plan;
+}
+
+SaveMessage SavedMessage(const SavePlan& plan, WriteTriggerResult result)
+{
+    SaveMessage saved = SaveResultMessage(result);
+    if (!saved.caption)
+        saved.caption = plan.fileName.c_str();
+    return saved;
+}
