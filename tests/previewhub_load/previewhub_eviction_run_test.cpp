@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,12 @@ struct AttackCase {
     const char* name;
     bool holdersTake;  // the askers take a fifth of the list every two thirds of a lag period
 };
+
+// How the case is named in the test's listing.
+void PrintTo(const AttackCase& attack, std::ostream* out)
+{
+    *out << attack.name;
+}
 
 class PreviewHubEviction : public ::testing::TestWithParam<AttackCase> {
 protected:
