@@ -1,5 +1,7 @@
 #include "console_text.h"
 
+#include "whole_characters.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -29,27 +31,9 @@ StreamTarget& Target(StandardStream stream)
     return stream == StandardStream::Output ? output : error;
 }
 
-// How many bytes from the start of text convert on their own: never half of
-// a double-byte character (single-byte code pages have no lead bytes), nor
-// of a UTF-8 one where that is the ANSI code page (Windows' "beta" option).
-std::size_t WholeCharacters(std::string_view text, std::size_t most)
+bool IsLeadByte(unsigned char byte)
 {
-    if (GetACP() == CP_UTF8) {
-        if (text.size() <= most)
-            return text.size();
-        std::size_t end = most;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;  // text[end] continues the character before it
-        return end > 0 ? end : most;
-    }
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t width = IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2 : 1;
-        if (at + width > most)
-            break;
-        at += width;
-    }
-    return at;
+    return IsDBCSLeadByte(byte) != 0;
 }
 
 // On the stack, piece by piece: the preview hub also writes when it has run
@@ -59,7 +43,7 @@ bool WriteToConsole(HANDLE console, std::string_view text)
     constexpr std::size_t PIECE = 1024;
     wchar_t wide[PIECE];
     while (!text.empty()) {
-        std::size_t bytes = WholeCharacters(text, PIECE);
+        std::size_t bytes = WholeCharacters(text, PIECE, CodePageBytes{GetACP() == CP_UTF8, IsLeadByte});
         if (bytes == 0)
             bytes = 1;
         const int length =

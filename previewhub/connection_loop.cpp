@@ -47,6 +47,21 @@ void TurnAwayFull(const HubState& hub, SOCKET socket, const std::string& address
     (void)shutdown(socket, SD_SEND);
 }
 
+// Tells a newcomer its address holds all the connections the hub takes
+// from one, and closes at once.
+void TurnAwayAddress(HubState& hub, SOCKET socket, const std::string& address)
+{
+    const std::string most = std::to_string(hub.options.maxPerAddress);
+    HubLog(
+        hub.log,
+        "refused a connection from %s: %s connections from its address are the most the hub takes (--max-per-address)",
+        address.c_str(), most.c_str());
+    const std::string text =
+        BotChat(hub, "This hub takes " + most + " connections at most from one address. Try again later.");
+    (void)send(socket, text.data(), static_cast<int>(text.size()), 0);
+    (void)shutdown(socket, SD_SEND);
+}
+
 // Takes one waiting connection; false when none is waiting.
 bool AcceptClient(HubState& hub, SOCKET listener, uint32_t now)
 {
@@ -69,6 +84,10 @@ bool AcceptClient(HubState& hub, SOCKET listener, uint32_t now)
     }
     if (hub.clients.size() >= hub.options.maxClients) {
         TurnAwayFull(hub, accepted.socket, address);
+        return true;
+    }
+    if (ConnectionsFrom(hub, host) >= hub.options.maxPerAddress) {
+        TurnAwayAddress(hub, accepted.socket, address);
         return true;
     }
     // The room first: once the client holds the socket, nothing may fail
@@ -118,6 +137,28 @@ void CloseConnections(std::vector<ConnectionHandle>& closed)
     closed.clear();
 }
 
+bool HasInput(const HubState& hub, const Client& client, const fd_set& readable)
+{
+    return !IsLeaving(client) && !IsBehind(hub, client) &&
+           (client.inbox.messagesWaiting || FD_ISSET(SocketOf(client), &readable));
+}
+
+bool IsToBeWritten(const Client& client, const fd_set& writable)
+{
+    return client.closing.reason.empty() && client.outbox.queue.bytes > 0 &&
+           (!client.outbox.waitsToWrite || FD_ISSET(SocketOf(client), &writable));
+}
+
+// Where this round begins: with the client that waited first for room in
+// the last one.
+std::size_t FirstToServe(const HubState& hub)
+{
+    for (std::size_t i = 0; i < hub.clients.size(); ++i)
+        if (hub.clients[i]->id == hub.resumeAt)
+            return i;
+    return 0;
+}
+
 // One pass of the loop over what select() found.
 void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd_set& writable, uint32_t now,
                 std::vector<char>& gathered)
@@ -125,23 +166,29 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
     if (FD_ISSET(listener, &readable))
         for (int accepted = 0; accepted < ACCEPTS_PER_ROUND && AcceptClient(hub, listener, now); ++accepted) {
         }
+    int withInput = 0;
+    for (const auto& client : hub.clients)
+        withInput += HasInput(hub, *client, readable);
+    BeginRound(hub, withInput);
     // Index loops: handling a message never adds a client or removes one.
-    for (std::size_t i = 0; i < hub.clients.size(); ++i) {
-        Client& client = *hub.clients[i];
-        if (IsLeaving(client) || IsBehind(hub, client))
+    const std::size_t count = hub.clients.size();
+    const std::size_t first = FirstToServe(hub);
+    for (std::size_t served = 0; served < count; ++served) {
+        Client& client = *hub.clients[(first + served) % count];
+        if (!HasInput(hub, client, readable))
             continue;
-        if (client.inbox.messagesWaiting)
+        if (RoundSpent(hub))
+            NoteDeferred(hub, client);
+        else if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
-        else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE);
-                 room > 0 && FD_ISSET(SocketOf(client), &readable))
+        else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0)
             ReadFromClient(hub, client, now, room);
     }
     // A client whose bytes waited for select() is written when its socket
     // takes more, so one that does not read costs the round nothing; bytes
     // queued this round go out at once.
     for (auto& client : hub.clients)
-        if (client->closing.reason.empty() && client->outbox.queue.bytes > 0 &&
-            (!client->outbox.waitsToWrite || FD_ISSET(SocketOf(*client), &writable)))
+        if (IsToBeWritten(*client, writable))
             WriteToClient(*client, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendOnSocket, nullptr});
 }
 

@@ -133,6 +133,8 @@ int32_t __stdcall HostSendTo(int32_t clientId, const char* data, int32_t length)
         if (run.refusals++ == 0)
             run.refusedWhy = RefusalReason(hub, result, bytes);
         run.bytesRefused += bytes;
+        if (result == QueueResult::NeverFits)
+            run.neverFitsBytes += bytes;
         return 0;
     });
 }

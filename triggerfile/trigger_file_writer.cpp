@@ -47,65 +47,71 @@ WriteTarget LookAtTarget(const char* path)
     return target;
 }
 
-struct TemporaryFile {
-    char path[MAX_PATH] = {};
-    bool exists = false;
-    ~TemporaryFile()
-    {
-        if (exists)
-            DeleteFileA(path);
+bool MakeTemporary(void*, const char* folder, char (&temporary)[TEMPORARY_PATH_SIZE])
+{
+    return GetTempFileNameA(folder, "trg", 0, temporary) != 0;
+}
+
+void* OpenTemporary(void*, const char* path)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return nullptr;
     }
-};
+    return file;
+}
+
+bool WriteStep(void* context, void* file, const void* data, uint32_t size)
+{
+    return static_cast<TriggerWriteSteps*>(context)->writeBytes(file, data, size);
+}
+
+bool FlushStep(void* context, void* file)
+{
+    return static_cast<TriggerWriteSteps*>(context)->flush(file);
+}
+
+bool CloseFile(void*, void* file)
+{
+    return CloseHandle(file) != 0;
+}
+
+bool SetAttributes(void*, const char* path, uint32_t attributes)
+{
+    return SetFileAttributesA(path, attributes) != 0;
+}
+
+// Write-through: the rename itself is on the disk when it returns.
+// (ReplaceFile would also keep the old file's ACL and streams, but takes
+// several steps that can stop half-way with the old file already gone;
+// under Wine it ignores its flags and keeps nothing.)
+bool Rename(void*, const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void Remove(void*, const char* path)
+{
+    DeleteFileA(path);
+}
 
 }  // namespace
 
 WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path, const TriggerHeader& header,
                                          std::string_view body)
 {
+    static_assert(TEMPORARY_PATH_SIZE == MAX_PATH);
     TriggerWritePlan plan = PlanTriggerWrite(path, body, CodePageUnits);
     if (plan.refusal != WriteTriggerResult::Success)
         return plan.refusal;
     JudgeWriteTarget(LookAtTarget(path), plan);
-    if (plan.refusal != WriteTriggerResult::Success)
-        return plan.refusal;
-
-    TemporaryFile temporary;
-    if (GetTempFileNameA(plan.temporaryFolder.c_str(), "trg", 0, temporary.path) == 0)
-        return WriteTriggerResult::CouldNotCreate;
-    temporary.exists = true;
-
-    {
-        UniqueHandle file(
-            CreateFileA(temporary.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.Valid())
-            return WriteTriggerResult::CouldNotCreate;
-        if (GetFileType(file.Get()) != FILE_TYPE_DISK)
-            return WriteTriggerResult::CouldNotCreate;
-        if (!steps.writeBytes(file.Get(), &header, sizeof header))
-            return WriteTriggerResult::WriteFailed;
-        if (!steps.writeBytes(file.Get(), body.data(), plan.bodyLength))
-            return WriteTriggerResult::WriteFailed;
-        // On the disk before the rename: otherwise a power cut soon after
-        // the save can leave the renamed file empty or cut short, with the
-        // old trigger already gone.
-        if (!steps.flush(file.Get()))
-            return WriteTriggerResult::WriteFailed;
-        if (!file.Reset())
-            return WriteTriggerResult::WriteFailed;
-    }
-    if (plan.attributesToKeep != 0 && !SetFileAttributesA(temporary.path, plan.attributesToKeep))
-        return WriteTriggerResult::CouldNotCreate;
-
-    // One step from the old trigger to the new one: either the rename
-    // happens and the target holds every new byte, or the target is
-    // untouched. Write-through: the rename itself is on the disk when it
-    // returns. (ReplaceFile would also keep the old file's ACL and streams,
-    // but takes several steps that can stop half-way with the old file
-    // already gone; under Wine it ignores its flags and keeps nothing.)
-    if (!MoveFileExA(temporary.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return WriteTriggerResult::CouldNotCreate;
-    temporary.exists = false;
-    return WriteTriggerResult::Success;
+    TriggerWriteSteps chosen = steps;
+    TriggerWriteCalls calls{&chosen,   MakeTemporary, OpenTemporary, WriteStep, FlushStep,
+                            CloseFile, SetAttributes, Rename,        Remove};
+    return CarryOutTriggerWrite(calls, plan, path, header, body);
 }
 
 WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body)

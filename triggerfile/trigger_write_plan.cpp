@@ -14,6 +14,32 @@ std::size_t LastSeparator(std::string_view path)
     return path.find_last_of("\\/:");
 }
 
+// The temporary file, removed unless it took the target's place.
+struct Temporary {
+    const TriggerWriteCalls& calls;
+    char path[TEMPORARY_PATH_SIZE] = {};
+    bool exists = false;
+    ~Temporary()
+    {
+        if (exists)
+            calls.remove(calls.context, path);
+    }
+};
+
+// The open temporary, closed on every way out; Close says whether the
+// close itself worked.
+struct OpenFile {
+    const TriggerWriteCalls& calls;
+    void* file;
+    ~OpenFile() { Close(); }
+    bool Close()
+    {
+        void* open = file;
+        file = nullptr;
+        return !open || calls.close(calls.context, open);
+    }
+};
+
 }  // namespace
 
 // Windows refuses a longer name. Wine instead stores it cut to 255 bytes
@@ -83,4 +109,40 @@ void JudgeWriteTarget(const WriteTarget& target, TriggerWritePlan& plan)
     }
     // How the operator keeps the trigger: a hidden or system one stays so.
     plan.attributesToKeep = target.attributes & (ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM);
+}
+
+WriteTriggerResult CarryOutTriggerWrite(const TriggerWriteCalls& calls, const TriggerWritePlan& plan, const char* path,
+                                        const TriggerHeader& header, std::string_view body)
+{
+    if (plan.refusal != WriteTriggerResult::Success)
+        return plan.refusal;
+    Temporary temporary{calls};
+    if (!calls.makeTemporary(calls.context, plan.temporaryFolder.c_str(), temporary.path))
+        return WriteTriggerResult::CouldNotCreate;
+    temporary.exists = true;
+    {
+        OpenFile file{calls, calls.open(calls.context, temporary.path)};
+        if (!file.file)
+            return WriteTriggerResult::CouldNotCreate;
+        if (!calls.write(calls.context, file.file, &header, sizeof header))
+            return WriteTriggerResult::WriteFailed;
+        if (!calls.write(calls.context, file.file, body.data(), plan.bodyLength))
+            return WriteTriggerResult::WriteFailed;
+        // On the disk before the rename: otherwise a power cut soon after
+        // the save can leave the renamed file empty or cut short, with the
+        // old trigger already gone.
+        if (!calls.flush(calls.context, file.file))
+            return WriteTriggerResult::WriteFailed;
+        if (!file.Close())
+            return WriteTriggerResult::WriteFailed;
+    }
+    if (plan.attributesToKeep != 0 && !calls.setAttributes(calls.context, temporary.path, plan.attributesToKeep))
+        return WriteTriggerResult::CouldNotCreate;
+    // One step from the old trigger to the new one: either the rename
+    // happens and the target holds every new byte, or the target is
+    // untouched.
+    if (!calls.rename(calls.context, temporary.path, path))
+        return WriteTriggerResult::CouldNotCreate;
+    temporary.exists = false;
+    return WriteTriggerResult::Success;
 }

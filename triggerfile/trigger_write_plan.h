@@ -53,3 +53,35 @@ TriggerWritePlan PlanTriggerWrite(std::string_view path, std::string_view body, 
 // folder or a read-only file is refused, and a hidden or system trigger
 // passes those attributes on.
 void JudgeWriteTarget(const WriteTarget& target, TriggerWritePlan& plan);
+
+// A temporary file's path, with its NUL (MAX_PATH).
+inline constexpr std::size_t TEMPORARY_PATH_SIZE = 260;
+
+// The file system's calls a write makes, in this order; the writer's are
+// the platform's, the native tests' a folder in memory. Each gets context.
+struct TriggerWriteCalls {
+    void* context;
+    // A new empty file in folder, its path into temporary; false when none
+    // can be made.
+    bool (*makeTemporary)(void* context, const char* folder, char (&temporary)[TEMPORARY_PATH_SIZE]);
+    // The temporary opened for writing; null when it cannot be, or when it
+    // is no file on a disk.
+    void* (*open)(void* context, const char* path);
+    // True only when all size bytes were written.
+    bool (*write)(void* context, void* file, const void* data, uint32_t size);
+    // Every byte written so far onto the disk.
+    bool (*flush)(void* context, void* file);
+    bool (*close)(void* context, void* file);
+    bool (*setAttributes)(void* context, const char* path, uint32_t attributes);
+    // from takes the place of to in one step, replacing it, on the disk
+    // when it returns.
+    bool (*rename)(void* context, const char* from, const char* to);
+    void (*remove)(void* context, const char* path);
+};
+
+// The planned write carried out: the new bytes in a temporary file of the
+// target's folder, flushed, given the attributes to keep and renamed over
+// path. On any failure the temporary is closed and removed, and the target
+// is as it was.
+WriteTriggerResult CarryOutTriggerWrite(const TriggerWriteCalls& calls, const TriggerWritePlan& plan, const char* path,
+                                        const TriggerHeader& header, std::string_view body);

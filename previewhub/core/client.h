@@ -60,6 +60,15 @@ struct ClientPace {
     uint32_t behindSince = 0;
     std::size_t queuedAtMark = 0;  // what waited for it at behindSince
     uint64_t writtenAtMark = 0;    // what it had taken at behindSince
+    // Its rates (hub_pace.h): a $MyINFO change and a nick-list ask an
+    // interval; what comes sooner is held.
+    bool myInfoRelayed = false;  // the first is relayed at once
+    uint32_t myInfoAt = 0;       // when its last change was relayed
+    std::string heldMyInfo;      // a change that came too soon, with its "|"
+    bool nickListSent = false;
+    uint32_t nickListAt = 0;
+    bool nickListHeld = false;
+    bool toldTooFast = false;  // the log's line about what it replaced, once
 };
 
 // Starts a lag period from what waits and what was taken now.
@@ -86,7 +95,7 @@ struct Client {
     std::string lock;
     std::string nick;
     std::string myInfo;             // the last $MyINFO, with its "|"
-    std::size_t myInfoCounted = 0;  // its memory as counted in HubState::inputBytes
+    std::size_t myInfoCounted = 0;  // its memory and its held change's, as counted in HubState::inputBytes
     ClientInbox inbox;
     ClientOutbox outbox;
     ClientPace pace;

@@ -15,7 +15,9 @@
 // out gathered, one send for up to this many bytes.
 constexpr std::size_t SEND_SIZE = 64 * 1024;
 // What one client is sent at most in a round: however much waits for it,
-// the others are served between.
+// the others are served between. It is not larger when the client is
+// alone: a socket handed megabytes at once holds them in its kernel, and a
+// client that reads slowly would seem to take nothing for seconds.
 constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
 
 enum class SendStatus {

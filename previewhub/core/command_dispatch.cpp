@@ -12,17 +12,74 @@ const char* Where(bool privately)
     return privately ? "in a private message" : "in main chat";
 }
 
+// Log lines about asks refused at once for the same command: one in this long.
+constexpr uint32_t REFUSED_AGAIN_LOG_MS = 10000;
+
+// The command's cost record, all of them forgotten once the registrations change.
+CommandCost& CostOf(HubState& hub, int32_t commandId)
+{
+    if (hub.commandCostsLastId != hub.registrations.lastId) {
+        hub.commandCosts.clear();
+        hub.commandCostsLastId = hub.registrations.lastId;
+    }
+    return hub.commandCosts[commandId];
+}
+
+// A command whose reply was larger than the bound is refused at once: the
+// plug-in would only make the same reply again. The log counts the asks.
+void RefuseAgain(HubState& hub, Client& client, const std::string& word, CommandCost& cost, bool privately,
+                 uint32_t now)
+{
+    const std::string bound = std::to_string(hub.options.maxQueuedTotal);
+    const std::string bytes = std::to_string(cost.neverFitsBytes);
+    QueueToClient(hub, client,
+                  BotMessage(hub, client,
+                             "Not delivered: a reply of " + bytes +
+                                 " bytes, more than this hub holds for one client (" + bound + " bytes).",
+                             privately),
+                  now, "a reply");
+    ++cost.refusedAgain;
+    if (now - cost.loggedAt < REFUSED_AGAIN_LOG_MS)
+        return;
+    HubLog(hub.log,
+           "!%s: its reply of %s bytes is more than the hub's bound of %s bytes; %u more ask(s) refused since the "
+           "last line, without running it",
+           word.c_str(), bytes.c_str(), bound.c_str(), static_cast<unsigned>(cost.refusedAgain));
+    cost.refusedAgain = 0;
+    cost.loggedAt = now;
+}
+
 void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& command, bool privately, uint32_t now)
 {
+    // Copies: the handler may unregister the command it runs.
+    const int32_t commandId = command.id;
+    const std::string word = command.word;
+    if (hub.commandCostsLastId == hub.registrations.lastId) {
+        const auto known = hub.commandCosts.find(commandId);
+        if (known != hub.commandCosts.end() && known->second.neverFitsBytes > 0) {
+            RefuseAgain(hub, client, word, known->second, privately, now);
+            return;
+        }
+    }
     // The handler's SendTo calls reach the state through the plug-in's
     // bridge, and note what they did here.
     hub.handler = HandlerRun{};
     hub.handler.now = now;
-    // Copies: the handler may unregister the command it runs.
-    const int32_t commandId = command.id;
-    const std::string word = command.word;
     command.handler(commandId, client.id, 0, 0, privately ? 1 : 0);
     const HandlerRun& run = hub.handler;
+    const std::size_t replyBytes = run.bytesSent + run.bytesRefused;
+    ChargeRound(hub, replyBytes);
+    // Only what may have to wait for room, or be refused at once, is kept.
+    if (replyBytes >= LARGE_REPLY || run.neverFitsBytes > 0) {
+        CommandCost& cost = CostOf(hub, commandId);
+        cost.replyBytes = replyBytes;
+        if (run.neverFitsBytes > 0 && run.bytesSent == 0) {
+            cost.neverFitsBytes = run.neverFitsBytes;
+            cost.loggedAt = now;
+        }
+    } else if (hub.commandCostsLastId == hub.registrations.lastId) {
+        hub.commandCosts.erase(commandId);
+    }
     if (run.refusals == 0) {
         HubLog(hub.log, "%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),
                Where(privately), commandId, static_cast<unsigned>(run.bytesSent), run.sends);
@@ -63,6 +120,22 @@ void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
 }
 
 }  // namespace
+
+std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text)
+{
+    // The word as it came, not unescaped: this allocates nothing, so it
+    // cannot fail between taking a message and handling it. A word written
+    // with escapes is only not known in advance.
+    const std::string_view word = FirstWord(text);
+    if (word.size() < 2 || word[0] != '!' || hub.commandCostsLastId != hub.registrations.lastId)
+        return 0;
+    const RegisteredCommand* command = FindCommand(hub.registrations, word.substr(1));
+    if (command == nullptr)
+        return 0;
+    const auto cost = hub.commandCosts.find(command->id);
+    // Refused at once, at no cost.
+    return cost == hub.commandCosts.end() || cost->second.neverFitsBytes > 0 ? 0 : cost->second.replyBytes;
+}
 
 bool RunChatCommand(HubState& hub, Client& client, std::string_view text, bool privately, uint32_t now)
 {

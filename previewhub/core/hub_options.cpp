@@ -116,6 +116,11 @@ constexpr HubOption OPTIONS[] = {
     Number("--max-clients", "N",
            "connections at once, at most {high} (default {default}); past it a newcomer is told the hub is full", 1,
            MOST_CLIENTS, "", MOST_CLIENTS, [](HubOptions& o, unsigned long v) { o.maxClients = v; }),
+    // A DC client holds one connection to a hub: room for a few on one
+    // machine, and for those a reconnect leaves for a while.
+    Number("--max-per-address", "N",
+           "connections at once from one IP address (default {default}); past it a newcomer from there is told so", 1,
+           MOST_CLIENTS, "", 16, [](HubOptions& o, unsigned long v) { o.maxPerAddress = v; }),
     Repeated("--withhold", "FUNCTION", "a host function the lookup will not offer (to see the plug-in refuse)",
              &HubOptions::withheldFunctions, HostFunctionCheck),
 };
@@ -269,6 +274,10 @@ std::string HubUsage()
         AppendWrapped(text, lineColumn, WithValues(option), HELP_COLUMN);
         text += "\n";
     }
-    return text + "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\"\n"
-                  "on its standard input logs how many clients it holds and its heap memory in use.\n";
+    column = 0;
+    AppendWrapped(text, column,
+                  "The hub stops on Ctrl+C or at the end of its standard input. The line \"stats\" on its standard "
+                  "input logs how many clients it holds and its heap memory in use.",
+                  0);
+    return text + "\n";
 }

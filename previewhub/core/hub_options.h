@@ -23,6 +23,7 @@ struct HubOptions {
     unsigned long maxLagSeconds;
     unsigned long loginTimeoutSeconds;
     unsigned long maxClients;
+    unsigned long maxPerAddress;
     std::vector<std::string> withheldFunctions;  // names the lookup answers with null
 
     // Every option at its default.

@@ -73,6 +73,9 @@ void EndRound(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed
     }
     EvictLargestHolders(hub, now);
     CloseMarked(hub, now, closed);
+    // What was held for its interval goes first in the next round's work.
+    StartNextRound(hub);
+    ReleaseHeldChanges(hub, now);
 }
 
 void CloseEveryClient(HubState& hub, std::vector<ConnectionHandle>& closed)

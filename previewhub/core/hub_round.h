@@ -1,6 +1,7 @@
 // The end of each round of the connection loop, the one place clients are
 // closed: refusals that have been written, logins not finished in time,
-// clients that fell behind, and whatever was marked during the round.
+// clients that fell behind, and whatever was marked during the round; and
+// where the next round's work begins.
 #pragma once
 
 #include "hub_state.h"

@@ -45,6 +45,17 @@ Client* FindClientByNick(HubState& hub, std::string_view nick)
     return nullptr;
 }
 
+std::size_t ConnectionsFrom(const HubState& hub, std::string_view host)
+{
+    std::size_t count = 0;
+    for (const auto& client : hub.clients) {
+        const std::string_view address = client->address;
+        count += !client->closing.closed && address.size() > host.size() && address.starts_with(host) &&
+                 address[host.size()] == ':';
+    }
+    return count;
+}
+
 const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick)
 {
     if (LookAlikeNicks(nick, hub.options.botNick, hub.log.bytes))
@@ -74,11 +85,10 @@ void FreeInbox(HubState& hub, Client& client)
     client.inbox.counted = 0;
 }
 
-void StoreMyInfo(HubState& hub, Client& client, std::string info)
+void RecountMyInfo(HubState& hub, Client& client)
 {
-    client.myInfo = std::move(info);
     hub.inputBytes -= client.myInfoCounted;
-    client.myInfoCounted = client.myInfo.capacity();
+    client.myInfoCounted = client.myInfo.capacity() + client.pace.heldMyInfo.capacity();
     hub.inputBytes += client.myInfoCounted;
 }
 
@@ -87,6 +97,7 @@ void FreeClientBuffers(HubState& hub, Client& client)
     FreeInbox(hub, client);
     ClearOutput(client.outbox.queue);
     std::string().swap(client.myInfo);
+    std::string().swap(client.pace.heldMyInfo);
     hub.inputBytes -= client.myInfoCounted;
     client.myInfoCounted = 0;
 }

@@ -8,11 +8,13 @@
 #include "client.h"
 #include "hub_log.h"
 #include "hub_options.h"
+#include "hub_pace.h"
 #include "output_queue.h"
 #include "registrations.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,7 +35,8 @@ struct HandlerRun {
     int sends = 0;
     std::size_t bytesRefused = 0;
     int refusals = 0;
-    std::string refusedWhy;  // the first refusal's reason
+    std::size_t neverFitsBytes = 0;  // a reply refused as larger than the bound
+    std::string refusedWhy;          // the first refusal's reason
 };
 
 // The hub at its bound: since when (the lag period's start) it has held
@@ -64,6 +67,11 @@ struct HubState {
     // are queued for (the same long reply asked for by many).
     std::vector<std::weak_ptr<std::string>> largeBlocks;
     HandlerRun handler;
+    RoundWork round;
+    int32_t resumeAt = 0;  // the client the next round begins with
+    // By command id; made anew when the registrations change.
+    std::map<int32_t, CommandCost> commandCosts;
+    int32_t commandCostsLastId = 0;
 
     HubState() = default;
     // Its queues and blocks count in heldOutput, where it is.
@@ -92,10 +100,14 @@ Client* FindClientByNick(HubState& hub, std::string_view nick);
 // could not tell from this one (LookAlikeNicks), or null.
 const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick);
 
+// How many clients hold a connection from this IP address.
+std::size_t ConnectionsFrom(const HubState& hub, std::string_view host);
+
 // Makes the inbox's memory count as it is now.
 void RecountInbox(HubState& hub, Client& client);
-// Keeps info as the client's $MyINFO, its memory counted.
-void StoreMyInfo(HubState& hub, Client& client, std::string info);
+// Makes the memory of the client's $MyINFO, and of a change held back,
+// count as it is now.
+void RecountMyInfo(HubState& hub, Client& client);
 // Frees the client's inbox at once (what it sent is not handled).
 void FreeInbox(HubState& hub, Client& client);
 // Frees the client's buffers at once.

@@ -90,12 +90,22 @@ const SharedBlock& NickList(HubState& hub)
             if (InNickList(*other))
                 list += other->myInfo;
         hub.nickList = MakeSharedBlock(hub.heldOutput, std::move(list));
+        ChargeRound(hub, hub.nickList->size());
     }
     return hub.nickList;
 }
 
+// What making the nick list again would copy; nothing while it is made.
+std::size_t NickListCost(const HubState& hub)
+{
+    return hub.nickList ? 0 : NickListSize(hub);
+}
+
 void SendNickList(HubState& hub, Client& client, uint32_t now)
 {
+    client.pace.nickListSent = true;
+    client.pace.nickListAt = now;
+    client.pace.nickListHeld = false;
     if (hub.nickList) {
         QueueBlockToClient(hub, client, hub.nickList, now, "the nick list");
         return;
@@ -103,6 +113,29 @@ void SendNickList(HubState& hub, Client& client, uint32_t now)
     // A list that would not fit is never made: refused, it holds nothing.
     QueueNewBlock(
         hub, client, NickListSize(hub), [&] { return NickList(hub); }, now, "the nick list");
+}
+
+// Says once for the client that it asks faster than the hub does.
+void NoteTooFast(HubState& hub, Client& client, const char* what, uint32_t intervalMs)
+{
+    if (client.pace.toldTooFast)
+        return;
+    client.pace.toldTooFast = true;
+    HubLog(hub.log,
+           "client %d (%s) sends %s more often than once every %u ms: the hub holds the latest and does it then "
+           "(said once for this client)",
+           client.id, client.nick.c_str(), what, static_cast<unsigned>(intervalMs));
+}
+
+void AskNickList(HubState& hub, Client& client, uint32_t now)
+{
+    if (NickListAllowed(client.pace, now)) {
+        SendNickList(hub, client, now);
+        return;
+    }
+    if (client.pace.nickListHeld)
+        NoteTooFast(hub, client, "$GetNickList", NICK_LIST_INTERVAL_MS);
+    client.pace.nickListHeld = true;
 }
 
 // Every menu entry in one block, shared by every client that logs in.
@@ -122,18 +155,36 @@ const SharedBlock& MenuEntries(HubState& hub)
     return hub.menuEntries.block;
 }
 
+void RelayMyInfo(HubState& hub, Client& client, std::string info, uint32_t now)
+{
+    client.myInfo = std::move(info);
+    RecountMyInfo(hub, client);
+    client.pace.myInfoRelayed = true;
+    client.pace.myInfoAt = now;
+    hub.nickList.reset();
+    ChargeRound(hub, BroadcastCost(hub, client.myInfo.size()));
+    QueueToAll(hub, client.myInfo, LoginStage::Validated, now);
+}
+
 void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_t now)
 {
     if (MyInfoNick(message) != client.nick)
         return;  // nobody speaks for another nick
-    StoreMyInfo(hub, client, std::string(message) + "|");
-    hub.nickList.reset();
+    std::string info = std::string(message) + "|";
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
+        client.myInfo = info;
         HubLog(hub.log, "login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
         QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
+    } else if (!MyInfoChangeAllowed(client.pace, now)) {
+        if (!client.pace.heldMyInfo.empty())
+            NoteTooFast(hub, client, "$MyINFO changes", MYINFO_INTERVAL_MS);
+        client.pace.heldMyInfo = std::move(info);
+        RecountMyInfo(hub, client);
+        return;
     }
-    QueueToAll(hub, client.myInfo, LoginStage::Validated, now);
+    std::string().swap(client.pace.heldMyInfo);
+    RelayMyInfo(hub, client, std::move(info), now);
 }
 
 void AnswerGetInfo(HubState& hub, Client& client, std::string_view arguments, uint32_t now)
@@ -153,6 +204,7 @@ void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t
         return;
     if (RunChatCommand(hub, client, line.text, false, now))
         return;
+    ChargeRound(hub, BroadcastCost(hub, message.size() + 1));
     QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
 }
 
@@ -180,14 +232,37 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
     RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
 }
 
-// Messages of one client handled in one round: one that pipelines
-// thousands waits its turn with the others.
-constexpr int MESSAGES_PER_ROUND = 16;
+// What handling the message would copy, when that is known to be much:
+// a command whose last reply was long, a nick list to make again, a
+// broadcast to many. Allocates nothing: it runs between taking a message
+// off the inbox and handling it.
+std::size_t MessageCost(const HubState& hub, const Client& client, std::string_view message)
+{
+    if (client.stage < LoginStage::Validated || message.empty())
+        return 0;
+    if (message[0] == '<') {
+        ChatLine line;
+        if (!ParseChatLine(message, line))
+            return 0;
+        const std::size_t reply = PredictedReplyBytes(hub, line.text);
+        return reply > 0 ? reply : BroadcastCost(hub, message.size() + 1);
+    }
+    const std::string_view command = MessageCommand(message);
+    if (command == "$To:") {
+        PrivateMessage pm;
+        return ParsePrivateMessage(message, pm) ? PredictedReplyBytes(hub, pm.line.text) : 0;
+    }
+    if (command == "$GetNickList")
+        return NickListCost(hub);
+    if (command == "$MyINFO")
+        return BroadcastCost(hub, message.size() + 1);
+    return 0;
+}
 
 // Handles the whole messages of the inbox, one at a time, until the client
-// is behind or has had its share of the round: the rest wait, and nothing
-// more is read from it, until it has caught up. So a client can ask for one
-// burst at most past the bound.
+// is behind, has had its share of the round, or the round has no room for
+// the next: the rest wait, and nothing more is read from it, until it has
+// caught up. So a client can ask for one burst at most past the bound.
 void HandleInbox(HubState& hub, Client& client, uint32_t now)
 {
     std::size_t start = 0;
@@ -195,15 +270,31 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     MessageTake take = MessageTake::None;
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
+    const int share = MessagesShare(hub);
     for (int handled = 0; !IsLeaving(client); ++handled) {
-        if (IsBehind(hub, client) || handled == MESSAGES_PER_ROUND) {
+        if (IsBehind(hub, client) || handled == share) {
             heldBack = true;
             break;
         }
+        if (RoundSpent(hub)) {
+            NoteDeferred(hub, client);
+            heldBack = true;
+            break;
+        }
+        const std::size_t from = start;
+        const std::size_t searchedFrom = client.inbox.searchedTo;
         take = TakeMessage(client.inbox.bytes, start, client.inbox.searchedTo, hub.options.maxMessageSize, message);
         if (take != MessageTake::Taken)
             break;
+        if (!RoundAffords(hub, MessageCost(hub, client, message))) {
+            start = from;  // it waits for a round with room for it
+            client.inbox.searchedTo = searchedFrom;
+            NoteDeferred(hub, client);
+            heldBack = true;
+            break;
+        }
         took = true;
+        ChargeMessage(hub);
         try {
             HandleClientMessage(hub, client, message, now);
         } catch (const std::bad_alloc&) {
@@ -311,7 +402,7 @@ void HandleClientMessage(HubState& hub, Client& client, std::string_view message
     else if (command == "$MyINFO")
         TakeMyInfo(hub, client, message, now);
     else if (command == "$GetNickList")
-        SendNickList(hub, client, now);
+        AskNickList(hub, client, now);
     else if (command == "$GetINFO")
         AnswerGetInfo(hub, client, arguments, now);
     // $Version and everything else (searches, connection requests) needs no answer here.
@@ -332,4 +423,22 @@ void RefuseClient(HubState& hub, Client& client, std::string_view explanation, s
     StartRefusing(client, now);
     if (client.stage >= LoginStage::Validated)
         hub.nickList.reset();
+}
+
+void ReleaseHeldChanges(HubState& hub, uint32_t now)
+{
+    for (auto& held : hub.clients) {
+        Client& client = *held;
+        if (IsLeaving(client))
+            continue;
+        const bool myInfoDue = !client.pace.heldMyInfo.empty() && MyInfoChangeAllowed(client.pace, now);
+        const bool nickListDue = client.pace.nickListHeld && NickListAllowed(client.pace, now);
+        if (myInfoDue && RoundAffords(hub, BroadcastCost(hub, client.pace.heldMyInfo.size()))) {
+            std::string info;
+            info.swap(client.pace.heldMyInfo);
+            RelayMyInfo(hub, client, std::move(info), now);
+        }
+        if (nickListDue && RoundAffords(hub, NickListCost(hub)))
+            SendNickList(hub, client, now);
+    }
 }

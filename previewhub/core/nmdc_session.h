@@ -25,3 +25,8 @@ void HandleClientMessage(HubState& hub, Client& client, std::string_view message
 // Queues an explanation and a reply as the last bytes the client gets:
 // they are written, then it is closed (a refusal).
 void RefuseClient(HubState& hub, Client& client, std::string_view explanation, std::string_view reply, uint32_t now);
+
+// Does the $MyINFO changes and nick-list asks that were held for their
+// clients' intervals and are due now, as far as the round has room; the
+// rest wait for a later round.
+void ReleaseHeldChanges(HubState& hub, uint32_t now);

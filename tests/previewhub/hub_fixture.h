@@ -48,7 +48,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scratch.Created());
-        port = StartTestHub(hub, scratch, {"--max-message", std::to_string(MAX_MESSAGE)});
+        // Some tests log in a hundred clients, all from 127.0.0.1.
+        port = StartTestHub(hub, scratch, {"--max-message", std::to_string(MAX_MESSAGE), "--max-per-address", "1023"});
         ASSERT_NE(port, 0) << HubLogText(hub);
     }
 

@@ -67,6 +67,42 @@ TEST_F(PreviewHubBounds, UnfinishedLoginsAreClosedInTimeAndAFullHubSaysSo)
     ExpectStopsLeavingNothingRegistered(hub);
 }
 
+// One address holds --max-per-address connections at most: the next from
+// it is told so and let go, another address still gets in, and a slot
+// given back is taken again.
+TEST_F(PreviewHubBounds, OneAddressHoldsNoMoreConnectionsThanItsLimit)
+{
+    HubProcess hub;
+    const uint16_t port = StartTestHub(hub, scratch, {"--max-per-address", "2"});
+    ASSERT_NE(port, 0) << HubLogText(hub);
+    RawClient alice;
+    ASSERT_TRUE(LogIn(alice, port, "alice"));
+    auto waiting = std::make_unique<RawClient>();
+    ASSERT_TRUE(Connect(*waiting, port) && !ReceivedLock(*waiting, 5000).empty());
+
+    RawClient third;
+    ASSERT_TRUE(Connect(third, port));
+    EXPECT_TRUE(WaitUntilClosed(third, 5000)) << third.received;
+    EXPECT_EQ(third.received, "<Bot> This hub takes 2 connections at most from one address. Try again later.|");
+    RawClient elsewhere;
+    EXPECT_TRUE(Connect(elsewhere, port, 0, "127.0.0.2") && SendKeyAndNick(elsewhere, "bob") &&
+                CompleteLogin(elsewhere, "bob"))
+        << elsewhere.received;
+
+    waiting.reset();
+    bool taken = false;
+    for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+        RawClient again;
+        taken = Connect(again, port) && ReceiveUntil(again, "|", 5000) && again.received.starts_with("$Lock ");
+        if (!taken)
+            Sleep(100);
+    }
+    EXPECT_TRUE(taken) << "the slot given back";
+    EXPECT_NE(HubLogText(hub).find("2 connections from its address are the most the hub takes"), std::string::npos)
+        << HubLogText(hub);
+    ExpectStopsLeavingNothingRegistered(hub);
+}
+
 // Connections made and dropped as fast as a few threads can, for as long
 // as it takes: the hub must go on serving the client logged in meanwhile,
 // with room for the newcomers and when it turns each of them away.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <string>
@@ -367,6 +368,7 @@ TEST(PreviewHubSession, TheNickListIsSharedUntilItChanges)
     Client& bob = LoggedIn(s, 2, "bob");
     auto nickList = [&](Client& asker) {
         Take(asker);
+        s.now += std::max(NICK_LIST_INTERVAL_MS, MYINFO_INTERVAL_MS);  // each asks and changes at its own pace
         TakeInput(hub, asker, "$GetNickList|", s.now);
         return Take(asker);
     };
@@ -492,6 +494,218 @@ TEST(PreviewHubSession, AReplyThatCanNeverFitIsRefusedToThePlugInAndTheAskerIsTo
                   "<Bot> Not delivered: a reply of 2097152 bytes, more than this hub holds for one client (1048576 "
                   "bytes).|");
         EXPECT_FALSE(IsLeaving(asker));
+    }
+    EXPECT_TRUE(RemoveCommand(hub.registrations, id));
+}
+
+}  // namespace
+
+namespace {
+
+std::string MyInfoSaying(const std::string& nick, const std::string& description)
+{
+    return "$MyINFO $ALL " + nick + " " + description + "$ $LAN(T3)\x01$$0$|";
+}
+
+std::size_t Count(const std::string& text, std::string_view what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// A client's $MyINFO changes and nick-list asks are done once an interval:
+// what comes sooner is held, and the latest done when the interval is over.
+TEST(PreviewHubPace, ChangesAndAsksThatComeTooSoonAreHeldAndTheLatestDoneInTime)
+{
+    HubState hub;
+    Session s(hub);
+    Client& changer = LoggedIn(s, 1, "changer");
+    Client& other = LoggedIn(s, 2, "other");
+    Take(changer);
+    Take(other);
+    const uint32_t loggedInAt = s.now;
+    TakeInput(hub, changer, MyInfoSaying("changer", "one") + MyInfoSaying("changer", "two"), s.now + 1);
+    s.now += MYINFO_INTERVAL_MS - 1;
+    EndTheRound(s);
+    EXPECT_EQ(Take(other), "") << "held until its interval is over";
+    s.now = loggedInAt + MYINFO_INTERVAL_MS;
+    EndTheRound(s);
+    EXPECT_EQ(Take(other), MyInfoSaying("changer", "two")) << "the latest alone";
+    EXPECT_EQ(changer.myInfo, MyInfoSaying("changer", "two"));
+    s.now += MYINFO_INTERVAL_MS;
+    TakeInput(hub, changer, MyInfoSaying("changer", "three"), s.now);
+    EXPECT_EQ(Take(other), MyInfoSaying("changer", "three")) << "in its own time: at once";
+
+    TakeInput(hub, other, "$GetNickList|", s.now);
+    EXPECT_EQ(Count(Take(other), "$NickList "), 1u) << "the first ask: at once";
+    TakeInput(hub, other, "$GetNickList|$GetNickList|$GetNickList|", s.now + 1);
+    EXPECT_EQ(Take(other), "");
+    s.now += NICK_LIST_INTERVAL_MS;
+    EndTheRound(s);
+    EXPECT_EQ(Count(Take(other), "$NickList "), 1u) << "one answer for the asks held";
+    EndTheRound(s);
+    EXPECT_EQ(Take(other), "");
+}
+
+// A client pipelining many messages has a share of the round that is the
+// larger the fewer clients have work: alone, the whole round.
+TEST(PreviewHubPace, AShareOfARoundLimitsAClientOnlyWhileOthersWait)
+{
+    struct Case {
+        int clientsWithWork;  // 0: not counted, as in a session driven without the loop
+        std::size_t handled;
+    };
+    const Case cases[] = {{1, 1000}, {2, ROUND_MESSAGES / 2}, {100, ROUND_MESSAGES / 100}, {0, MESSAGES_PER_SHARE}};
+    const std::string answer = "<Bot> No commands are registered.|";
+    for (const Case& c : cases) {
+        HubState hub;
+        Session s(hub);
+        Client& chatter = LoggedIn(s, 1, "chatter");
+        Take(chatter);
+        std::string asks;
+        for (int i = 0; i < 1000; ++i)
+            asks += "<chatter> !help|";
+        BeginRound(hub, c.clientsWithWork);
+        TakeInput(hub, chatter, asks, s.now);
+        EXPECT_EQ(Count(Take(chatter), answer), c.handled) << c.clientsWithWork << " with work";
+        EXPECT_EQ(chatter.inbox.messagesWaiting, c.handled < 1000) << c.clientsWithWork << " with work";
+    }
+}
+
+// However many clients have work, a round handles ROUND_MESSAGES at most,
+// shared alike among them; the rest wait for later rounds.
+TEST(PreviewHubPace, ARoundHandlesABoundedNumberOfMessagesSharedAmongAllClients)
+{
+    HubState hub;
+    Session s(hub);
+    std::vector<Client*> clients;
+    for (ConnectionHandle connection = 1; connection <= 100; ++connection)
+        clients.push_back(&LoggedIn(s, connection, std::string("c").append(std::to_string(connection))));
+    for (Client* client : clients)
+        Take(*client);
+    EndTheRound(s);
+    BeginRound(hub, 100);
+    for (Client* client : clients) {
+        std::string asks;
+        for (int i = 0; i < 20; ++i)
+            asks += "<" + client->nick + "> !help|";
+        TakeInput(hub, *client, asks, s.now);
+    }
+    std::size_t total = 0;
+    for (Client* client : clients) {
+        const std::size_t answers = Count(Take(*client), "<Bot> No commands");
+        EXPECT_EQ(answers, static_cast<std::size_t>(ROUND_MESSAGES / 100)) << client->nick;
+        total += answers;
+    }
+    EXPECT_LE(total, static_cast<std::size_t>(ROUND_MESSAGES));
+    for (int round = 0; round < 10 && total < 2000; ++round) {
+        EndTheRound(s);
+        BeginRound(hub, 100);
+        for (Client* client : clients) {
+            HandleWaitingMessages(hub, *client, s.now);
+            total += Count(Take(*client), "<Bot> No commands");
+        }
+    }
+    EXPECT_EQ(total, 2000u) << "every ask answered in later rounds";
+}
+
+// Commands of the test's own, counting their runs.
+int bigRuns = 0;
+int smallRuns = 0;
+int hugeRuns = 0;
+
+void Reply(int32_t clientId, std::size_t bytes)
+{
+    const auto sendTo = reinterpret_cast<SendToFunction>(LookUpHostFunction("SendTo"));
+    const std::string reply(bytes, 'r');
+    sendTo(clientId, reply.data(), static_cast<int32_t>(reply.size()));
+}
+
+void __stdcall RunBig(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
+{
+    ++bigRuns;
+    Reply(clientId, 10u << 20);
+}
+
+void __stdcall RunSmall(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
+{
+    ++smallRuns;
+    Reply(clientId, 10);
+}
+
+void __stdcall RunHuge(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
+{
+    ++hugeRuns;
+    Reply(clientId, 2u << 20);
+}
+
+// A command whose last reply was long waits for a round with room for it,
+// while the messages of others are handled; the first of a round always
+// has room.
+TEST(PreviewHubPace, WorkKnownToBeLargeWaitsForARoundWithRoomForIt)
+{
+    HubState hub;
+    ServeHostFunctions(hub);
+    hub.options.maxQueue = 64u << 20;  // nobody is behind for its long replies
+    const int32_t big = AddCommand(hub.registrations, "big", &RunBig);
+    const int32_t small = AddCommand(hub.registrations, "small", &RunSmall);
+    bigRuns = smallRuns = 0;
+    {
+        Session s(hub);
+        Client& twice = LoggedIn(s, 1, "twice");
+        Client& once = LoggedIn(s, 2, "once");
+        Client& quick = LoggedIn(s, 3, "quick");
+        EndTheRound(s);
+        BeginRound(hub, 3);
+        TakeInput(hub, twice, "<twice> !big|<twice> !big|", s.now);
+        TakeInput(hub, once, "<once> !big|", s.now);
+        TakeInput(hub, quick, "<quick> !small|", s.now);
+        EXPECT_EQ(bigRuns, 1) << "its reply's size known, the second waits";
+        EXPECT_EQ(smallRuns, 1) << "the others are handled meanwhile";
+        EXPECT_EQ(hub.resumeAt, twice.id);
+        for (int round = 2; round <= 3; ++round) {
+            EndTheRound(s);
+            BeginRound(hub, 2);
+            HandleWaitingMessages(hub, twice, s.now);
+            HandleWaitingMessages(hub, once, s.now);
+            EXPECT_EQ(bigRuns, round) << "one a round";
+        }
+        EXPECT_FALSE(twice.inbox.messagesWaiting || once.inbox.messagesWaiting);
+    }
+    EXPECT_TRUE(RemoveCommand(hub.registrations, big));
+    EXPECT_TRUE(RemoveCommand(hub.registrations, small));
+}
+
+// A reply larger than the bound is refused at once on every later ask: the
+// command is not run again until the registrations change.
+TEST(PreviewHubPace, AReplyThatNeverFitsIsRefusedWithoutRunningItsCommandAgain)
+{
+    HubState hub;
+    ServeHostFunctions(hub);
+    hub.options.maxQueuedTotal = 1u << 20;
+    int32_t id = AddCommand(hub.registrations, "huge", &RunHuge);
+    hugeRuns = 0;
+    {
+        Session s(hub);
+        Client& asker = LoggedIn(s, 1, "asker");
+        constexpr int ASKS = 50;
+        for (int ask = 0; ask < ASKS; ++ask) {
+            TakeInput(hub, asker, "<asker> !huge|", s.now);
+            EndTheRound(s);
+            s.now += 100;
+        }
+        EXPECT_EQ(hugeRuns, 1);
+        EXPECT_EQ(Count(Take(asker), "<Bot> Not delivered: a reply of 2097152 bytes, more than this hub holds for one "
+                                     "client (1048576 bytes).|"),
+                  static_cast<std::size_t>(ASKS))
+            << "told every time";
+        EXPECT_FALSE(IsLeaving(asker));
+        EXPECT_TRUE(RemoveCommand(hub.registrations, id));
+        id = AddCommand(hub.registrations, "huge", &RunHuge);
+        TakeInput(hub, asker, "<asker> !huge|", s.now);
+        EXPECT_EQ(hugeRuns, 2) << "registered again: run again";
     }
     EXPECT_TRUE(RemoveCommand(hub.registrations, id));
 }

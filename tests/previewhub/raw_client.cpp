@@ -45,7 +45,7 @@ RawClient::~RawClient()
         closesocket(socket);
 }
 
-bool Connect(RawClient& client, uint16_t port, int receiveBuffer)
+bool Connect(RawClient& client, uint16_t port, int receiveBuffer, const char* from)
 {
     if (!StartWinsock())
         return false;
@@ -55,6 +55,13 @@ bool Connect(RawClient& client, uint16_t port, int receiveBuffer)
     if (receiveBuffer > 0 && setsockopt(client.socket, SOL_SOCKET, SO_RCVBUF,
                                         reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer) != 0)
         return false;
+    if (from != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+            bind(client.socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            return false;
+    }
     sockaddr_in hub{};
     hub.sin_family = AF_INET;
     hub.sin_port = htons(port);

@@ -20,8 +20,10 @@ struct RawClient {
 };
 
 // With receiveBuffer, the socket's receive buffer is set to that many bytes
-// first (a client that reads little holds little in its kernel).
-bool Connect(RawClient& client, uint16_t port, int receiveBuffer = 0);
+// first (a client that reads little holds little in its kernel). With from,
+// the connection comes from that loopback address (127.0.0.2...), so the hub
+// counts it apart from the many that come from 127.0.0.1.
+bool Connect(RawClient& client, uint16_t port, int receiveBuffer = 0, const char* from = nullptr);
 bool SendBytes(RawClient& client, std::string_view bytes);
 // Reads until received holds text (from position from on); false after timeoutMs.
 bool ReceiveUntil(RawClient& client, std::string_view text, unsigned timeoutMs, std::size_t from = 0);

@@ -7,7 +7,9 @@
 
 std::vector<std::string> HubArguments(const std::vector<std::string>& options)
 {
-    std::vector<std::string> arguments = {"--plugin", WindowsPath(LUMBREL_DLL), "--port", "0"};
+    // Hundreds of test clients come from 127.0.0.1.
+    std::vector<std::string> arguments = {"--plugin", WindowsPath(LUMBREL_DLL), "--port",
+                                          "0",        "--max-per-address",      "1023"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return arguments;
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// The hub's command line: the real plug-in, a free port, and these options.
+// The hub's command line: the real plug-in, a free port, any number of
+// connections from one address, and these options.
 std::vector<std::string> HubArguments(const std::vector<std::string>& options);
 
 // The end of the hub's log, where a failure shows; the whole log of a run

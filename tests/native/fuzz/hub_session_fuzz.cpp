@@ -8,11 +8,17 @@
 // after close); every byte a client is sent begins with its greeting (or
 // the bot's word that it could not be delivered); the bytes held for
 // clients stay within the hub's bound and each client's own; once every
-// client is gone nothing is counted as held.
+// client is gone nothing is counted as held. And a model of each login and
+// of who receives what, from what each connection sent: $Hello only for the
+// nick a connection asked for after the right $Key, the menu entries only
+// after its $MyINFO, nothing of others' before its $Hello, a chat line or
+// $MyINFO only as its sender sent it, a private message only to the nick it
+// names, a command's reply only to a client that asked.
 #include "allocation_failure.h"
 #include "fuzz_check.h"
 #include "host_functions.h"
 #include "hub_round.h"
+#include "hub_pace.h"
 #include "hub_state.h"
 #include "lock_key.h"
 #include "nmdc_session.h"
@@ -21,6 +27,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +45,8 @@ constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
 
 struct FakeConnection {
     bool open = true;
+    std::string lock;       // of the hub's greeting
+    std::string sent;       // everything the client sent
     std::string toHub;      // sent by the client, not yet read by the hub
     std::string fromHub;    // everything the hub wrote to it
     std::size_t takes = 0;  // bytes it takes per round; 0: it does not read
@@ -118,6 +129,181 @@ void GiveUp(const std::vector<ConnectionHandle>& closed)
     }
 }
 
+// The whole messages of a stream, as the hub splits it; an unfinished one
+// at its end is left out.
+std::vector<std::string_view> Messages(std::string_view stream)
+{
+    std::vector<std::string_view> messages;
+    for (std::size_t end = stream.find('|'); end != std::string_view::npos; end = stream.find('|')) {
+        messages.push_back(stream.substr(0, end));
+        stream.remove_prefix(end + 1);
+    }
+    return messages;
+}
+
+std::string_view Command(std::string_view message)
+{
+    return message.substr(0, message.find(' '));
+}
+
+std::string_view Argument(std::string_view message)
+{
+    const std::size_t space = message.find(' ');
+    return space == std::string_view::npos ? std::string_view() : message.substr(space + 1);
+}
+
+bool SameNickModel(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The nick of a "$MyINFO $ALL nick ..." message, ending at a blank or "$".
+std::string_view MyInfoNickModel(std::string_view message)
+{
+    constexpr std::string_view mark = "$MyINFO $ALL ";
+    if (!message.starts_with(mark))
+        return {};
+    message.remove_prefix(mark.size());
+    const std::size_t end = message.find_first_of(" $");
+    return end == std::string_view::npos ? std::string_view() : message.substr(0, end);
+}
+
+// What a connection's own messages allow its login to reach, stage by
+// stage: its first $Key right for its $Lock, then the first $ValidateNick
+// (whose nick it gets if anything), then a $MyINFO of that nick. A $Quit
+// ends it; nothing before the $Key counts but $Supports.
+struct LoginModel {
+    bool keyRight = false;
+    std::string nick;  // empty: no $ValidateNick the hub may take
+    bool myInfoSent = false;
+};
+
+LoginModel ModelLogin(const FakeConnection& connection)
+{
+    LoginModel model;
+    const std::string key = KeyFromLock(connection.lock);
+    enum { Key, Nick, Info, Done } stage = Key;
+    for (std::string_view message : Messages(connection.sent)) {
+        const std::string_view command = Command(message);
+        if (command == "$Quit")
+            break;
+        if (stage == Key && command == "$Key") {
+            model.keyRight = Argument(message) == key;
+            stage = model.keyRight ? Nick : Done;
+        } else if (stage == Key && command == "$ValidateNick") {
+            stage = Done;
+        } else if (stage == Nick && command == "$ValidateNick") {
+            model.nick = Argument(message);
+            stage = Info;
+        } else if (stage == Info && MyInfoNickModel(message) == model.nick && !model.nick.empty()) {
+            model.myInfoSent = true;
+            stage = Done;
+        }
+    }
+    return model;
+}
+
+bool Sent(const FakeConnection& connection, std::string_view message)
+{
+    for (std::string_view sent : Messages(connection.sent))
+        if (sent == message)
+            return true;
+    return false;
+}
+
+// What each connection received, against what the connections sent.
+void CheckWhoReceivedWhat()
+{
+    std::map<ConnectionHandle, LoginModel> logins;
+    // Every connection the hub may have taken a nick for, by that nick
+    // (whether it read its $Hello or not).
+    std::multimap<std::string, ConnectionHandle> helloed;
+    for (const auto& [handle, connection] : network) {
+        logins[handle] = ModelLogin(connection);
+        if (logins[handle].keyRight && !logins[handle].nick.empty())
+            helloed.emplace(logins[handle].nick, handle);
+    }
+    // Whether a connection the hub may have taken nick for sent the message.
+    auto sentAs = [&](std::string_view nick, std::string_view message) {
+        auto [from, to] = helloed.equal_range(std::string(nick));
+        for (auto it = from; it != to; ++it)
+            if (Sent(network.at(it->second), message))
+                return true;
+        return false;
+    };
+    auto known = [&](std::string_view nick) { return nick == "Bot" || helloed.count(std::string(nick)) > 0; };
+    for (const auto& [handle, connection] : network) {
+        const LoginModel& login = logins[handle];
+        bool hello = false;
+        int menus = 0;
+        for (std::string_view message : Messages(connection.fromHub)) {
+            const std::string_view command = Command(message);
+            if (message.starts_with("<Bot> ")) {
+                const std::string_view text = message.substr(6);
+                // A command's reply, or the help list: to one that asked.
+                if (text.starts_with("Be nice.") || (!text.empty() && text[0] == 'r'))
+                    FUZZ_CHECK(hello && connection.sent.find("!rules") != std::string::npos);
+                if (text.starts_with("Commands:") || text.starts_with("No commands"))
+                    FUZZ_CHECK(hello && connection.sent.find("!help") != std::string::npos);
+                continue;
+            }
+            if (command == "$Lock" || command == "$HubName" || command == "$Supports")
+                continue;
+            if (command == "$ValidateDenide") {
+                FUZZ_CHECK(!hello);
+                continue;
+            }
+            if (command == "$Hello") {
+                FUZZ_CHECK(!hello);
+                FUZZ_CHECK(login.keyRight && Argument(message) == login.nick);
+                hello = true;
+                continue;
+            }
+            // Nothing of the others, nor the menu, before its own $Hello.
+            FUZZ_CHECK(hello);
+            if (command == "$UserCommand") {
+                FUZZ_CHECK(login.myInfoSent);
+                FUZZ_CHECK(++menus == 1);
+            } else if (message[0] == '<') {
+                const std::string_view nick = message.substr(1, message.find('>') - 1);
+                FUZZ_CHECK(sentAs(nick, message));
+            } else if (command == "$To:") {
+                // "$To: to From: from $<from> text", to this client only.
+                const std::string_view to = Argument(message).substr(0, Argument(message).find(' '));
+                FUZZ_CHECK(SameNickModel(to, login.nick));
+                const std::size_t fromAt = message.find(" From: ");
+                FUZZ_CHECK(fromAt != std::string_view::npos);
+                const std::string_view rest = message.substr(fromAt + 7);
+                const std::string_view from = rest.substr(0, rest.find(' '));
+                if (from == "Bot")
+                    FUZZ_CHECK(connection.sent.find("$To: Bot ") != std::string::npos);
+                else
+                    FUZZ_CHECK(sentAs(from, message));
+            } else if (command == "$MyINFO") {
+                const std::string_view nick = MyInfoNickModel(message);
+                FUZZ_CHECK(nick == "Bot" || sentAs(nick, message));
+            } else if (command == "$NickList" || command == "$OpList") {
+                std::string_view nicks = Argument(message);
+                for (std::size_t end = nicks.find("$$"); end != std::string_view::npos; end = nicks.find("$$")) {
+                    FUZZ_CHECK(known(nicks.substr(0, end)));
+                    nicks.remove_prefix(end + 2);
+                }
+            } else if (command == "$Quit") {
+                FUZZ_CHECK(known(Argument(message)));
+            } else {
+                std::fprintf(stderr, "received: %.*s\n", static_cast<int>(std::min<std::size_t>(message.size(), 200)),
+                             message.data());
+                FUZZ_CHECK(!"a message the hub never sends");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -143,8 +329,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reinterpret_cast<RegisterTextFunction>(LookUpHostFunction("RegisterHelpString"))("EN", "!rules\t\t\t-\tRules", 0);
     reinterpret_cast<RegisterUserCommandFunction>(LookUpHostFunction("RegisterUserCommand"))(
         "$UserCommand 1 1 Rules$<%[mynick]> !rules&#124;|");
-    handlerReply =
-        input.ConsumeBool() ? "<Bot> Be nice.|" : std::string(input.ConsumeIntegralInRange<std::size_t>(0, 70000), 'r');
+    handlerReply = input.ConsumeBool()
+                       ? "<Bot> Be nice.|"
+                       : "<Bot> " + std::string(input.ConsumeIntegralInRange<std::size_t>(0, 70000), 'r') + "|";
 
     std::map<ConnectionHandle, std::string> nicks;
     // Room for a round's closes, made once, as the connection loop does.
@@ -169,7 +356,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     input.ConsumeBool() ? "user" + std::to_string(connection) : input.ConsumeRandomLengthString(12);
                 try {
                     ProductCall product;
-                    AddClient(hub, connection, "127.0.0.1:" + std::to_string(connection), now);
+                    const Client& added = AddClient(hub, connection, "127.0.0.1:" + std::to_string(connection), now);
+                    const AllocationFailurePause harnessWork;
+                    network[connection].lock = added.lock;
                 } catch (const std::bad_alloc&) {
                     network[connection].open = false;  // the loop closes what no client took
                 }
@@ -182,24 +371,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FakeConnection& connection = it->second;
             if (!connection.open)
                 continue;
-            if (what == 1 || what == 2)
-                connection.toHub += NextMessage(input, hub, it->first, nicks[it->first]);
-            else if (what == 3)
+            if (what == 1 || what == 2) {
+                const std::string message = NextMessage(input, hub, it->first, nicks[it->first]);
+                connection.toHub += message;
+                connection.sent += message;
+            } else if (what == 3)
                 connection.takes = input.ConsumeIntegralInRange<std::size_t>(0, 100000);
             else
                 connection.hungUp = true;
         }
 
-        // The round, as the connection loop serves it.
+        // The round, as the connection loop serves it: its share for each
+        // client with input, from the one that waited first in the last.
         try {
             ProductCall product;
-            for (std::size_t i = 0; i < hub.clients.size(); ++i) {
-                Client& client = *hub.clients[i];
+            auto hasInput = [&](const Client& client) {
+                const FakeConnection& connection = network.at(client.connection);
+                return !IsLeaving(client) && !IsBehind(hub, client) &&
+                       (client.inbox.messagesWaiting || !connection.toHub.empty() || connection.hungUp);
+            };
+            int withInput = 0;
+            for (const auto& client : hub.clients)
+                withInput += hasInput(*client);
+            BeginRound(hub, withInput);
+            const std::size_t count = hub.clients.size();
+            std::size_t first = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                if (hub.clients[i]->id == hub.resumeAt)
+                    first = i;
+            for (std::size_t served = 0; served < count; ++served) {
+                Client& client = *hub.clients[(first + served) % count];
                 FakeConnection& connection = network.at(client.connection);
-                if (IsLeaving(client) || IsBehind(hub, client))
+                if (!hasInput(client))
                     continue;
                 FUZZ_CHECK(connection.open);
-                if (client.inbox.messagesWaiting) {
+                if (RoundSpent(hub)) {
+                    NoteDeferred(hub, client);
+                } else if (client.inbox.messagesWaiting) {
                     HandleWaitingMessages(hub, client, now);
                 } else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0) {
                     if (!connection.toHub.empty()) {
@@ -262,6 +470,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& [handle, connection] : network)
         FUZZ_CHECK(connection.fromHub.starts_with(greeting) || greeting.starts_with(connection.fromHub) ||
                    connection.fromHub.starts_with(notDelivered) || notDelivered.starts_with(connection.fromHub));
+
+    CheckWhoReceivedWhat();
 
     CloseEveryClient(hub, closed);
     GiveUp(closed);

@@ -131,4 +131,44 @@ TEST(NativeHubOptions, RefusalsNameWhatIsWrong)
     }
 }
 
+// The usage is made from the options' table: every option in the synopsis
+// and on a line of its own with its default, no line past 79 columns (a
+// console's width), no option's synopsis broken over two lines.
+TEST(NativeHubOptions, TheUsageNamesEachOptionWithItsDefaultWithinAConsolesWidth)
+{
+    struct Case {
+        const char* name;
+        const char* shownDefault;
+    };
+    const Case cases[] = {
+        {"--plugin", "(default .\\Plugins\\Lumbrel.dll)"},
+        {"--address", "(default 127.0.0.1)"},
+        {"--port", "(default 4111;"},
+        {"--bot", "(default Bot)"},
+        {"--max-message", "(default 65536)"},
+        {"--max-queue", "(default 8388608)"},
+        {"--max-queued-total", "(default 268435456)"},
+        {"--max-lag", "(default 30)"},
+        {"--login-timeout", "(default 30)"},
+        {"--max-clients", "(default 1023)"},
+        {"--withhold", "a host function"},
+    };
+    const std::string usage = HubUsage();
+    for (const Case& c : cases) {
+        const std::string line = "\n  " + std::string(c.name) + " ";
+        const std::size_t at = usage.find(line);
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << usage;
+        const std::size_t next = usage.find("\n  --", at + 1);
+        EXPECT_NE(usage.substr(at, next - at).find(c.shownDefault), std::string::npos) << c.name << "\n" << usage;
+        EXPECT_NE(usage.find("[" + std::string(c.name) + " "), std::string::npos) << c.name << "\n" << usage;
+    }
+    const HubOptions defaults;
+    EXPECT_EQ(defaults.port, 4111);
+    EXPECT_EQ(defaults.maxClients, MOST_CLIENTS);
+    for (std::size_t at = 0, end = 0; at < usage.size(); at = end + 1) {
+        end = usage.find('\n', at);
+        EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+    }
+}
+
 }  // namespace
