@@ -25,6 +25,10 @@ void PrintEntry(const CheckedEntry& entry)
         Print(entry.file + ": loads as !" + ShownText(entry.word) + "\n");
     else
         Print(entry.file + ": loads, but hubs refuse its command word !" + ShownText(entry.word) + "\n");
+    if (entry.plainText) {  // its "fields" are the text's first lines: the warning tells the rest
+        Print("    it is a text file, not a trigger: see its warning below\n");
+        return;
+    }
     Print("    help line text: " + ShownText(entry.description) + "\n");
     Print("    menu title: " + (entry.title.empty() ? std::string("none") : ShownText(entry.title)) + "\n");
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");
@@ -107,18 +111,13 @@ void AddTriggersBesideTheHub(FolderCheck& check)
     AddTriggersElsewhere(tools.c_str(), EntryNameText(tools.c_str()), UnreadPlace::ToolsFolder, check);
 }
 
-void PrintUnread(const FolderCheck& check)
+void PrintLines(const char* heading, const std::vector<std::string>& lines)
 {
-    for (const UnreadEntry& entry : check.unread)
-        Print("  " + entry.file + ": " + entry.reason + "\n");
-}
-
-void PrintNotes(const FolderCheck& check, bool warnings)
-{
-    for (const CheckedEntry& entry : check.entries)
-        for (const TriggerWarningNote& note : entry.warnings)
-            if (IsWarning(note.kind) == warnings)
-                Print("  " + entry.file + ": " + note.text + "\n");
+    if (lines.empty())
+        return;
+    Print(heading);
+    for (const std::string& line : lines)
+        Print("  " + line + "\n");
 }
 
 }  // namespace
@@ -141,10 +140,7 @@ int RunCheck(int count, wchar_t** arguments)
         Fail("cannot read the folder " + shownFolder + ": " + why);
         if (defaultFolder) {
             AddTriggersBesideTheHub(check);
-            if (!check.unread.empty()) {
-                Print("Warnings:\n");
-                PrintUnread(check);
-            }
+            PrintLines("Warnings:\n", WarningLines({}, check.unread));
         }
         return TOOL_REFUSED;
     }
@@ -159,20 +155,9 @@ int RunCheck(int count, wchar_t** arguments)
         PrintEntry(entry);
 
     FolderCounts counts = CountFolder(check);
-    if (counts.warnings > 0) {
-        Print("Warnings:\n");
-        PrintUnread(check);
-        PrintNotes(check, true);
-    }
-    if (counts.notes > 0) {
-        Print("Notes:\n");
-        PrintNotes(check, false);
-    }
-    Print(
-        Counted(counts.answering, "trigger will answer", "triggers will answer") + "; " +
-        Counted(counts.refused, "loads but hubs refuse its command word", "load but hubs refuse their command words") +
-        "; " + Counted(counts.skipped, "file will be skipped", "files will be skipped") + "; " +
-        Counted(counts.warnings, "warning", "warnings") + "\n");
+    PrintLines("Warnings:\n", WarningLines(check.entries, check.unread));
+    PrintLines("Notes:\n", NoteLines(check.entries));
+    Print(SummaryLine(counts) + "\n");
 
     if (check.listing.outcome == TriggerListingOutcome::StoppedEarly) {
         Fail("the listing of " + shownFolder + " stopped early (error " + std::to_string(check.listing.error) +

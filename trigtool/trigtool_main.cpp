@@ -7,7 +7,16 @@
 #include <cwchar>
 #include <exception>
 
-const char* const TOOL_USAGE_TEXT =
+// After a wrong command line: short enough that the reason above it stays
+// in a window of 25 lines.
+const char* const TOOL_USAGE_TEXT = "usage:\n"
+                                    "  trigtool check [FOLDER]   tells what the plug-in does with each trigger file\n"
+                                    "  trigtool show FILE        shows one trigger as the plug-in hands it to the hub\n"
+                                    "  trigtool write FILE --name WORD --description TEXT (--text T | --text-file F)\n"
+                                    "Every option and every exit code: trigtool --help\n"
+                                    "The operator's guide: Lumbrel-README.txt, beside trigtool.exe\n";
+
+const char* const TOOL_HELP_TEXT =
     "usage: trigtool check [FOLDER]\n"
     "       trigtool show FILE\n"
     "       trigtool write FILE --name WORD --description TEXT [--title TEXT]\n"
@@ -34,13 +43,17 @@ const char* const TOOL_USAGE_TEXT =
     "       without a mark so (Notepad saves UTF-8 without one); ansi takes the bytes\n"
     "       as they are. Without a mark or the option, the file is taken byte for\n"
     "       byte (CR LF and 8-bit characters as they are). An empty or missing\n"
-    "       --title gives a trigger without a menu entry.\n"
+    "       --title gives a trigger without a menu entry. Once written, write tells\n"
+    "       what check would of that trigger and of the folder it lies in, with\n"
+    "       check's exit code for it.\n"
     "\n"
     "exit codes:\n"
     "  0  done; for check: every trigger will answer and there is no warning\n"
-    "  1  check: every trigger will answer, with warnings\n"
+    "  1  check: every trigger will answer, with warnings;\n"
+    "     write: written, with warnings\n"
     "  2  check: a file will be skipped, hubs refuse a trigger's command word,\n"
     "     or the folder cannot be read;\n"
+    "     write: written, but hubs refuse its command word;\n"
     "     any verb: the output could not be written;\n"
     "     show: the file cannot be read as a trigger;\n"
     "     write: refused, or the file could not be written\n"
@@ -69,7 +82,7 @@ int RunVerb(int argc, wchar_t** argv)
         // "trigtool check --help" asks for the help too, not for a folder
         // ("trigtool chek --help" is a mistyped command).
         if (IsHelpRequest(verb) || (argc == 3 && IsVerb(verb) && IsHelpRequest(argv[2]))) {
-            Print(TOOL_USAGE_TEXT);
+            Print(TOOL_HELP_TEXT);
             return TOOL_DONE;
         }
         if (std::wcscmp(verb, L"--version") == 0) {

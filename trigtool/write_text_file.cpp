@@ -1,6 +1,8 @@
 #include "write_text_file.h"
 
 #include "ansi_text.h"
+#include "missing_character.h"
+#include "write_texts.h"
 #include "win32_handles.h"
 
 #include <windows.h>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -46,11 +47,30 @@ std::string WithError(const std::string& what, const std::string& shown)
     return what + " " + shown + " (error " + std::to_string(GetLastError()) + ")";
 }
 
+// The device Windows opens for path ("NUL"), as its full path names it.
+std::string DeviceName(const wchar_t* path)
+{
+    wchar_t full[MAX_PATH];
+    DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH || std::wcsncmp(full, L"\\\\.\\", 4) != 0)
+        return "of that name";
+    std::string device = EntryNameText(full + 4);
+    for (char& c : device)  // "NUL" as Windows' documents spell it
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return device;
+}
+
 bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error)
 {
     UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.Valid()) {
         error = WithError("cannot open", shown);
+        return false;
+    }
+    // "nul.txt" opens the device NUL, which reads as empty.
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        error = DeviceTextFileText(shown, DeviceName(path));
         return false;
     }
     LARGE_INTEGER size{};
@@ -112,12 +132,6 @@ Reading ChooseReading(const FileBytes& bytes, TextEncoding encoding)
     if (StartsWith(bytes, bigMark))
         return {Found::Utf16BigEndian, 2, "it starts with UTF-16's big-endian byte order mark"};
     return {Found::Ansi, 0, ""};
-}
-
-std::size_t LineAt(std::wstring_view text, std::size_t offset)
-{
-    return 1 + static_cast<std::size_t>(
-                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), L'\n'));
 }
 
 // The first line that is not UTF-8, for the message: a line break never
@@ -195,7 +209,7 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
         std::wstring_view decoded(wide.get(), units);
         std::size_t lone = FirstLoneSurrogate(decoded);
         if (lone < units) {
-            error = shown + ", line " + std::to_string(LineAt(decoded, lone)) +
+            error = shown + ", line " + std::to_string(MissingCharacterAt(decoded, lone).line) +
                     ": bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 (" +
                     reading.because + ")";
             return false;
@@ -215,13 +229,6 @@ std::string NameMissingCharacter(std::wstring_view text, const std::string& show
     std::size_t at = FirstCharacterWithoutEightBitSpelling(text);
     if (at >= text.size())
         return shown + ": cannot convert the text into the hub's 8-bit code page";
-    unsigned codePoint = text[at];
-    if (codePoint >= 0xd800 && codePoint < 0xdc00 && at + 1 < text.size() && text[at + 1] >= 0xdc00 &&
-        text[at + 1] < 0xe000)
-        codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (static_cast<unsigned>(text[at + 1]) - 0xdc00);
-    char name[16];
-    // 16 bytes hold any code point's "U+10FFFF": the count says nothing new.
-    static_cast<void>(std::snprintf(name, sizeof name, "U+%04X", codePoint));
 
     constexpr std::size_t AROUND = 30;
     std::size_t lineStart = text.rfind(L'\n', at);
@@ -232,9 +239,8 @@ std::string NameMissingCharacter(std::wstring_view text, const std::string& show
     std::size_t from = std::max(lineStart, at > AROUND ? at - AROUND : 0);
     std::size_t to = std::min(lineEnd, at + AROUND);
     std::wstring excerpt(text.substr(from, to - from));
-    return shown + ", line " + std::to_string(LineAt(text, at)) + ": " + name +
-           " is a character the hub's 8-bit code page does not have: \"" + (from > lineStart ? "..." : "") +
-           EntryNameText(excerpt.c_str()) + (to < lineEnd ? "..." : "") + "\"";
+    return shown + ", " + MissingCharacterText(MissingCharacterAt(text, at)) + ": \"" +
+           (from > lineStart ? "..." : "") + EntryNameText(excerpt.c_str()) + (to < lineEnd ? "..." : "") + "\"";
 }
 
 bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
@@ -261,7 +267,6 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
     if (reading.found == Found::Ansi) {
         text.bytes = std::move(bytes.data);
         text.size = bytes.size;
-        text.unmarked = encoding == TextEncoding::FromMark;
         return true;
     }
 

@@ -22,7 +22,6 @@ bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding);
 struct EightBitText {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
-    bool unmarked = false;  // taken as it is for want of a mark or --text-encoding
     std::string_view View() const { return {bytes.get(), size}; }
 };
 
