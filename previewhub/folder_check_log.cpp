@@ -1,10 +1,13 @@
-#include "skipped_triggers.h"
+#include "folder_check_log.h"
 
 #include "ansi_text.h"
+#include "folder_findings.h"
 #include "trigger_folder_check.h"
 
 #include <exception>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,19 +55,18 @@ void LogNotRegistered(const HubLogSink& log, const Registrations& registrations,
     }
 }
 
+// Check's warnings and notes, each line as check prints it.
 void LogFindings(const HubLogSink& log, const FolderCheck& check)
 {
-    const FolderCounts counts = CountFolder(check);
-    if (counts.warnings == 0 && counts.notes == 0)
+    const std::vector<std::string> warnings = WarningLines(check.entries, check.unread);
+    const std::vector<std::string> notes = NoteLines(check.entries);
+    if (warnings.empty() && notes.empty())
         return;
     HubLog(log, "trigtool check of %s tells:", TRIGGER_FOLDER);
-    for (const UnreadEntry& entry : check.unread)
-        HubLog(log, "  warning: %s: %s", entry.file.c_str(), entry.reason.c_str());
-    for (bool warnings : {true, false})
-        for (const CheckedEntry& entry : check.entries)
-            for (const TriggerWarningNote& note : entry.warnings)
-                if (IsWarning(note.kind) == warnings)
-                    HubLog(log, "  %s: %s: %s", warnings ? "warning" : "note", entry.file.c_str(), note.text.c_str());
+    for (const std::string& line : warnings)
+        HubLog(log, "  warning: %s", line.c_str());
+    for (const std::string& line : notes)
+        HubLog(log, "  note: %s", line.c_str());
 }
 
 }  // namespace
