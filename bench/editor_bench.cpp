@@ -142,10 +142,15 @@ bool ThroughBareOpenDialog(HWND form, const std::string& path, std::string& chos
     return picked && typed;
 }
 
+// Whether the floor's save brings the file onto the disk before closing
+// it, as the editor's does: a save that can be lost to a power cut is not
+// the same work.
+enum class Flush { Yes, No };
+
 // The floor of Save: the text out of the field, the file written with the
-// calls the format needs (create, head, body, close), then the message box
-// that says so, until it is shown.
-bool SaveBare(HWND form, const TriggerHeader& header, EditorTiming& timing)
+// calls the format needs (create, head, body, flush, close), then the
+// message box that says so, until it is shown.
+bool SaveBare(HWND form, const TriggerHeader& header, EditorTiming& timing, Flush flush = Flush::Yes)
 {
     double start = 0;
     auto save = [&] {
@@ -159,7 +164,8 @@ bool SaveBare(HWND form, const TriggerHeader& header, EditorTiming& timing)
         DWORD written = 0;
         bool ok = file.Valid() && WriteFile(file.Get(), &header, sizeof header, &written, nullptr) &&
                   WriteFile(file.Get(), text.get(), static_cast<DWORD>(length), &written, nullptr) &&
-                  written == static_cast<DWORD>(length) && file.Reset();
+                  written == static_cast<DWORD>(length) && (flush == Flush::No || FlushFileBuffers(file.Get())) &&
+                  file.Reset();
         timing.ownPart = Now() - start;
         return ok;
     };
@@ -343,6 +349,9 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
     const std::string size = SizeName(bodySize);
     BenchRow save{"editor save, " + size + " body", Unit::Seconds, {}, {}, goal};
     BenchRow saveOwn{"editor save, " + size + ", until the file is in place", Unit::Seconds, {}, {}, 0};
+    // Ours against a floor that does not flush: what the flush costs.
+    BenchRow saveOwnNoFlush{
+        "editor save, " + size + ", until the file is in place, floor without flush", Unit::Seconds, {}, {}, 0};
     bool saved = RunInterleaved(
         repetitions,
         [&](bool record) {
@@ -351,11 +360,22 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
             if (!SaveBare(bare.window, header, timing))
                 return false;
             PumpMessages();
+            DeleteFileA(FLOOR_FILE);
+            EditorTiming noFlush;
+            if (!SaveBare(bare.window, header, noFlush, Flush::No))
+                return false;
+            PumpMessages();
+            if (record)
+                saveOwnNoFlush.floor.push_back(noFlush.ownPart);
             return Keep(record, timing.whole, save.floor, timing.ownPart, saveOwn.floor);
         },
         [&](bool record) {
             EditorTiming timing;
-            return SaveInEditor(editor, timing) && Keep(record, timing.whole, save.ours, timing.ownPart, saveOwn.ours);
+            if (!SaveInEditor(editor, timing))
+                return false;
+            if (record)
+                saveOwnNoFlush.ours.push_back(timing.ownPart);
+            return Keep(record, timing.whole, save.ours, timing.ownPart, saveOwn.ours);
         });
     if (!saved)
         return false;
@@ -394,6 +414,7 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
 
     rows.push_back(save);
     rows.push_back(saveOwn);
+    rows.push_back(saveOwnNoFlush);
     rows.push_back(load);
     rows.push_back(loadOwn);
     return true;

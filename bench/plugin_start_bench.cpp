@@ -13,10 +13,39 @@ namespace {
 // The bare loop lists the folder in the plain 8-bit way.
 constexpr char TRIGGER_PATTERN[] = TRIGGER_FOLDER_TEXT "*.trig";
 
+// What the plug-in frees at unload, as bare blocks: per trigger its head,
+// body and composed texts.
+struct HeldBlocks {
+    std::vector<char*> blocks;
+    std::vector<bool> titled;
+};
+
+// The blocks of one trigger, allocated as the plug-in allocates them: the
+// record's head and the body's room once the head is read, the composed
+// help line and menu text once the body is. So they lie among what the walk
+// of the folder allocated in between, not side by side in fresh memory.
+char* AllocateHead(HeldBlocks& held)
+{
+    held.blocks.push_back(new char[TRIGGER_HEADER_SIZE + 3 * sizeof(int32_t)]);
+    return held.blocks.back();
+}
+
+void AllocateTexts(HeldBlocks& held, const char* head, std::size_t bodySize)
+{
+    const auto& header = *reinterpret_cast<const TriggerHeader*>(head);
+    const std::size_t title = TriggerFieldText(header.userCommandTitle).size();
+    held.blocks.push_back(new char[bodySize + 1]);
+    held.blocks.push_back(
+        new char[TriggerFieldText(header.name).size() + TriggerFieldText(header.description).size() + 7]);
+    held.blocks.push_back(title == 0 ? nullptr : new char[title + 64]);
+    held.titled.push_back(title != 0);
+}
+
 // The floor of a start: list the folder as the plug-in does and open, size,
-// read (the head, then 4095-byte chunks) and close every file. Returns the
-// number of files read.
-std::size_t ReadTriggerFolderBare()
+// read (the head, then 4095-byte chunks) and close every file, keeping each
+// trigger's blocks as the plug-in keeps them. Returns the number of files
+// read.
+std::size_t ReadTriggerFolderBare(HeldBlocks& held)
 {
     WIN32_FIND_DATAA entry;
     UniqueFindHandle listing(FindFirstFileA(TRIGGER_PATTERN, &entry));
@@ -25,7 +54,6 @@ std::size_t ReadTriggerFolderBare()
     constexpr std::size_t folderLength = sizeof TRIGGER_FOLDER - 1;
     char path[folderLength + sizeof entry.cFileName];
     std::memcpy(path, TRIGGER_FOLDER, folderLength);
-    char head[768];
     char chunk[4096];
     std::size_t files = 0;
     do {
@@ -36,35 +64,20 @@ std::size_t ReadTriggerFolderBare()
         if (!file.Valid())
             continue;
         DWORD sizeHigh = 0;
-        GetFileSize(file.Get(), &sizeHigh);
+        const DWORD size = GetFileSize(file.Get(), &sizeHigh);
+        char* head = AllocateHead(held);
         DWORD got = 0;
-        if (!ReadFile(file.Get(), head, sizeof head, &got, nullptr) || got != sizeof head)
-            continue;
-        while (ReadFile(file.Get(), chunk, 4095, &got, nullptr) && got > 0) {
-        }
+        if (!ReadFile(file.Get(), head, TRIGGER_HEADER_SIZE, &got, nullptr) || got != TRIGGER_HEADER_SIZE)
+            return 0;
+        std::size_t bodySize = 0;
+        while (ReadFile(file.Get(), chunk, 4095, &got, nullptr) && got > 0)
+            bodySize += got;
+        if (bodySize + TRIGGER_HEADER_SIZE != size)
+            return 0;
+        AllocateTexts(held, head, bodySize);
         ++files;
     } while (FindNextFileA(listing.Get(), &entry));
     return files;
-}
-
-// What the plug-in frees at unload, as bare blocks: per trigger its head,
-// body and composed texts.
-struct HeldBlocks {
-    std::vector<char*> blocks;
-    std::vector<bool> titled;
-};
-
-void AllocateHeldBlocks(const TriggerSet& set, HeldBlocks& held)
-{
-    held.blocks.clear();
-    held.titled.clear();
-    for (const BenchTrigger& trigger : set.triggers) {
-        held.blocks.push_back(new char[TRIGGER_HEADER_SIZE + 3 * sizeof(int32_t)]);
-        held.blocks.push_back(new char[trigger.body.size() + 1]);
-        held.blocks.push_back(new char[trigger.name.size() + trigger.description.size() + 7]);
-        held.blocks.push_back(trigger.title.empty() ? nullptr : new char[trigger.title.size() + 64]);
-        held.titled.push_back(!trigger.title.empty());
-    }
 }
 
 // The floor of an unload: the same unregister calls and frees.
@@ -79,6 +92,7 @@ void ReleaseHeldBlocksBare(HeldBlocks& held)
             delete[] held.blocks[block];
     }
     held.blocks.clear();
+    held.titled.clear();
 }
 
 bool Start(const LoadedPlugin& plugin, const TriggerSet& set, double& seconds)
@@ -109,22 +123,20 @@ bool Stop(const LoadedPlugin& plugin, const TriggerSet& set, double& seconds)
     return true;
 }
 
-bool FloorStart(const TriggerSet& set, double& seconds)
+bool FloorStart(const TriggerSet& set, HeldBlocks& held, double& seconds)
 {
     double start = Now();
-    std::size_t files = ReadTriggerFolderBare();
+    std::size_t files = ReadTriggerFolderBare(held);
     seconds = Now() - start;
-    if (files != set.triggers.size()) {
+    if (files != set.triggers.size() || held.titled.size() != files) {
         std::fprintf(stderr, "the bare loop read %zu of %zu files\n", files, set.triggers.size());
         return false;
     }
     return true;
 }
 
-double FloorStop(const TriggerSet& set)
+double FloorStop(HeldBlocks& held)
 {
-    HeldBlocks held;
-    AllocateHeldBlocks(set, held);
     double start = Now();
     ReleaseHeldBlocksBare(held);
     return Now() - start;
@@ -143,9 +155,12 @@ bool BenchPluginStart(const LoadedPlugin& plugin, const TriggerSet& set, int rep
     // The floor of the unload goes with the floor of the start, as ours do.
     auto floor = [&](bool record) {
         double startSeconds = 0;
-        if (!FloorStart(set, startSeconds))
+        HeldBlocks held;
+        if (!FloorStart(set, held, startSeconds)) {
+            ReleaseHeldBlocksBare(held);
             return false;
-        double stopSeconds = FloorStop(set);
+        }
+        double stopSeconds = FloorStop(held);
         if (record) {
             start.floor.push_back(startSeconds);
             stop.floor.push_back(stopSeconds);

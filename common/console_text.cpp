@@ -87,6 +87,28 @@ bool WriteStandardText(StandardStream stream, std::string_view text)
     return WriteToConsole(target.console, text);
 }
 
+std::size_t ConsoleColumns(StandardStream stream)
+{
+    StreamTarget& target = Target(stream);
+    if (target.console == nullptr)
+        return 0;
+    // The window's size needs read access, which a standard error handle
+    // may lack (Wine's has none): the console's own output handle has it.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    bool known = GetConsoleScreenBufferInfo(target.console, &info);
+    if (!known) {
+        HANDLE window = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        if (window != INVALID_HANDLE_VALUE) {
+            known = GetConsoleScreenBufferInfo(window, &info);
+            CloseHandle(window);
+        }
+    }
+    if (!known || info.srWindow.Right < info.srWindow.Left)
+        return 0;
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left) + 1;
+}
+
 bool AloneInConsole()
 {
     DWORD processes[2];

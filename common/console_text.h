@@ -5,6 +5,7 @@
 // out as they are, for scripts that read them.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 enum class StandardStream { Output, Error };
@@ -12,6 +13,10 @@ enum class StandardStream { Output, Error };
 // Writes text to standard output or error as above; false when not all of
 // it was written. Whole calls do not mix between threads on a console.
 bool WriteStandardText(StandardStream stream, std::string_view text);
+
+// The columns of the console window the stream shows in; 0 when it is
+// redirected to a file or a pipe.
+std::size_t ConsoleColumns(StandardStream stream);
 
 // The program shares its console with no other process: Explorer made the
 // console for it, and the window closes as the program ends.

@@ -1,11 +1,10 @@
 #include "editor_actions.h"
 #include "editor_ids.h"
+#include "open_steps.h"
 
 #include "trigger_file.h"
 
 #include <commdlg.h>
-
-#include <cstring>
 
 namespace {
 
@@ -30,30 +29,6 @@ bool AskForTriggerFile(HWND form, char (&path)[FILE_NAME_BUFFER], WORD& folderLe
     return true;
 }
 
-// Save writes into the folder of the file last chosen. The dialog, not asked
-// to restore the current directory, moves it there when the user browses
-// into that folder, but not always when a full path is typed (Wine): so the
-// move is made here, for every way of choosing.
-void MoveIntoFolderOf(const char* path, WORD folderLength)
-{
-    if (folderLength == 0 || folderLength >= FILE_NAME_BUFFER)
-        return;
-    char folder[FILE_NAME_BUFFER];
-    std::memcpy(folder, path, folderLength);
-    folder[folderLength] = '\0';
-    SetCurrentDirectoryA(folder);
-}
-
-// A header field's text, which may fill all 256 bytes, as a NUL-ended string.
-void SetFieldFromHeader(HWND form, int id, const char (&field)[TRIGGER_FIELD_SIZE])
-{
-    char text[TRIGGER_FIELD_SIZE];
-    std::string_view held = TriggerFieldText(field);
-    std::memcpy(text, held.data(), held.size());
-    text[held.size()] = '\0';
-    SetDlgItemTextA(form, id, text);
-}
-
 }  // namespace
 
 void OpenTrigger(HWND form)
@@ -62,14 +37,17 @@ void OpenTrigger(HWND form)
     WORD folderLength = 0;
     if (!AskForTriggerFile(form, path, folderLength))
         return;
-    MoveIntoFolderOf(path, folderLength);
+    std::string folder = FolderOfChosenFile(path, folderLength);
+    if (!folder.empty())
+        SetCurrentDirectoryA(folder.c_str());
 
     TriggerFile trigger;
     if (!ReadTriggerFile(path, trigger))
         return;
 
-    SetFieldFromHeader(form, IDC_TRIGGER_NAME, trigger.header.name);
-    SetFieldFromHeader(form, IDC_DESCRIPTION, trigger.header.description);
-    SetFieldFromHeader(form, IDC_USER_COMMAND_TITLE, trigger.header.userCommandTitle);
+    LoadedFields fields = FieldsOfTrigger(trigger);
+    SetDlgItemTextA(form, IDC_TRIGGER_NAME, fields.name.c_str());
+    SetDlgItemTextA(form, IDC_DESCRIPTION, fields.description.c_str());
+    SetDlgItemTextA(form, IDC_USER_COMMAND_TITLE, fields.title.c_str());
     SetDlgItemTextA(form, IDC_TRIGGER_TEXT, trigger.body.c_str());
 }

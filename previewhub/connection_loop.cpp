@@ -1,12 +1,12 @@
 #include "connection_loop.h"
 
 #include "bot_text.h"
+#include "client_writes.h"
 #include "hub_log.h"
 #include "hub_round.h"
 #include "start_up_failures.h"
 #include "hub_stats.h"
 #include "nmdc_session.h"
-#include "output_writing.h"
 #include "queue_bounds.h"
 #include "socket_owner.h"
 #include "stop_request.h"
@@ -99,10 +99,10 @@ bool AcceptClient(HubState& hub, SOCKET listener, uint32_t now)
     return true;
 }
 
-void ReadFromClient(HubState& hub, Client& client, uint32_t now)
+void ReadFromClient(HubState& hub, Client& client, uint32_t now, std::size_t room)
 {
     char buffer[READ_SIZE];
-    int got = recv(SocketOf(client), buffer, sizeof buffer, 0);
+    int got = recv(SocketOf(client), buffer, static_cast<int>(std::min(room, sizeof buffer)), 0);
     if (got == 0) {
         MarkForClosing(client, "connection closed");
         return;
@@ -116,17 +116,12 @@ void ReadFromClient(HubState& hub, Client& client, uint32_t now)
     TakeInput(hub, client, std::string_view(buffer, static_cast<std::size_t>(got)), now);
 }
 
-void WriteToClient(Client& client, std::vector<char>& gathered)
+SendResult SendOnSocket(void*, ConnectionHandle connection, std::string_view bytes)
 {
-    const SOCKET socket = SocketOf(client);
-    const bool written = WriteShareOfRound(client.outbox, gathered, [socket](std::string_view bytes) {
-        const int sent = send(socket, bytes.data(), static_cast<int>(bytes.size()), 0);
-        if (sent == SOCKET_ERROR)
-            return SendOutcome{0, WSAGetLastError() != WSAEWOULDBLOCK};
-        return SendOutcome{static_cast<std::size_t>(sent), false};
-    });
-    if (!written)
-        MarkForClosing(client, "connection failed while sending");
+    const int sent = send(static_cast<SOCKET>(connection), bytes.data(), static_cast<int>(bytes.size()), 0);
+    if (sent != SOCKET_ERROR)
+        return {SendStatus::Sent, static_cast<std::size_t>(sent)};
+    return {WSAGetLastError() == WSAEWOULDBLOCK ? SendStatus::WouldBlock : SendStatus::Failed, 0};
 }
 
 // Where the sockets of the clients closed this round are closed.
@@ -186,15 +181,15 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
             NoteDeferred(hub, client);
         else if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
-        else if (RoomToRead(hub, READ_SIZE))
-            ReadFromClient(hub, client, now);
+        else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0)
+            ReadFromClient(hub, client, now, room);
     }
     // A client whose bytes waited for select() is written when its socket
     // takes more, so one that does not read costs the round nothing; bytes
     // queued this round go out at once.
     for (auto& client : hub.clients)
         if (IsToBeWritten(*client, writable))
-            WriteToClient(*client, gathered);
+            WriteToClient(*client, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendOnSocket, nullptr});
 }
 
 }  // namespace
@@ -258,8 +253,8 @@ void ServeClients(HubState& hub, SOCKET listener)
             const bool held = IsLeaving(*client) || IsBehind(hub, *client);
             if (!held && client->inbox.messagesWaiting)
                 wait.tv_usec = 0;
-            else if (!held)
-                FD_SET(SocketOf(*client), &readable);
+            else if (!held && RoomToRead(hub, *client, READ_SIZE) > 0)
+                FD_SET(SocketOf(*client), &readable);  // one it would not read must not wake the loop
             client->outbox.waitsToWrite = client->outbox.queue.bytes > 0;
             if (client->outbox.waitsToWrite)
                 FD_SET(SocketOf(*client), &writable);

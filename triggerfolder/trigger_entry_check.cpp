@@ -58,6 +58,7 @@ TriggerEntryCheck VerdictAfterRefusal(const TriggerFolderEntry& entry, const Sec
     check.verdict = check.size == 0                    ? TriggerVerdict::Empty
                     : check.size < TRIGGER_HEADER_SIZE ? TriggerVerdict::ShorterThanHead
                                                        : TriggerVerdict::CannotReadWhole;
+    check.plainText = check.verdict == TriggerVerdict::ShorterThanHead && LooksLikePlainText(look.head);
     return check;
 }
 

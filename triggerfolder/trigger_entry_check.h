@@ -25,6 +25,7 @@ struct SecondLook {
     uint32_t error = 0;  // the platform's error code when it did not open
     bool sizeKnown = false;
     unsigned long long size = 0;  // as seen now, when opened
+    std::string head;             // its first bytes, up to a head's size, when opened
 };
 SecondLook LookAgainAtEntry(const char* path);
 

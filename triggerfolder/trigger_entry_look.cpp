@@ -41,5 +41,9 @@ SecondLook LookAgainAtEntry(const char* path)
     LARGE_INTEGER size;
     look.sizeKnown = GetFileSizeEx(file.Get(), &size) != 0;
     look.size = look.sizeKnown ? static_cast<unsigned long long>(size.QuadPart) : 0;
+    char head[TRIGGER_HEADER_SIZE];
+    DWORD got = 0;
+    if (ReadFile(file.Get(), head, sizeof head, &got, nullptr))
+        look.head.assign(head, got);
     return look;
 }

@@ -1,8 +1,10 @@
 #include "trigger_folder_check.h"
 
+#include "entry_texts.h"
 #include "file_attributes.h"
 #include "trigger_folder_walk.h"
 
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -33,7 +35,22 @@ struct NotListedState {
     FolderCheck* check;
     std::set<std::string> listed;  // the names "*.trig" gave, as shown
     std::string shownFolder;
+    std::set<std::string> names;        // every name of the folder, in lower case
+    std::vector<std::string> misnamed;  // told once every name is known
 };
+
+std::string LowerCase(std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool NameInSet(std::string_view name, const void* context)
+{
+    return static_cast<const std::set<std::string>*>(context)->count(LowerCase(name)) != 0;
+}
 
 // Whether name is one of the folders of the plug-in's trigger folder
 // ("Plugins" or "Lumbrels", in any case); path is then the trigger folder
@@ -63,6 +80,7 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
 {
     NotListedState& state = *static_cast<NotListedState*>(context);
     std::string file = EntryNameText(entry.name);
+    state.names.insert(LowerCase(file));
     if (file == "." || file == ".." || state.listed.count(file) != 0)
         return;
     std::string triggerFolderPath;
@@ -72,7 +90,7 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     else if (entry.attributes & ATTRIBUTE_FOLDER)
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
     else if (IsMisnamedTrigger(file))
-        state.check->unread.push_back({file, MisnamedTriggerText(file)});
+        state.misnamed.push_back(file);
 }
 
 struct ElsewhereState {
@@ -90,6 +108,21 @@ void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
         {std::string(state.shownFolder) + EntryNameText(entry.name), TriggerElsewhereText(state.place)});
 }
 
+// The fix a text saved as a trigger is told, with textName for it.
+void TellPlainText(CheckedEntry& entry, std::string_view textName)
+{
+    if (entry.verdict == TriggerVerdict::Loads)
+        entry.warnings = {PlainTextNote(entry.file, textName)};
+    else
+        entry.reason = Joined({ShorterThanHeadText(entry.size), ": ", PlainTextText(entry.file, textName)});
+}
+
+// "notes.txt" for notes.trig, until the folder's names are known.
+std::string TextName(const std::string& file)
+{
+    return file.substr(0, file.rfind('.')) + ".txt";
+}
+
 }  // namespace
 
 CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file)
@@ -99,15 +132,29 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     TriggerEntryCheck verdict = CheckTriggerEntry(entry, file);
     checked.verdict = verdict.verdict;
     if (verdict.verdict != TriggerVerdict::Loads) {
-        checked.reason = SkipReasonText(entry, verdict);
+        checked.size = verdict.size;
+        checked.plainText = verdict.plainText;
+        if (checked.plainText)
+            TellPlainText(checked, TextName(checked.file));
+        else
+            checked.reason = SkipReasonText(entry, verdict);
         return checked;
     }
     checked.word = TriggerFieldText(file.header.name);
     checked.description = TriggerFieldText(file.header.description);
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
+    checked.size = TRIGGER_HEADER_SIZE + file.body.size();
     checked.refusal = CommandWordRefusalOf(checked.word, false);
-    checked.warnings = TriggerWarnings(entry, file);
+    // A text saved under a trigger's name reads as a command word of its
+    // first 256 bytes and a run of warnings about them: it is told as what
+    // it is instead.
+    checked.plainText =
+        LooksLikePlainText(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
+    if (checked.plainText)
+        TellPlainText(checked, TextName(checked.file));
+    else
+        checked.warnings = TriggerWarnings(entry, file);
     return checked;
 }
 
@@ -124,10 +171,16 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
     std::string shownFolder = EntryNameText(*folder ? folder : L".\\");
     if (shownFolder.back() != '\\' && shownFolder.back() != '/' && shownFolder.back() != ':')
         shownFolder += '\\';
-    NotListedState state{&check, {}, shownFolder};
+    NotListedState state{&check, {}, shownFolder, {}, {}};
     for (const CheckedEntry& entry : check.entries)
         state.listed.insert(entry.file);
     ListEveryFolderEntry(folder, LookForUnlisted, &state);
+    for (const std::string& file : state.misnamed)
+        check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.names)});
+    // A rename proposes a name the folder does not hold.
+    for (CheckedEntry& entry : check.entries)
+        if (entry.plainText)
+            TellPlainText(entry, FreeName(TextName(entry.file), NameInSet, &state.names));
 }
 
 void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check)
@@ -138,17 +191,5 @@ void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, U
 
 FolderCounts CountFolder(const FolderCheck& check)
 {
-    FolderCounts counts;
-    for (const CheckedEntry& entry : check.entries) {
-        if (entry.verdict != TriggerVerdict::Loads)
-            ++counts.skipped;
-        else if (entry.refusal == CommandWordRefusal::None)
-            ++counts.answering;
-        else
-            ++counts.refused;
-        for (const TriggerWarningNote& note : entry.warnings)
-            ++(IsWarning(note.kind) ? counts.warnings : counts.notes);
-    }
-    counts.warnings += check.unread.size();
-    return counts;
+    return CountFindings(check.entries, check.unread);
 }

@@ -4,33 +4,13 @@
 // trigtool's check and show and the preview hub.
 #pragma once
 
-#include "command_word_rule.h"
+#include "folder_findings.h"
 #include "trigger_entry_check.h"
 #include "unread_entry_text.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-struct CheckedEntry {
-    std::string file;  // the entry's name as shown (EntryNameText)
-    TriggerVerdict verdict;
-    std::string reason;  // why it is skipped; empty when it loads
-    // When it loads: the header texts and the text's size.
-    std::string word, description, title;
-    std::size_t textSize = 0;
-    // Why hubs refuse its command word, by the rule the preview hub
-    // registers by: a trigger that loads and is refused never answers.
-    CommandWordRefusal refusal = CommandWordRefusal::None;
-    std::vector<TriggerWarningNote> warnings;  // warnings and notes
-};
-
-// A file or folder the plug-in never reads although it may be meant to be
-// a trigger: each is a warning.
-struct UnreadEntry {
-    std::string file;  // as shown, with its folder when that is not the one checked
-    std::string reason;
-};
 
 struct FolderCheck {
     TriggerListingResult listing;
@@ -57,11 +37,4 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check);
 void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check);
 
 // The counts for the summary line.
-struct FolderCounts {
-    std::size_t answering = 0;  // load, and hubs take their words
-    std::size_t refused = 0;    // load, but hubs refuse their words
-    std::size_t skipped = 0;
-    std::size_t warnings = 0;  // the unread entries among them
-    std::size_t notes = 0;
-};
 FolderCounts CountFolder(const FolderCheck& check);

@@ -4,6 +4,7 @@
 
 #include "trigger_entry_naming.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,10 +25,18 @@ enum class TriggerVerdict {
 
 struct TriggerEntryCheck {
     TriggerVerdict verdict;
-    uint32_t error;  // the platform's error code when it could not be opened
-    uint64_t size;   // as seen when it was looked at again
+    uint32_t error;          // the platform's error code when it could not be opened
+    uint64_t size;           // as seen when it was looked at again
+    bool plainText = false;  // ShorterThanHead: its bytes are a text, not a trigger's head
 };
 
-// The reason a skipped entry is skipped ("it is empty"); empty for one that
-// loads.
+// "300 characters once resolved, at most 259": a path too long for the
+// 8-bit interface, as the reasons and trigtool's write tell it.
+std::string PathLengthText(std::size_t length);
+
+// "it is 21 bytes, shorter than the 768-byte head of a trigger file"
+std::string ShorterThanHeadText(uint64_t size);
+
+// The reason a skipped entry is skipped ("it is empty"), ending with what
+// to do; empty for one that loads.
 std::string SkipReasonText(const EntryNaming& naming, const TriggerEntryCheck& check);

@@ -4,6 +4,8 @@
 #include "entry_texts.h"
 #include "shown_text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool HasEightBitByte(std::string_view text)
@@ -75,6 +77,28 @@ std::string MisreadText(const Utf8Character& first, const HubCodePage& codePage)
     return Joined({ShownText(meant), " as ", ShownText(first.bytes)});
 }
 
+// For a field the editor spells: typed again there, it is saved in the
+// code page.
+constexpr std::string_view RETYPE =
+    "type it again in Sornak (Load, then Save), or write the trigger with trigtool write";
+
+// The word without its blanks and control characters, as a word that
+// could be meant; "word" when nothing is left.
+std::string OneWord(std::string_view word)
+{
+    std::string kept;
+    for (char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ' && !kept.empty() && kept.back() != '-')
+            kept += '-';
+        else if (byte > 0x20 && byte != 0x7f)
+            kept += c;
+    }
+    while (!kept.empty() && kept.back() == '-')
+        kept.pop_back();
+    return kept.empty() ? "word" : kept;
+}
+
 std::string CodePageText(const HubCodePage& codePage)
 {
     return Joined({"code page ", Number(codePage.number)});
@@ -110,12 +134,12 @@ std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const
     std::vector<TriggerWarningNote> notes;
     auto note = [&notes](TriggerWarning kind, std::string text) { notes.push_back({kind, std::move(text)}); };
     // A field that looks like UTF-8 is told so, and not also as 8-bit text.
-    auto utf8 = [&](TriggerWarning kind, const char* what, std::string_view field) {
+    auto utf8 = [&](TriggerWarning kind, const char* what, std::string_view field, std::string_view fix) {
         Utf8Character first{};
         if (!LooksLikeUtf8(field, first))
             return false;
         note(kind, Joined({"the ", what, " looks like UTF-8: clients set to ", CodePageText(codePage), " show ",
-                           MisreadText(first, codePage)}));
+                           MisreadText(first, codePage), ": ", fix}));
         return true;
     };
 
@@ -125,7 +149,10 @@ std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const
                                                             ? ", as the hub's 8-bit code page cannot write its own"
                                                             : Joined({", as the path by its own is too long (",
                                                                       Number(naming.fullPathLength), " characters)"}),
-                                                        ": a copy on a volume without short names will not load"}));
+                                                        ": a copy on a volume without short names will not load; ",
+                                                        naming.naming == TriggerEntryNaming::ShortNameUnspelt
+                                                            ? "give it a name of characters the code page has"
+                                                            : "give it a shorter name"}));
 
     std::string_view word = TriggerFieldText(header.name);
     std::string_view description = TriggerFieldText(header.description);
@@ -133,21 +160,28 @@ std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const
     std::string shownWord = CommandText(word);
     CommandWordRefusal refusal = CommandWordRefusalOf(word, false);
     if (refusal == CommandWordRefusal::Empty)
-        note(TriggerWarning::EmptyWord, "the command word is empty: no one can type it, and hubs refuse it");
+        note(TriggerWarning::EmptyWord,
+             "the command word is empty: no one can type it, and hubs refuse it: write the trigger again with a "
+             "command word");
     if (refusal == CommandWordRefusal::Blank)
         note(TriggerWarning::BlankInWord, Joined({"the command word ", shownWord,
                                                   " holds a blank or a control character: it can never be typed as one "
-                                                  "command, and hubs refuse it"}));
+                                                  "command, and hubs refuse it: write the trigger again with one word, "
+                                                  "such as ",
+                                                  CommandText(OneWord(word))}));
     if (!word.empty() && word[0] == '!')
-        note(TriggerWarning::BangInWord, Joined({"the command word starts with \"!\": users must type ", shownWord}));
+        note(TriggerWarning::BangInWord,
+             Joined({"the command word starts with \"!\": users must type ", shownWord,
+                     "; if that is not meant, write the trigger again with the word ",
+                     CommandText(word.substr(std::min(word.find_first_not_of('!'), word.size())))}));
     if (word.find_first_of("|$") != std::string_view::npos)
         note(TriggerWarning::ReservedInWord, Joined({"the command word ", shownWord,
                                                      " holds \"|\" or \"$\", which clients send escaped: typing it "
-                                                     "may not reach the command"}));
-    if (!utf8(TriggerWarning::Utf8InWord, "command word", word) && HasEightBitByte(word))
-        note(TriggerWarning::EightBitInWord,
-             Joined({"the command word ", shownWord, " holds 8-bit characters: only clients set to ",
-                     CodePageText(codePage), " (the hub's) can type it"}));
+                                                     "may not reach the command: write the trigger again with a word "
+                                                     "without them"}));
+    if (!utf8(TriggerWarning::Utf8InWord, "command word", word, RETYPE) && HasEightBitByte(word))
+        note(TriggerWarning::EightBitInWord, Joined({"the command word holds 8-bit characters: only clients set to ",
+                                                     CodePageText(codePage), " (the hub's) can type it"}));
     const struct {
         const char (&field)[TRIGGER_FIELD_SIZE];
         const char* what;
@@ -156,21 +190,30 @@ std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const
     for (const auto& field : fields)
         if (FillsField(field.field))
             note(TriggerWarning::FieldWithoutEnd,
-                 Joined({"the ", field.what, " fills its 256 bytes without an ending NUL: its last byte is dropped"}));
+                 Joined({"the ", field.what,
+                         " fills its 256 bytes without an ending NUL: its last byte is dropped: write the trigger "
+                         "again with a shorter one (255 bytes at most)"}));
     if (description.empty())
-        note(TriggerWarning::EmptyDescription, "the description is empty: its help line ends after the hyphen");
+        note(TriggerWarning::EmptyDescription,
+             "the description is empty: its help line ends after the hyphen: write the trigger again with a "
+             "description");
     if (description.find('|') != std::string_view::npos || HasControl(description))
         note(TriggerWarning::BrokenDescription,
              "the description holds \"|\" or a control character (a line break, a TAB): the help list may show "
-             "it broken");
-    utf8(TriggerWarning::Utf8InDescription, "description", description);
-    utf8(TriggerWarning::Utf8InTitle, "menu title", title);
+             "it broken: write the trigger again with a description of one line, without \"|\"");
+    utf8(TriggerWarning::Utf8InDescription, "description", description, RETYPE);
+    utf8(TriggerWarning::Utf8InTitle, "menu title", title, RETYPE);
     if (text.empty())
-        note(TriggerWarning::EmptyText, "the text is empty: the reply is an empty chat line");
+        note(TriggerWarning::EmptyText,
+             "the text is empty: the reply is an empty chat line: write the trigger again with a text");
     if (text.find('|') != std::string::npos)
         note(TriggerWarning::PipeInText,
-             "the text holds \"|\": the reply ends there, and clients read what follows as a protocol command");
-    if (!utf8(TriggerWarning::Utf8InText, "text", text) && HasEightBitByte(text))
+             "the text holds \"|\": the reply ends there, and clients read what follows as a protocol command: "
+             "write the trigger again without it");
+    if (!utf8(TriggerWarning::Utf8InText, "text", text,
+              "if its text file was saved as UTF-8 (Notepad saves so), write the trigger again with trigtool write "
+              "--text-file FILE --text-encoding utf-8") &&
+        HasEightBitByte(text))
         note(TriggerWarning::EightBitInText,
              Joined({"the text holds 8-bit characters: clients set to ", CodePageText(codePage),
                      " (the hub's) show them as meant, others show other characters"}));
@@ -181,5 +224,36 @@ TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view fir
 {
     return {TriggerWarning::DuplicateWord,
             Joined({CommandText(word), " is also the command word of ", firstFile,
-                    ", which comes first in the plug-in's order: hubs refuse the later ones"})};
+                    ", which comes first in the plug-in's order: hubs refuse the later ones: give one of them "
+                    "another command word, or delete the one not wanted"})};
+}
+
+bool LooksLikePlainText(std::string_view head)
+{
+    if (head.starts_with("\xef\xbb\xbf") || head.starts_with("\xff\xfe") || head.starts_with("\xfe\xff"))
+        return true;
+    if (head.empty())
+        return false;
+    for (char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+std::string PlainTextText(std::string_view file, std::string_view textName)
+{
+    // Names with blanks in quotes, as a Command Prompt takes them.
+    auto argument = [](std::string_view name) {
+        return name.find(' ') == std::string_view::npos ? std::string(name) : Joined({"\"", name, "\""});
+    };
+    return Joined({"this is a text file, not a trigger: rename it ", textName,
+                   ", then write the trigger from it: trigtool write ", argument(file), " --name ",
+                   OneWord(file.substr(0, file.rfind('.'))), " --description TEXT --text-file ", argument(textName)});
+}
+
+TriggerWarningNote PlainTextNote(std::string_view file, std::string_view textName)
+{
+    return {TriggerWarning::PlainText, PlainTextText(file, textName)};
 }

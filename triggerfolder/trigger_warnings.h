@@ -29,6 +29,7 @@ enum class TriggerWarning {
     Utf8InText,
     EightBitInText,  // a note
     DuplicateWord,   // a trigger earlier in the plug-in's order has the same word
+    PlainText,       // the file is a text saved under a trigger's name: told instead of all the others
 };
 
 // Whether it is a warning rather than a note.
@@ -51,6 +52,16 @@ struct HubCodePage {
 std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const TriggerHeader& header,
                                                 std::string_view text, const HubCodePage& codePage);
 TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view firstFile);
+
+// Whether a file's first bytes are a text rather than a trigger's head: a
+// UTF-8 or UTF-16 byte order mark, or no NUL (which ends every field the
+// editor writes) and no control character but TAB, CR and LF.
+bool LooksLikePlainText(std::string_view head);
+
+// For a file that is a text (shown as file), with a free name textName for
+// it ("notes.txt"): what it is and how to make a trigger of it.
+std::string PlainTextText(std::string_view file, std::string_view textName);
+TriggerWarningNote PlainTextNote(std::string_view file, std::string_view textName);
 
 // The first character of text written in more than one byte, when the whole
 // of text is valid UTF-8 (what Notepad saves) and holds one; else false.

@@ -4,9 +4,9 @@
 // the warnings, the notes and a summary.
 #include "trigtool.h"
 
+#include "tool_platform.h"
 #include "trigger_folder_check.h"
-
-#include <windows.h>
+#include "trigger_folder_walk.h"
 
 namespace {
 
@@ -25,6 +25,10 @@ void PrintEntry(const CheckedEntry& entry)
         Print(entry.file + ": loads as !" + ShownText(entry.word) + "\n");
     else
         Print(entry.file + ": loads, but hubs refuse its command word !" + ShownText(entry.word) + "\n");
+    if (entry.plainText) {  // its "fields" are the text's first lines: the warning tells the rest
+        Print("    it is a text file, not a trigger: see its warning below\n");
+        return;
+    }
     Print("    help line text: " + ShownText(entry.description) + "\n");
     Print("    menu title: " + (entry.title.empty() ? std::string("none") : ShownText(entry.title)) + "\n");
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");
@@ -34,8 +38,7 @@ void PrintEntry(const CheckedEntry& entry)
 // only then are the trigger files lying in it the hub's.
 bool InTheHubsFolder()
 {
-    DWORD attributes = GetFileAttributesW(L"Plugins");
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return KindOfPath(L"Plugins") == PathKind::Folder;
 }
 
 // Why the folder gave no listing: none when it is there and simply holds
@@ -46,18 +49,18 @@ bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerLi
         why = "its name is too long, or the hub's 8-bit code page cannot write it";
         return true;
     }
-    if (listing.outcome != TriggerListingOutcome::NothingListed || listing.error == ERROR_FILE_NOT_FOUND)
+    if (listing.outcome != TriggerListingOutcome::NothingListed || listing.error == LISTING_FILE_NOT_FOUND)
         return false;
-    DWORD attributes = GetFileAttributesW(*folder ? folder : L".");
-    if (attributes == INVALID_FILE_ATTRIBUTES && !defaultFolder)
+    PathKind kind = KindOfPath(*folder ? folder : L".");
+    if (kind == PathKind::Missing && !defaultFolder)
         why = "there is no such folder";
-    else if (attributes == INVALID_FILE_ATTRIBUTES && InTheHubsFolder())
+    else if (kind == PathKind::Missing && InTheHubsFolder())
         why = "there is no such folder (the plug-in makes .\\Plugins\\Lumbrels\\ at its start when .\\Plugins "
               "is there)";
-    else if (attributes == INVALID_FILE_ATTRIBUTES)
+    else if (kind == PathKind::Missing)
         why = "there is no such folder here: run trigtool in the hub's folder (the one that holds Plugins\\), or "
               "name the trigger folder: trigtool check FOLDER";
-    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    else if (kind == PathKind::File)
         why = "it is a file, not a folder";
     else
         why = "it cannot be listed (error " + std::to_string(listing.error) + ")";
@@ -68,11 +71,9 @@ bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerLi
 // be resolved.
 std::wstring ResolvedFolder(const wchar_t* folder)
 {
-    wchar_t full[MAX_PATH * 4];
-    DWORD length = GetFullPathNameW(folder, sizeof full / sizeof full[0], full, nullptr);
-    if (length == 0 || length >= sizeof full / sizeof full[0])
+    std::wstring resolved = FullPath(folder);
+    if (resolved.empty())
         return L"";
-    std::wstring resolved(full, length);
     if (resolved.back() != L'\\')
         resolved += L'\\';
     return resolved;
@@ -82,11 +83,7 @@ std::wstring ResolvedFolder(const wchar_t* folder)
 // is not known.
 std::wstring ToolFolder()
 {
-    wchar_t path[MAX_PATH * 4];
-    DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
-    if (length == 0 || length >= sizeof path / sizeof path[0])
-        return L"";
-    std::wstring folder(path, length);
+    std::wstring folder = ToolPath();
     std::size_t slash = folder.find_last_of(L"\\/");
     return slash == std::wstring::npos ? L"" : folder.substr(0, slash + 1);
 }
@@ -102,23 +99,18 @@ void AddTriggersBesideTheHub(FolderCheck& check)
     if (tools.empty() || here.empty())
         return;
     std::wstring resolvedTools = ResolvedFolder(tools.c_str());
-    if (CompareStringOrdinal(resolvedTools.c_str(), -1, here.c_str(), -1, TRUE) == CSTR_EQUAL)
+    if (PlatformListingCalls().sameName(resolvedTools.c_str(), here.c_str(), static_cast<int>(here.size())))
         return;
     AddTriggersElsewhere(tools.c_str(), EntryNameText(tools.c_str()), UnreadPlace::ToolsFolder, check);
 }
 
-void PrintUnread(const FolderCheck& check)
+void PrintLines(const char* heading, const std::vector<std::string>& lines)
 {
-    for (const UnreadEntry& entry : check.unread)
-        Print("  " + entry.file + ": " + entry.reason + "\n");
-}
-
-void PrintNotes(const FolderCheck& check, bool warnings)
-{
-    for (const CheckedEntry& entry : check.entries)
-        for (const TriggerWarningNote& note : entry.warnings)
-            if (IsWarning(note.kind) == warnings)
-                Print("  " + entry.file + ": " + note.text + "\n");
+    if (lines.empty())
+        return;
+    Print(heading);
+    for (const std::string& line : lines)
+        Print("  " + line + "\n");
 }
 
 }  // namespace
@@ -129,7 +121,7 @@ int RunCheck(int count, wchar_t** arguments)
         return FailUsage("check takes one folder at most");
     // "check --all" is a mistaken option, not a folder, unless a folder of
     // that very name is there.
-    if (count == 1 && arguments[0][0] == L'-' && GetFileAttributesW(arguments[0]) == INVALID_FILE_ATTRIBUTES)
+    if (count == 1 && arguments[0][0] == L'-' && KindOfPath(arguments[0]) == PathKind::Missing)
         return FailUsage("check takes no option such as " + EntryNameText(arguments[0]) + ", only a folder");
     bool defaultFolder = count == 0;
     const wchar_t* folder = defaultFolder ? TRIGGER_FOLDER_WIDE : arguments[0];
@@ -141,10 +133,7 @@ int RunCheck(int count, wchar_t** arguments)
         Fail("cannot read the folder " + shownFolder + ": " + why);
         if (defaultFolder) {
             AddTriggersBesideTheHub(check);
-            if (!check.unread.empty()) {
-                Print("Warnings:\n");
-                PrintUnread(check);
-            }
+            PrintLines("Warnings:\n", WarningLines({}, check.unread));
         }
         return TOOL_REFUSED;
     }
@@ -159,20 +148,9 @@ int RunCheck(int count, wchar_t** arguments)
         PrintEntry(entry);
 
     FolderCounts counts = CountFolder(check);
-    if (counts.warnings > 0) {
-        Print("Warnings:\n");
-        PrintUnread(check);
-        PrintNotes(check, true);
-    }
-    if (counts.notes > 0) {
-        Print("Notes:\n");
-        PrintNotes(check, false);
-    }
-    Print(
-        Counted(counts.answering, "trigger will answer", "triggers will answer") + "; " +
-        Counted(counts.refused, "loads but hubs refuse its command word", "load but hubs refuse their command words") +
-        "; " + Counted(counts.skipped, "file will be skipped", "files will be skipped") + "; " +
-        Counted(counts.warnings, "warning", "warnings") + "\n");
+    PrintLines("Warnings:\n", WarningLines(check.entries, check.unread));
+    PrintLines("Notes:\n", NoteLines(check.entries));
+    Print(SummaryLine(counts) + "\n");
 
     if (check.listing.outcome == TriggerListingOutcome::StoppedEarly) {
         Fail("the listing of " + shownFolder + " stopped early (error " + std::to_string(check.listing.error) +

@@ -1,7 +1,9 @@
 #include "console_text.h"
 #include "trigtool.h"
+#include "wrapped_text.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -9,11 +11,20 @@ namespace {
 // a cut listing for a whole one.
 bool outputFailed = false;
 
+// In a console window, lines wrap between words short of its last column
+// (a line that fills it would leave an empty one below); into a file or a
+// pipe they stay whole, for scripts.
+std::string ForTheWindow(StandardStream stream, std::string_view text)
+{
+    std::size_t columns = ConsoleColumns(stream);
+    return WrappedText(text, columns > 1 ? columns - 1 : 0);
+}
+
 }  // namespace
 
 void Print(std::string_view text)
 {
-    if (!WriteStandardText(StandardStream::Output, text))
+    if (!WriteStandardText(StandardStream::Output, ForTheWindow(StandardStream::Output, text)))
         outputFailed = true;
 }
 
@@ -26,14 +37,15 @@ bool OutputComplete()
 // nowhere left to go.
 void Fail(std::string_view text)
 {
-    (void)WriteStandardText(StandardStream::Error, "trigtool: ");
-    (void)WriteStandardText(StandardStream::Error, text);
-    (void)WriteStandardText(StandardStream::Error, "\n");
+    std::string line = "trigtool: ";
+    line.append(text);
+    line += '\n';
+    (void)WriteStandardText(StandardStream::Error, ForTheWindow(StandardStream::Error, line));
 }
 
 int FailUsage(std::string_view text)
 {
     Fail(text);
-    (void)WriteStandardText(StandardStream::Error, TOOL_USAGE_TEXT);
+    (void)WriteStandardText(StandardStream::Error, ForTheWindow(StandardStream::Error, TOOL_USAGE_TEXT));
     return TOOL_USAGE;
 }

@@ -13,7 +13,13 @@ inline constexpr int TOOL_REFUSED = 2;   // check: a file is skipped, a command 
                                          // show: not readable as a trigger; write: refused or not written
 inline constexpr int TOOL_USAGE = 3;     // the command line is wrong
 
+// The short usage after a wrong command line, and the whole of --help.
 extern const char* const TOOL_USAGE_TEXT;
+extern const char* const TOOL_HELP_TEXT;
+
+// The whole command line (argv[0] the program), as wmain gets it: the exit
+// code.
+int RunTrigtool(int argc, wchar_t** argv);
 
 // Each takes the arguments after its verb.
 int RunCheck(int count, wchar_t** arguments);

@@ -1,16 +1,13 @@
 #include "write_text_file.h"
 
 #include "ansi_text.h"
-#include "win32_handles.h"
-
-#include <windows.h>
+#include "missing_character.h"
+#include "tool_platform.h"
+#include "write_texts.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <new>
 
 namespace {
@@ -24,65 +21,35 @@ struct Reading {
     const char* because = "";
 };
 
-// The file's bytes, all of them, in a buffer of their own.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
+std::string WithError(const std::string& what, const std::string& shown, uint32_t error)
+{
+    return what + " " + shown + " (error " + std::to_string(error) + ")";
+}
+
+// The device Windows opens for path ("NUL"), as its full path ("\\.\nul")
+// names it.
+std::string DeviceName(const wchar_t* path)
+{
+    std::wstring full = FullPath(path);
+    if (full.empty() || full.size() >= 260 || full.compare(0, 4, L"\\\\.\\") != 0)
+        return "of that name";
+    std::string device = EntryNameText(full.c_str() + 4);
+    for (char& c : device)  // "NUL" as Windows' documents spell it
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return device;
+}
+
+// The open file, closed on every way out.
+struct OpenTextFile {
+    const TextFileCalls& calls;
+    void* file;
+    ~OpenTextFile()
+    {
+        if (file)
+            calls.close(file);
+    }
 };
-
-// The largest text file taken. A 32-bit process has 2 GB of address space:
-// a block of 1 GB is there at one moment and not at the next, and a text
-// read as UTF-16 needs twice its size again. A fixed bound gives the same
-// answer every time, well above any text a hub could send.
-constexpr unsigned long long LARGEST_TEXT_FILE = 256ull << 20;
-
-std::string TooLarge(const std::string& shown, unsigned long long size)
-{
-    return shown + " is " + std::to_string(size) + " bytes, too large a text for trigtool to hold in memory";
-}
-
-std::string WithError(const std::string& what, const std::string& shown)
-{
-    return what + " " + shown + " (error " + std::to_string(GetLastError()) + ")";
-}
-
-bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error)
-{
-    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) {
-        error = WithError("cannot open", shown);
-        return false;
-    }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size)) {
-        error = WithError("cannot read", shown);
-        return false;
-    }
-    auto total = static_cast<unsigned long long>(size.QuadPart);
-    if (total > LARGEST_TEXT_FILE) {
-        error = TooLarge(shown, total) + " (it takes " + std::to_string(LARGEST_TEXT_FILE >> 20) + " MB at most)";
-        return false;
-    }
-    bytes.data.reset(new (std::nothrow) char[static_cast<std::size_t>(total) + 1]);
-    if (!bytes.data) {
-        error = TooLarge(shown, total);
-        return false;
-    }
-    std::size_t held = 0;
-    while (held < total) {
-        DWORD wanted = static_cast<DWORD>(std::min<unsigned long long>(total - held, 1u << 24));
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), bytes.data.get() + held, wanted, &got, nullptr)) {
-            error = WithError("cannot read", shown);
-            return false;
-        }
-        if (got == 0)
-            break;  // it shrank while read: what is there
-        held += got;
-    }
-    bytes.size = held;
-    return true;
-}
 
 bool StartsWith(const FileBytes& bytes, std::string_view mark)
 {
@@ -114,12 +81,6 @@ Reading ChooseReading(const FileBytes& bytes, TextEncoding encoding)
     return {Found::Ansi, 0, ""};
 }
 
-std::size_t LineAt(std::wstring_view text, std::size_t offset)
-{
-    return 1 + static_cast<std::size_t>(
-                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), L'\n'));
-}
-
 // The first line that is not UTF-8, for the message: a line break never
 // falls inside a UTF-8 character, so lines can be tried one by one.
 std::size_t FirstLineNotUtf8(std::string_view text)
@@ -127,8 +88,7 @@ std::size_t FirstLineNotUtf8(std::string_view text)
     std::size_t line = 1;
     for (std::size_t start = 0; start < text.size(); ++line) {
         std::size_t end = std::min(text.find('\n', start), text.size());
-        int size = static_cast<int>(end - start);
-        if (size > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data() + start, size, nullptr, 0) == 0)
+        if (end > start && WideFromUtf8(text.substr(start, end - start), nullptr, 0) == 0)
             return line;
         start = end + 1;
     }
@@ -156,23 +116,20 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
 {
     std::string_view encoded(bytes.data.get() + reading.markSize, bytes.size - reading.markSize);
     if (reading.found == Found::Utf8) {
-        int count = encoded.empty() ? 0
-                                    : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(),
-                                                          static_cast<int>(encoded.size()), nullptr, 0);
+        std::size_t count = WideFromUtf8(encoded, nullptr, 0);
         if (count == 0 && !encoded.empty()) {
             error = shown + ", line " + std::to_string(FirstLineNotUtf8(encoded)) +
                     ": bytes that are not UTF-8, in a file read as UTF-8 (" + reading.because + ")";
             return false;
         }
-        units = static_cast<std::size_t>(count);
+        units = count;
         wide.reset(new (std::nothrow) wchar_t[units + 1]);
         if (!wide) {
-            error = TooLarge(shown, bytes.size);
+            error = TooLargeText(shown, bytes.size);
             return false;
         }
-        if (count > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(),
-                                             static_cast<int>(encoded.size()), wide.get(), count) != count) {
-            error = WithError("cannot convert", shown);
+        if (count > 0 && WideFromUtf8(encoded, wide.get(), count) != count) {
+            error = "cannot convert " + shown;
             return false;
         }
     } else {
@@ -183,7 +140,7 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
         units = encoded.size() / 2;
         wide.reset(new (std::nothrow) wchar_t[units + 1]);
         if (!wide) {
-            error = TooLarge(shown, bytes.size);
+            error = TooLargeText(shown, bytes.size);
             return false;
         }
         bool big = reading.found == Found::Utf16BigEndian;
@@ -195,7 +152,7 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
         std::wstring_view decoded(wide.get(), units);
         std::size_t lone = FirstLoneSurrogate(decoded);
         if (lone < units) {
-            error = shown + ", line " + std::to_string(LineAt(decoded, lone)) +
+            error = shown + ", line " + std::to_string(MissingCharacterAt(decoded, lone).line) +
                     ": bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 (" +
                     reading.because + ")";
             return false;
@@ -215,13 +172,6 @@ std::string NameMissingCharacter(std::wstring_view text, const std::string& show
     std::size_t at = FirstCharacterWithoutEightBitSpelling(text);
     if (at >= text.size())
         return shown + ": cannot convert the text into the hub's 8-bit code page";
-    unsigned codePoint = text[at];
-    if (codePoint >= 0xd800 && codePoint < 0xdc00 && at + 1 < text.size() && text[at + 1] >= 0xdc00 &&
-        text[at + 1] < 0xe000)
-        codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (static_cast<unsigned>(text[at + 1]) - 0xdc00);
-    char name[16];
-    // 16 bytes hold any code point's "U+10FFFF": the count says nothing new.
-    static_cast<void>(std::snprintf(name, sizeof name, "U+%04X", codePoint));
 
     constexpr std::size_t AROUND = 30;
     std::size_t lineStart = text.rfind(L'\n', at);
@@ -232,10 +182,22 @@ std::string NameMissingCharacter(std::wstring_view text, const std::string& show
     std::size_t from = std::max(lineStart, at > AROUND ? at - AROUND : 0);
     std::size_t to = std::min(lineEnd, at + AROUND);
     std::wstring excerpt(text.substr(from, to - from));
-    return shown + ", line " + std::to_string(LineAt(text, at)) + ": " + name +
-           " is a character the hub's 8-bit code page does not have: \"" + (from > lineStart ? "..." : "") +
-           EntryNameText(excerpt.c_str()) + (to < lineEnd ? "..." : "") + "\"";
+    return shown + ", " + MissingCharacterText(MissingCharacterAt(text, at)) + ": \"" +
+           (from > lineStart ? "..." : "") + EntryNameText(excerpt.c_str()) + (to < lineEnd ? "..." : "") + "\"";
 }
+
+namespace {
+
+// The two words alike, ASCII letters in any case.
+bool SameAsciiWord(const wchar_t* word, const wchar_t* other)
+{
+    auto folded = [](wchar_t unit) { return unit >= L'A' && unit <= L'Z' ? unit - L'A' + L'a' : unit; };
+    for (; *word && folded(*word) == folded(*other); ++word, ++other) {
+    }
+    return *word == L'\0' && *other == L'\0';
+}
+
+}  // namespace
 
 bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
 {
@@ -244,24 +206,66 @@ bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
         TextEncoding encoding;
     } const known[] = {{L"ansi", TextEncoding::Ansi}, {L"utf-8", TextEncoding::Utf8}, {L"utf-16", TextEncoding::Utf16}};
     for (const Known& k : known)
-        if (_wcsicmp(k.name, name) == 0) {
+        if (SameAsciiWord(k.name, name)) {
             encoding = k.encoding;
             return true;
         }
     return false;
 }
 
+bool ReadWholeFile(const TextFileCalls& calls, const wchar_t* path, const std::string& shown, FileBytes& bytes,
+                   std::string& error)
+{
+    uint32_t code = 0;
+    OpenTextFile file{calls, calls.open(path, code)};
+    if (!file.file) {
+        error = WithError("cannot open", shown, code);
+        return false;
+    }
+    if (!calls.onDisk(file.file)) {
+        error = DeviceTextFileText(shown, DeviceName(path));
+        return false;
+    }
+    unsigned long long total = 0;
+    if (!calls.size(file.file, total, code)) {
+        error = WithError("cannot read", shown, code);
+        return false;
+    }
+    if (total > LARGEST_TEXT_FILE) {
+        error = TooLargeText(shown, total) + " (it takes " + std::to_string(LARGEST_TEXT_FILE >> 20) + " MB at most)";
+        return false;
+    }
+    bytes.data.reset(new (std::nothrow) char[static_cast<std::size_t>(total) + 1]);
+    if (!bytes.data) {
+        error = TooLargeText(shown, total);
+        return false;
+    }
+    std::size_t held = 0;
+    while (held < total) {
+        auto wanted = static_cast<uint32_t>(std::min<unsigned long long>(total - held, 1u << 24));
+        uint32_t got = 0;
+        if (!calls.read(file.file, bytes.data.get() + held, wanted, got, code)) {
+            error = WithError("cannot read", shown, code);
+            return false;
+        }
+        if (got == 0)
+            break;  // it shrank while read: what is there
+        held += got;
+    }
+    bytes.size = held;
+    return true;
+}
+
 bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text, std::string& error)
 {
     const std::string shown = EntryNameText(path);
     FileBytes bytes;
-    if (!ReadWholeFile(path, shown, bytes, error))
+    if (!ReadWholeFile(PlatformTextFileCalls(), path, shown, bytes, error))
         return false;
     Reading reading = ChooseReading(bytes, encoding);
     if (reading.found == Found::Ansi) {
         text.bytes = std::move(bytes.data);
         text.size = bytes.size;
-        text.unmarked = encoding == TextEncoding::FromMark;
         return true;
     }
 
@@ -278,7 +282,7 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
     }
     text.bytes.reset(new (std::nothrow) char[length + 1]);
     if (!text.bytes) {
-        error = TooLarge(shown, fileSize);
+        error = TooLargeText(shown, fileSize);
         return false;
     }
     if (!SpellExactEightBit(typed, text.bytes.get(), length)) {

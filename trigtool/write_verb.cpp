@@ -4,10 +4,11 @@
 
 #include "ansi_text.h"
 #include "save_checks.h"
-#include "trigger_entry_check.h"
+#include "tool_platform.h"
 #include "trigger_file.h"
-#include "trigger_warnings.h"
+#include "trigger_folder_check.h"
 #include "write_text_file.h"
+#include "write_texts.h"
 
 #include <cwchar>
 
@@ -39,6 +40,17 @@ const Option* FindOption(const wchar_t* argument)
         if (std::wcscmp(known.flag, argument) == 0)
             return &known;
     return nullptr;
+}
+
+// The folder resolved, with its final backslash; as given when it cannot be.
+std::wstring FullFolder(const std::wstring& folder)
+{
+    std::wstring full = FullPath(folder.empty() ? L"." : folder.c_str());
+    if (full.empty())
+        return folder;
+    if (full.back() != L'\\')
+        full += L'\\';
+    return full;
 }
 
 bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed, std::string& error)
@@ -105,6 +117,63 @@ bool FieldArgument(const wchar_t* argument, const char* option, std::string& tex
     return true;
 }
 
+// The length of path resolved against the current folder; 0 when it
+// cannot be resolved.
+std::size_t ResolvedLength(const wchar_t* path)
+{
+    return FullPath(path).size();
+}
+
+// Whether name (8-bit) is taken in the folder (wide, with its final
+// backslash, or empty for the current one).
+bool NameTakenBeside(std::string_view name, const void* context)
+{
+    std::wstring path = *static_cast<const std::wstring*>(context);
+    std::wstring wide;
+    if (!WideFromEightBit(name, wide))
+        return false;
+    return KindOfPath((path + wide).c_str()) != PathKind::Missing;
+}
+
+void PrintFindings(const char* heading, const std::string& file, const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
+    Print(heading);
+    for (const std::string& line : lines)
+        Print(std::string("  ").append(file).append(": ").append(line).append("\n"));
+}
+
+// check's rules on the trigger just written and the folder it lies in; the
+// exit code check would give for it.
+int ReportWritten(const wchar_t* file)
+{
+    const wchar_t* name = file;
+    for (const wchar_t* at = file; *at; ++at)
+        if (*at == L'\\' || *at == L'/' || *at == L':')
+            name = at + 1;
+    std::wstring folder(file, static_cast<std::size_t>(name - file));
+    std::string shownName = EntryNameText(name);
+
+    FolderCheck check = CheckTriggerFolder(folder.c_str());
+    AddEntriesNotListed(folder.c_str(), check);
+    WrittenFindings findings = FindingsOfWritten(check.entries, check.unread, shownName, NameTakenBeside, &folder);
+    std::string triggerFolder;
+    if (BelowTriggerFolder(EntryNameText(folder.c_str()), TRIGGER_FOLDER + 2, triggerFolder) ||
+        BelowTriggerFolder(EntryNameText(FullFolder(folder).c_str()), TRIGGER_FOLDER + 2, triggerFolder)) {
+        findings.warnings.insert(findings.warnings.begin(), InSubFolderText(triggerFolder));
+        findings.unread = true;
+    }
+    if (findings.warnings.empty() && findings.notes.empty())
+        return TOOL_DONE;
+    PrintFindings("Warnings:\n", shownName, findings.warnings);
+    PrintFindings("Notes:\n", shownName, findings.notes);
+    Print(WrittenSummaryLine(findings) + "\n");
+    if (findings.refused)
+        return TOOL_REFUSED;
+    return findings.warnings.empty() ? TOOL_DONE : TOOL_WARNINGS;
+}
+
 int Refuse(const SaveMessage& message)
 {
     Fail(message.text);
@@ -168,16 +237,11 @@ int RunWrite(int count, wchar_t** arguments)
     WriteTriggerResult result = WriteTriggerFile(path.c_str(), header, text);
     SaveMessage message = SaveResultMessage(result);
     if (result != WriteTriggerResult::Success) {
-        Fail(shownPath + ": " + message.text);
+        std::size_t length = ResolvedLength(parsed.file);
+        Fail(shownPath + ": " + message.text +
+             (length > LONGEST_OPENABLE_PATH ? " " + PathTooLongToWriteText(length) : std::string()));
         return TOOL_REFUSED;
     }
     Print(shownPath + ": " + message.text + "\n");
-    // Notepad saves UTF-8 without a mark: the bytes went in as they are, so
-    // say what clients will see, with check's own words.
-    if (fromFile.unmarked)
-        for (const TriggerWarningNote& note : TriggerWarnings(EntryNaming{}, header, text, SystemCodePage()))
-            if (note.kind == TriggerWarning::Utf8InText)
-                Fail("warning: " + shownPath + ": " + note.text +
-                     "; if the file is UTF-8, write it again with --text-encoding utf-8");
-    return TOOL_DONE;
+    return ReportWritten(parsed.file);
 }

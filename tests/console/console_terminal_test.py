@@ -71,8 +71,8 @@ class ConsoleWindow(unittest.TestCase):
         os.makedirs(os.path.join(self.folder, "Plugins", "Lumbrels"))
         shutil.copy(PROGRAMS["faq"], os.path.join(self.folder, "Plugins", "Lumbrels", "faq.trig"))
 
-    def in_terminal(self, *argv, stdin=None):
-        terminal = Terminal(["wine", *argv], self.folder, stdin)
+    def in_terminal(self, *argv, stdin=None, columns=250):
+        terminal = Terminal(["wine", *argv], self.folder, stdin, columns)
         self.addCleanup(terminal.close)
         return terminal
 
@@ -148,6 +148,60 @@ class ConsoleWindow(unittest.TestCase):
         self.assertIsNone(terminal.wait(1.5), "it waits:\n" + terminal.text())
         terminal.type(b"\r")
         self.assertEqual(terminal.wait(15), 3, terminal.text())
+
+    def test_trigtool_that_warns_or_skips_waits_for_enter(self):
+        # Double-clicked, check's findings must stay on the screen until read.
+        triggers = os.path.join(self.folder, "Plugins", "Lumbrels")
+        for what, name, content, code in [
+            ("a warning", "rules.trig.txt", b"x", 1),
+            ("a file skipped", "short.trig", b"\x01\x02", 2),
+        ]:
+            with self.subTest(what):
+                path = os.path.join(triggers, name)
+                with open(path, "wb") as file:
+                    file.write(content)
+                try:
+                    terminal = self.in_terminal(PROGRAMS["trigtool"], "check")
+                    self.assertTrue(terminal.wait_for_text(PROMPT, 60), terminal.text())
+                    self.assertIn(name + ": ", terminal.text())
+                    self.assertIsNone(terminal.wait(1.5), "it waits:\n" + terminal.text())
+                    terminal.type(b"\r")
+                    self.assertEqual(terminal.wait(15), code, terminal.text())
+                finally:
+                    os.remove(path)
+
+    def test_trigtool_wraps_its_lines_at_the_window_between_words(self):
+        # A window of 80 columns; into a pipe the same lines stay whole.
+        triggers = os.path.join(self.folder, "Plugins", "Lumbrels")
+        shutil.copy(os.path.join(triggers, "faq.trig"), os.path.join(triggers, "faq.trig.txt"))
+        warning = ("  faq.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known endings, so "
+                   "it may show as faq.trig): faq.trig is another file here: rename it faq-2.trig")
+        run = self.in_pipe(PROGRAMS["trigtool"], "check")
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertIn(warning.encode() + b"\r\n", run.stdout)
+
+        terminal = self.in_terminal(PROGRAMS["trigtool"], "check", columns=80)
+        self.assertTrue(terminal.wait_for_text(PROMPT, 60), terminal.text())
+        # As the other waits here: Enter typed once the wait reads.
+        self.assertIsNone(terminal.wait(1.5), "it waits:\n" + terminal.text())
+        terminal.type(b"\r")
+        self.assertEqual(terminal.wait(15), 1, terminal.text())
+        lines = terminal.text().split("\n")
+        for line in lines:
+            self.assertLess(len(line.rstrip()), 80, terminal.text())
+        start = next(at for at, line in enumerate(lines) if line.startswith("  faq.trig.txt: "))
+        wrapped = [lines[start]]
+        for line in lines[start + 1:]:
+            if not line.startswith("      "):  # the hanging indent: deeper than the line it continues
+                break
+            wrapped.append(line)
+        self.assertGreater(len(wrapped), 1, terminal.text())
+        # Cut between words: joined again with one blank, the line is whole.
+        self.assertEqual(" ".join(part.strip() for part in wrapped), warning.strip(), terminal.text())
+        # The summary stays last, before the wait's own line.
+        shown = [line.rstrip() for line in lines if line.strip()]
+        self.assertEqual(shown[-1], PROMPT, terminal.text())
+        self.assertTrue(shown[-2].endswith("; 1 warning"), terminal.text())
 
     def test_in_a_window_of_its_own_with_input_from_a_pipe_nothing_waits(self):
         # Alone in its console, but standard input is a script's pipe, held

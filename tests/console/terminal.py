@@ -17,9 +17,9 @@ COLUMNS = 250
 
 
 class Terminal:
-    def __init__(self, argv, cwd, stdin=None):
+    def __init__(self, argv, cwd, stdin=None, columns=COLUMNS):
         master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, COLUMNS, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, columns, 0, 0))
         self._master = master
         self._output = b""
         self._lock = threading.Lock()

@@ -5,7 +5,7 @@
 #include "hub_round.h"
 #include "lock_key.h"
 #include "nmdc_session.h"
-#include "output_writing.h"
+#include "client_writes.h"
 #include "queue_bounds.h"
 
 #include <gtest/gtest.h>
@@ -234,7 +234,10 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
             if (c.kind == Kind::Unfinished) {
                 TakeInput(hub, client, "ished|", s.now);
             } else {
-                TakeWritten(client.outbox, 1000);
+                // Refused, it takes what it holds but a little: holding
+                // much that it does not take, it would be dropped for the
+                // bound.
+                TakeWritten(client.outbox, c.kind == Kind::Refused ? 880000 : 1000);
             }
         }
         EndTheRound(s);
@@ -710,12 +713,31 @@ TEST(PreviewHubPace, AReplyThatNeverFitsIsRefusedWithoutRunningItsCommandAgain)
 
 // However much waits for a client, a round sends it SHARE_OF_A_ROUND bytes
 // at most, in sends of SEND_SIZE at most, in order; a socket that takes less
-// holds no more this round; a failed send is told.
+// holds no more this round; a failed send marks the client.
+struct RecordedSocket {
+    std::size_t takes = 0;  // per send
+    bool fails = false;
+    std::string sent;
+    std::size_t sends = 0;
+};
+
+SendResult SendToRecorded(void* context, ConnectionHandle, std::string_view bytes)
+{
+    RecordedSocket& socket = *static_cast<RecordedSocket*>(context);
+    ++socket.sends;
+    EXPECT_LE(bytes.size(), SEND_SIZE);
+    if (socket.fails)
+        return {SendStatus::Failed, 0};
+    const std::size_t taken = std::min(bytes.size(), socket.takes);
+    socket.sent.append(bytes.substr(0, taken));
+    return {SendStatus::Sent, taken};
+}
+
 TEST(PreviewHubOutput, ARoundSendsAClientItsShareAtMost)
 {
     struct Case {
         const char* what;
-        std::size_t takes;  // per send
+        std::size_t takes;
         bool fails;
         std::size_t sent;
         std::size_t sends;
@@ -736,21 +758,14 @@ TEST(PreviewHubOutput, ARoundSendsAClientItsShareAtMost)
         ASSERT_EQ(QueueToClient(hub, reader, waiting, s.now), QueueResult::Queued);
         std::vector<char> gathered(SEND_SIZE);
         const uint64_t takenBefore = reader.outbox.bytesWritten;
-        std::string sent;
-        std::size_t sends = 0;
-        const bool written = WriteShareOfRound(reader.outbox, gathered, [&](std::string_view bytes) {
-            ++sends;
-            EXPECT_LE(bytes.size(), SEND_SIZE) << c.what;
-            const std::size_t taken = std::min(bytes.size(), c.takes);
-            sent.append(bytes.substr(0, c.fails ? 0 : taken));
-            return SendOutcome{c.fails ? 0 : taken, c.fails};
-        });
-        EXPECT_EQ(written, !c.fails) << c.what;
-        EXPECT_EQ(sent.size(), c.sent) << c.what;
-        EXPECT_EQ(sends, c.sends) << c.what;
-        EXPECT_EQ(sent, waiting.substr(0, sent.size())) << c.what << ": in order";
-        EXPECT_EQ(reader.outbox.queue.bytes, waiting.size() - sent.size()) << c.what;
-        EXPECT_EQ(reader.outbox.bytesWritten - takenBefore, sent.size()) << c.what << ": counted as taken";
+        RecordedSocket socket{c.takes, c.fails, {}, 0};
+        WriteToClient(reader, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendToRecorded, &socket});
+        EXPECT_EQ(IsLeaving(reader), c.fails) << c.what;
+        EXPECT_EQ(socket.sent.size(), c.sent) << c.what;
+        EXPECT_EQ(socket.sends, c.sends) << c.what;
+        EXPECT_EQ(socket.sent, waiting.substr(0, socket.sent.size())) << c.what << ": in order";
+        EXPECT_EQ(reader.outbox.queue.bytes, waiting.size() - socket.sent.size()) << c.what;
+        EXPECT_EQ(reader.outbox.bytesWritten - takenBefore, socket.sent.size()) << c.what << ": counted as taken";
     }
 }
 

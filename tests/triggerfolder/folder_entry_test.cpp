@@ -39,6 +39,14 @@ std::string Narrow(const std::wstring& text)
     return EntryNameText(text.c_str());
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 std::vector<TriggerWarning> KindsOf(const std::vector<TriggerWarningNote>& notes)
 {
     std::vector<TriggerWarning> kinds;
@@ -79,8 +87,31 @@ TEST(FolderEntries, EachKindOfEntryGetsItsVerdictReasonAndWarnings)
          std::string(100, 'x'),
          Make::File,
          TriggerVerdict::ShorterThanHead,
-         "it is 100 bytes, shorter than the 768-byte head of a trigger file",
+         "it is 100 bytes, shorter than the 768-byte head of a trigger file: this is a text file, not a trigger: "
+         "rename it short.txt, then write the trigger from it: trigtool write short.trig --name short --description "
+         "TEXT --text-file short.txt",
          {}},
+        {L"noise.trig",
+         std::string("\x01\x00\xff\x10", 4),
+         Make::File,
+         TriggerVerdict::ShorterThanHead,
+         "it is 4 bytes, shorter than the 768-byte head of a trigger file: it is no trigger: write it again with "
+         "Sornak or trigtool write, or delete it",
+         {}},
+        // A text saved from Notepad under a trigger's name loads, its first
+        // 256 bytes a command word: told as a text, without the byte noise.
+        {L"notes.trig",
+         Repeated("Welcome to the hub!\r\nRead the rules first.\r\n", 30),
+         Make::File,
+         TriggerVerdict::Loads,
+         "",
+         {TriggerWarning::PlainText}},
+        {L"notes16.trig",
+         "\xff\xfe" + Repeated(std::string("W\0e\0l\0c\0o\0m\0e\0\r\0\n\0", 18), 60),
+         Make::File,
+         TriggerVerdict::Loads,
+         "",
+         {TriggerWarning::PlainText}},
         {L"one-byte.trig", "x", Make::File, TriggerVerdict::ShorterThanHead, "it is 1 bytes", {}},
         {L"empty.trig", "", Make::File, TriggerVerdict::Empty, "it is empty", {}},
         {L"held.trig",
@@ -293,7 +324,7 @@ TEST(FolderEntries, WithoutAShortNameTooLongAndUnwritableNamesAreSkippedForThat)
     EXPECT_EQ(check.verdict, TriggerVerdict::NameUnspelt);
     EXPECT_EQ(SkipReasonText(unspelt, check),
               "its name cannot be written in the hub's 8-bit code page, and it has no short name (short names can "
-              "be off for a volume)");
+              "be off for a volume): give it a name of characters the code page has");
     EXPECT_EQ(EntryNameText(unspelt.name), "\\u0436.trig");
 }
 

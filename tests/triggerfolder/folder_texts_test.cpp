@@ -21,6 +21,11 @@ std::string SpellLatin1(char32_t character)
 
 const HubCodePage CODE_PAGE_1252{1252, SpellLatin1};
 
+// The fixes the UTF-8 warnings end with.
+const std::string TEXT_FIX = "if its text file was saved as UTF-8 (Notepad saves so), write the trigger again with "
+                             "trigtool write --text-file FILE --text-encoding utf-8";
+const std::string RETYPE = "type it again in Sornak (Load, then Save), or write the trigger with trigtool write";
+
 TriggerHeader Header(std::string_view word, std::string_view description, std::string_view title)
 {
     TriggerHeader header;
@@ -78,34 +83,39 @@ TEST(FolderTexts, WarningsAndNotesNameTheCodePage)
         {"8-bit text and word are notes",
          Header("caf\xe9", "about", ""),
          "caf\xe9",
-         {"N: the command word !caf\xe9 holds 8-bit characters: only clients set to code page 1252 (the hub's) can "
-          "type it",
+         {"N: the command word holds 8-bit characters: only clients set to code page 1252 (the hub's) can type it",
           "N: the text holds 8-bit characters: clients set to code page 1252 (the hub's) show them as meant, others "
           "show other characters"}},
         {"UTF-8 text is a warning, and not also a note",
          Header("cafe", "about", ""),
          "Caf\xc3\xa9",
-         {"W: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9"}},
+         {"W: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " + TEXT_FIX}},
         {"a character the code page lacks is named by its number",
          Header("cafe", "about", ""),
          "\xe4\xb8\xad \xf0\x9f\x98\x80",
-         {"W: the text looks like UTF-8: clients set to code page 1252 show U+4E2D as \xe4\xb8\xad"}},
+         {"W: the text looks like UTF-8: clients set to code page 1252 show U+4E2D as \xe4\xb8\xad: " + TEXT_FIX}},
         {"every field",
          Header("men\xc3\xbc", "Caf\xc3\xa9", "\xc2\xbb Top"),
          "\xe2\x82\xac",
-         {"W: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc",
-          "W: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9",
-          "W: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb",
-          "W: the text looks like UTF-8: clients set to code page 1252 show U+20AC as \xe2\x82\xac"}},
+         {"W: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc: " + RETYPE,
+          "W: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " + RETYPE,
+          "W: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb: " + RETYPE,
+          "W: the text looks like UTF-8: clients set to code page 1252 show U+20AC as \xe2\x82\xac: " + TEXT_FIX}},
         {"words hubs refuse",
          Header("bell\x07", "about", ""),
          "x",
          {"W: the command word !bell\\x07 holds a blank or a control character: it can never be typed as one "
-          "command, and hubs refuse it"}},
+          "command, and hubs refuse it: write the trigger again with one word, such as !bell"}},
+        {"a word of two words: the fix joins them",
+         Header("my  rules ", "about", ""),
+         "x",
+         {"W: the command word !my  rules  holds a blank or a control character: it can never be typed as one "
+          "command, and hubs refuse it: write the trigger again with one word, such as !my-rules"}},
         {"an empty word",
          Header("", "about", ""),
          "x",
-         {"W: the command word is empty: no one can type it, and hubs refuse it"}},
+         {"W: the command word is empty: no one can type it, and hubs refuse it: write the trigger again with a "
+          "command word"}},
     };
     for (const WarningCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,7 +127,8 @@ TEST(FolderTexts, WarningsAndNotesNameTheCodePage)
     // Another code page is named as it is.
     auto notes = TriggerWarnings(EntryNaming{}, Header("x", "about", ""), "\xd0\xb6", HubCodePage{1251, nullptr});
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].text, "the text looks like UTF-8: clients set to code page 1251 show U+0436 as \xd0\xb6");
+    EXPECT_EQ(notes[0].text,
+              "the text looks like UTF-8: clients set to code page 1251 show U+0436 as \xd0\xb6: " + TEXT_FIX);
 }
 
 TEST(FolderTexts, ReasonsComeFromPlainFacts)
@@ -127,11 +138,40 @@ TEST(FolderTexts, ReasonsComeFromPlainFacts)
               "its path is too long to open (300 characters once resolved, at most 259), and the path by its short "
               "name LLLLLL~1.TRI is too long as well: give it a shorter name");
     EXPECT_EQ(SkipReasonText(EntryNaming{}, {TriggerVerdict::CannotOpen, 4294967295u, 0}),
-              "it cannot be opened (error 4294967295)");
+              "it cannot be opened (error 4294967295): check it again, or copy it anew");
     EXPECT_EQ(SkipReasonText(EntryNaming{}, {TriggerVerdict::CannotReadWhole, 0, 5000000000ull}),
               "it could not be read whole: its text of 4999999232 bytes is too large to hold in memory, or reading "
-              "failed");
+              "failed: close other programs and check again, or give it a shorter text");
     EXPECT_EQ(SkipReasonText(EntryNaming{}, {TriggerVerdict::Loads, 0, 800}), "");
+}
+
+// Each reason tells its own cause: a read denied is no path too long (the
+// verdict from the error code is NativeEntryVerdict's).
+TEST(FolderTexts, EachReasonTellsItsOwnCause)
+{
+    const struct {
+        TriggerVerdict verdict;
+        const char* reason;  // a part of it
+    } cases[] = {
+        {TriggerVerdict::AccessDenied, "it may not be read (access denied): give the hub's account the right"},
+        {TriggerVerdict::HeldOpen, "holds it open without sharing it: close that program"},
+        {TriggerVerdict::Gone, "it was gone when it was opened: check the folder again"},
+        {TriggerVerdict::IsFolder, "it is a folder, not a file: give it a name that does not end in .trig"},
+        {TriggerVerdict::Empty, "it is empty: write it again with Sornak or trigtool write, or delete it"},
+    };
+    for (const auto& c : cases) {
+        EntryNaming naming{TriggerEntryNaming::OwnNameTooLong, ShortNameProblem::Missing, 300, ""};
+        std::string reason = SkipReasonText(naming, {c.verdict, 5, 800});
+        SCOPED_TRACE(reason);
+        EXPECT_NE(reason.find(c.reason), std::string::npos);
+        EXPECT_EQ(reason.find("too long"), std::string::npos);
+        EXPECT_EQ(reason.find("shorter name"), std::string::npos);
+    }
+}
+
+bool NothingTaken(std::string_view, const void*)
+{
+    return false;
 }
 
 struct NameCase {
@@ -163,7 +203,7 @@ TEST(FolderTexts, NamesHoldingDotTrigThatDoNotEndWithIt)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsMisnamedTrigger(c.name), c.misnamed);
         if (c.misnamed) {
-            EXPECT_EQ(MisnamedTriggerText(c.name), c.text);
+            EXPECT_EQ(MisnamedTriggerText(c.name, NothingTaken, nullptr), c.text);
         }
     }
 }

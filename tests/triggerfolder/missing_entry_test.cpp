@@ -38,7 +38,7 @@ TEST(MissingEntries, AnEntryOpenedByItsTooLongNameIsTooLongAndAnyOtherIsGone)
          "its path is too long to open (317 characters once resolved, at most 259), and it has no short name "
          "(short names can be off for a volume): give it a shorter name"},
         {"by its own name, short enough", TriggerEntryNaming::OwnName, ShortNameProblem::None, 250,
-         TriggerVerdict::Gone, "it was gone when it was opened"},
+         TriggerVerdict::Gone, "it was gone when it was opened: check the folder again"},
     };
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
-// A listing that an error cuts short (the next-entry step failing, as a
-// network folder that goes away can make it) is no whole listing: check
-// shows what it met, says where it stopped and why, and exits 2.
+// trigtool's check and output in this process. A listing that an error
+// cuts short (the next-entry step failing, as a network folder that goes
+// away can make it) is no whole listing: check shows what it met, says
+// where it stopped and why, and exits 2. A write that fails is told.
 #include "scratch_directory.h"
 #include "test_host.h"
 #include "trigger_folder_listing.h"
@@ -101,6 +102,33 @@ TEST(ListingCutShort, CheckShowsWhatItMetSaysWhereItStoppedAndExitsTwo)
                        std::to_string(CUT_SHORT_ERROR) + ")"),
               std::string::npos)
         << err;
+}
+
+// Output that a write fails for is told, also when the last flush finds
+// nothing left to write (an unbuffered stream, or a failure that emptied
+// the buffer): the failure is remembered where it happens.
+TEST(ToolOutput, AWriteThatFailsIsToldEvenWhenTheFinalFlushSeesNothing)
+{
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0)) << GetLastError();
+    CloseHandle(readEnd);  // every write into the pipe now fails
+    int pipe = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
+    ASSERT_GE(pipe, 0);
+    std::fflush(stdout);
+    int saved = _dup(1);
+    ASSERT_GE(saved, 0);
+    _dup2(pipe, 1);
+    _close(pipe);
+    ASSERT_EQ(std::setvbuf(stdout, nullptr, _IONBF, 0), 0);
+
+    Print("a line no one reads\n");
+    bool complete = OutputComplete();
+
+    std::clearerr(stdout);
+    _dup2(saved, 1);
+    _close(saved);
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    EXPECT_FALSE(complete);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include "sparse_file.h"
 #include "test_host.h"
 #include "trigger_file.h"
+#include "trigger_folder.h"
 #include "win32_handles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -18,6 +21,12 @@ namespace {
 ProgramRun Trigtool(const std::wstring& arguments)
 {
     return RunProgram(BesideThisProgram(L"trigtool.exe"), arguments);
+}
+
+// ASCII arguments and names, for the traces.
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
 }
 
 std::string Shown(const ProgramRun& run)
@@ -50,7 +59,9 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
         {"a trigger with a warning", [] { return PutTrigger("pipe.trig", RawTrigger("pipe", "about", "", "a|b")); },
          L"check", 1, "Warnings:\n  pipe.trig: the text holds \"|\"", ""},
         {"a file that is skipped", [] { return PutTrigger("short.trig", "short"); }, L"check", 2,
-         "short.trig: skipped: it is 5 bytes, shorter than the 768-byte head of a trigger file\n"
+         "short.trig: skipped: it is 5 bytes, shorter than the 768-byte head of a trigger file: this is a text file, "
+         "not a trigger: rename it short.txt, then write the trigger from it: trigtool write short.trig --name short "
+         "--description TEXT --text-file short.txt\n"
          "0 triggers will answer; 0 load but hubs refuse their command words; 1 file will be skipped; 0 warnings\n",
          ""},
         {"an empty folder", [] { return true; }, L"check", 0, "  (none)\n0 triggers will answer", ""},
@@ -160,6 +171,12 @@ bool PutTriggers(std::initializer_list<std::pair<const char*, std::string>> trig
 }
 
 const std::string NO_REFUSAL = "0 load but hubs refuse their command words; ";
+// The fixes the UTF-8 warnings end with.
+const std::string TEXT_FIX = "if its text file was saved as UTF-8 (Notepad saves so), write the trigger again with "
+                             "trigtool write --text-file FILE --text-encoding utf-8";
+const std::string EIGHT_BIT_NOTE = "the text holds 8-bit characters: clients set to code page 1252 (the hub's) "
+                                   "show them as meant, others show other characters";
+const std::string RETYPE = "type it again in Sornak (Load, then Save), or write the trigger with trigtool write";
 
 // The mistakes operators make, each named, with check's exit code: 2 for a
 // trigger that will not answer, 1 for what may not be meant, 0 for notes.
@@ -224,10 +241,11 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          L"check", 2,
          "Warnings:\n"
          "  b.trig: !twin is also the command word of a.trig, which comes first in the plug-in's order: hubs refuse "
-         "the later ones\n"
+         "the later ones: give one of them another command word, or delete the one not wanted\n"
          "  c.trig: the command word !two words holds a blank or a control character: it can never be typed as one "
-         "command, and hubs refuse it\n"
-         "  d.trig: the command word is empty: no one can type it, and hubs refuse it\n"
+         "command, and hubs refuse it: write the trigger again with one word, such as !two-words\n"
+         "  d.trig: the command word is empty: no one can type it, and hubs refuse it: write the trigger again with "
+         "a command word\n"
          "3 triggers will answer; 3 load but hubs refuse their command words; 0 files will be skipped; 3 warnings\n",
          ""},
         {"one word hubs refuse", [] { return PutTrigger("del.trig", RawTrigger("del\x7f", "about", "", "x")); },
@@ -235,7 +253,7 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
         {"8-bit characters", [] { return PutTrigger("cafe.trig", RawTrigger("caf\xe9", "about", "", "caf\xe9 \x80")); },
          L"check", 0,
          "cafe.trig: loads as !caf\xe9\n    help line text: about\n    menu title: none\n    text: 6 bytes\n"
-         "Notes:\n  cafe.trig: the command word !caf\xe9 holds 8-bit characters: only clients set to code page 1252 "
+         "Notes:\n  cafe.trig: the command word holds 8-bit characters: only clients set to code page 1252 "
          "(the hub's) can type it\n"
          "  cafe.trig: the text holds 8-bit characters: clients set to code page 1252 (the hub's) show them as "
          "meant, others show other characters\n"
@@ -245,21 +263,31 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
         {"a text Notepad saved as UTF-8",
          [] { return PutTrigger("cafe.trig", RawTrigger("cafe", "about", "", "Caf\xc3\xa9 \xe2\x82\xac")); }, L"check",
          1,
-         "Warnings:\n  cafe.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9\n"
-         "1 trigger will answer; " +
+         "Warnings:\n  cafe.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
+             TEXT_FIX +
+             "\n"
+             "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 1 warning\n",
          ""},
         {"a UTF-8 character the code page lacks",
          [] { return PutTrigger("zh.trig", RawTrigger("zh", "about", "", "\xe4\xb8\xad")); }, L"check", 1,
-         "  zh.trig: the text looks like UTF-8: clients set to code page 1252 show U+4E2D as \xe4\xb8\xad\n", ""},
+         "  zh.trig: the text looks like UTF-8: clients set to code page 1252 show U+4E2D as \xe4\xb8\xad: " +
+             TEXT_FIX + "\n",
+         ""},
         {"UTF-8 in the word, the description and the title",
          [] { return PutTrigger("menu.trig", RawTrigger("men\xc3\xbc", "Caf\xc3\xa9", "\xc2\xbb Top", "text")); },
          L"check", 1,
          "Warnings:\n"
-         "  menu.trig: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc\n"
-         "  menu.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9\n"
-         "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb\n"
-         "1 trigger will answer; " +
+         "  menu.trig: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc: " +
+             RETYPE +
+             "\n"
+             "  menu.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
+             RETYPE +
+             "\n"
+             "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb: " +
+             RETYPE +
+             "\n"
+             "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 3 warnings\n",
          ""},
         {"a trigger saved in the hub's folder before the trigger folder is made",
@@ -282,7 +310,8 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          [] { return PutTrigger("cafe.trig", RawTrigger("cafe", "about", "", "Caf\xc3\xa9")); },
          L"show Plugins\\Lumbrels\\cafe.trig", 0,
          "    <Bot> Caf\xc3\xa9|\nWarnings:\n  the text looks like UTF-8: clients set to code page 1252 show \xe9 as "
-         "\xc3\xa9\n",
+         "\xc3\xa9: " +
+             TEXT_FIX + "\n",
          ""},
         {"the folder above the trigger folder checked", good, L"check Plugins", 1,
          "Warnings:\n  Lumbrels: not read: it is a sub-folder, and the plug-in's trigger folder is "
@@ -291,6 +320,49 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
         {"the hub's folder checked", good, L"check .", 1,
          "Warnings:\n  Plugins: not read: it is a sub-folder, and the plug-in's trigger folder is "
          ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: trigtool check .\\Plugins\\Lumbrels\n",
+         ""},
+        {"the hub's folder spelt in lower case, as Windows takes it",
+         [] {
+             return MakeDirectory("hub") && MakeDirectory("hub\\plugins") && MakeDirectory("hub\\plugins\\lumbrels");
+         },
+         L"check hub", 1,
+         "Warnings:\n  plugins: not read: it is a sub-folder, and the plug-in's trigger folder is "
+         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: trigtool check "
+         "hub\\plugins\\Lumbrels\n",
+         ""},
+        {"a name Explorer shows as that of a trigger beside it",
+         [&] {
+             return PutTrigger("rules.trig", RawTrigger("rules", "about", "", "text")) &&
+                    PutTrigger("rules.trig.txt", RawTrigger("rules", "about", "", "text")) &&
+                    PutTrigger("rules-2.trig", RawTrigger("other", "about", "", "text"));
+         },
+         L"check", 1,
+         "  rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known endings, so it "
+         "may show as rules.trig): rules.trig is another file here: rename it rules-3.trig\n",
+         ""},
+        {"a text saved from Notepad as a trigger",
+         [] {
+             std::string text;
+             for (int line = 0; line < 30; ++line)
+                 text += "Welcome to the hub! Read the rules first.\r\n";
+             return PutTrigger("notes.trig", text) && PutTrigger("notes.txt", "taken");
+         },
+         L"check", 2,
+         "    it is a text file, not a trigger: see its warning below\nWarnings:\n"
+         "  notes.trig: this is a text file, not a trigger: rename it notes-2.txt, then write the trigger from it: "
+         "trigtool write notes.trig --name notes --description TEXT --text-file notes-2.txt\n"
+         "0 triggers will answer; 1 loads but hubs refuse its command word; 0 files will be skipped; 1 warning\n",
+         ""},
+        {"notes of one kind in one line",
+         [] {
+             return PutTriggers({{"a.trig", RawTrigger("a", "about", "", "caf\xe9")},
+                                 {"b.trig", RawTrigger("b", "about", "", "\x80")},
+                                 {"c.trig", RawTrigger("c\xe9", "about", "", "x")}});
+         },
+         L"check", 0,
+         "Notes:\n  a.trig, b.trig: " + EIGHT_BIT_NOTE +
+             "\n  c.trig: the command word holds 8-bit characters: only clients set to code page 1252 (the hub's) can "
+             "type it\n3 triggers will answer",
          ""},
         {"the shipped examples", [] { return true; }, L"check " EXAMPLES_FOLDER, 0,
          "4 triggers will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
@@ -356,7 +428,7 @@ TEST(TrigtoolCommand, WriteStoresTheFieldsAndTheTextFileByteForByte)
     ProgramRun run = Trigtool(L"write rules.trig --name rules --description \"The rules\" --title \"Hub rules\" "
                               L"--text-file text.bin");
     ASSERT_TRUE(run.finished);
-    ASSERT_EQ(run.exitCode, 0u) << Shown(run);
+    ASSERT_EQ(run.exitCode, 1u) << "written, with check's warning of the \"|\"\n" << Shown(run);
 
     std::string stored;
     ASSERT_TRUE(ReadBytesFromFile("rules.trig", stored));
@@ -396,15 +468,15 @@ TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
         std::string file;
         const wchar_t* option;
         std::string stored;
-        std::string err = "";
+        std::string warning = "";  // the part of write's output after the first line
     };
     const Case cases[] = {
         {"UTF-8 with its mark", UTF8_MARK + UTF8_TEXT, L"", ANSI_TEXT},
         {"UTF-16 with its mark", UTF16LE_MARK + UTF16LE_TEXT, L"", ANSI_TEXT},
         {"big-endian UTF-16 with its mark", UTF16BE_MARK + BigEndian(UTF16LE_TEXT), L"", ANSI_TEXT},
-        {"UTF-8 without a mark: the bytes as they are, and a warning", UTF8_TEXT, L"", UTF8_TEXT,
-         "trigtool: warning: n.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as "
-         "\xc3\xa9; if the file is UTF-8, write it again with --text-encoding utf-8\n"},
+        {"UTF-8 without a mark: the bytes as they are, and check's warning", UTF8_TEXT, L"", UTF8_TEXT,
+         "Warnings:\n  n.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
+             TEXT_FIX + "\nwritten: the trigger will answer; 1 warning\n"},
         {"8-bit text", ANSI_TEXT, L"", ANSI_TEXT},
         {"UTF-8 without a mark, said by the option", UTF8_TEXT, L" --text-encoding utf-8", ANSI_TEXT},
         {"UTF-8 with its mark, said by the option", UTF8_MARK + UTF8_TEXT, L" --text-encoding UTF-8", ANSI_TEXT},
@@ -425,13 +497,26 @@ TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
         ProgramRun run =
             Trigtool(std::wstring(L"write n.trig --name n --description d --text-file text.txt") + c.option);
         ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 0u) << Shown(run);
-        EXPECT_EQ(run.out, "n.trig: Saved successfully.\n");
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exitCode, c.warning.empty() ? 0u : 1u) << Shown(run);
+        // 8-bit text is check's note, which leaves the exit code alone.
+        EXPECT_EQ(run.out, "n.trig: Saved successfully.\n" +
+                               (c.warning.empty() ? "Notes:\n  n.trig: " + EIGHT_BIT_NOTE +
+                                                        "\nwritten: the trigger will answer; 0 warnings\n"
+                                                  : c.warning));
+        EXPECT_EQ(run.err, "");
         std::string stored;
         ASSERT_TRUE(ReadBytesFromFile("n.trig", stored)) << Shown(run);
         EXPECT_EQ(stored, RawTrigger("n", "d", "", c.stored));
     }
+}
+
+// count lines of text, each ended by CR LF.
+std::string Lines(int count, const std::string& text)
+{
+    std::string all;
+    for (int line = 0; line < count; ++line)
+        all += text + "\r\n";
+    return all;
 }
 
 // A text file whose characters the code page cannot all hold is refused,
@@ -481,6 +566,15 @@ TEST(TrigtoolCommand, WriteRefusesATextFileWithACharacterTheCodePageLacks)
         {"a second half of a pair alone in UTF-16", std::string("\x00\xde", 2), L" --text-encoding utf-16",
          "trigtool: text.txt, line 1: bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 "
          "(as --text-encoding utf-16 says)\n"},
+        // The line is counted in the whole text, not in the piece of it
+        // the character was found in.
+        {"on a line far down a long text", UTF8_MARK + Lines(3000, "abc") + "x \xcf\x89\r\n", L"",
+         "trigtool: text.txt, line 3001: U+03C9 is a character the hub's 8-bit code page does not have: "
+         "\"x \\u03c9\"\n"},
+        {"two second halves of a pair in a row in UTF-16", UTF16LE_MARK + std::string("a\0\n\0\x00\xdc\x00\xdc", 8),
+         L"",
+         "trigtool: text.txt, line 2: bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 "
+         "(it starts with UTF-16's byte order mark)\n"},
         {"an odd number of bytes as UTF-16", UTF16LE_MARK + "abc", L"",
          "trigtool: text.txt holds an odd number of bytes, in a file read as UTF-16 (it starts with UTF-16's byte "
          "order mark)\n"},
@@ -498,6 +592,162 @@ TEST(TrigtoolCommand, WriteRefusesATextFileWithACharacterTheCodePageLacks)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(ListDirectory("."), "text.txt") << "no trigger written";
     }
+}
+
+// Where the plug-in meets file in the trigger folder: its place in the
+// listing.
+std::size_t ListingPlace(const wchar_t* file)
+{
+    struct Look {
+        const wchar_t* file;
+        std::size_t seen = 0, place = 0;
+    } look{file};
+    ListTriggerFolder(
+        L"Plugins\\Lumbrels",
+        [](const TriggerFolderEntry& entry, void* context) {
+            Look& look = *static_cast<Look*>(context);
+            if (std::wcscmp(entry.name, look.file) == 0)
+                look.place = look.seen;
+            ++look.seen;
+        },
+        &look);
+    return look.place;
+}
+
+// write tells, in check's words and with check's exit code, what check
+// would tell of the trigger it has written and of the folder it lies in.
+TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
+{
+    auto rules = [] { return PutTrigger("rules.trig", RawTrigger("rules", "The rules", "", "Be nice")); };
+    const CommandCase cases[] = {
+        {"a trigger check has nothing to tell of", rules,
+         L"write Plugins\\Lumbrels\\motd.trig --name motd --description d --text t", 0,
+         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\n", ""},
+        {"a command word hubs refuse", rules,
+         L"write \"Plugins\\Lumbrels\\my rules.trig\" --name \"my rules\" --description d --text t", 2,
+         "Plugins\\Lumbrels\\my rules.trig: Saved successfully.\nWarnings:\n"
+         "  my rules.trig: the command word !my rules holds a blank or a control character: it can never be typed as "
+         "one command, and hubs refuse it: write the trigger again with one word, such as !my-rules\n"
+         "written, but the trigger will not answer; 1 warning\n",
+         ""},
+        {"a name the plug-in does not read, beside the name it would read", rules,
+         L"write Plugins\\Lumbrels\\rules.trig.txt --name rules2 --description d --text t", 1,
+         "Plugins\\Lumbrels\\rules.trig.txt: Saved successfully.\nWarnings:\n"
+         "  rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known endings, so it "
+         "may show as rules.trig): rules.trig is another file here: rename it rules-2.trig\n"
+         "written, but the plug-in will not read it; 1 warning\n",
+         ""},
+        {"a name without .trig", rules, L"write Plugins\\Lumbrels\\motd.txt --name motd --description d --text t", 1,
+         "  motd.txt: not read: the plug-in reads only names that end in \".trig\": rename it motd.trig\n", ""},
+        {"a sub-folder of the trigger folder", [] { return MakeDirectory("Plugins\\Lumbrels\\old"); },
+         L"write Plugins\\Lumbrels\\old\\motd.trig --name motd --description d --text t", 1,
+         "Plugins\\Lumbrels\\old\\motd.trig: Saved successfully.\nWarnings:\n"
+         "  motd.trig: not read: it is in a sub-folder of the trigger folder Plugins\\Lumbrels\\, and the plug-in "
+         "reads no sub-folder: write it into Plugins\\Lumbrels\\ itself\n"
+         "written, but the plug-in will not read it; 1 warning\n",
+         ""},
+        {"a sub-folder, written from inside the trigger folder",
+         [] { return MakeDirectory("Plugins\\Lumbrels\\old") && SetCurrentDirectoryA("Plugins\\Lumbrels"); },
+         L"write old\\motd.trig --name motd --description d --text t", 1,
+         "Lumbrels\\, and the plug-in reads no sub-folder: write it into ", ""},
+        {"UTF-8 in a field", [] { return true; },
+         L"write Plugins\\Lumbrels\\menu.trig --name menu --description d --title \"\u00c3\u00a9\" --text t", 1,
+         "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
+             RETYPE + "\nwritten: the trigger will answer; 1 warning\n",
+         ""},
+        {"a device as the text file", [] { return true; },
+         L"write Plugins\\Lumbrels\\n.trig --name n --description d --text-file nul.txt", 2, "",
+         "trigtool: nul.txt is the device NUL, not a file: Windows takes NUL, CON, PRN, AUX, COM1 to COM9 and LPT1 to "
+         "LPT9, with any ending, for devices: give the text file another name\n"},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory scratch;
+        ASSERT_TRUE(scratch.Created());
+        ASSERT_TRUE(MakeTriggerFolder());
+        ASSERT_TRUE(c.prepare());
+        ProgramRun run = Trigtool(c.arguments);
+        ASSERT_TRUE(SetCurrentDirectoryW(std::wstring(scratch.Path().begin(), scratch.Path().end()).c_str()));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Shown(run);
+        if (c.exitCode == 0)
+            EXPECT_EQ(run.out, c.out) << Shown(run);
+        else
+            EXPECT_NE(run.out.find(c.out), std::string::npos) << Shown(run);
+        EXPECT_EQ(run.err, c.err) << Shown(run);
+    }
+
+    // A word another file uses: which of the two the plug-in meets first
+    // decides which one hubs refuse.
+    for (const wchar_t* name : {L"again.trig", L"zzz.trig"}) {
+        SCOPED_TRACE(Narrow(name));
+        ScratchDirectory scratch;
+        ASSERT_TRUE(scratch.Created());
+        ASSERT_TRUE(MakeTriggerFolder());
+        ASSERT_TRUE(rules());
+        ProgramRun run =
+            Trigtool(L"write Plugins\\Lumbrels\\" + std::wstring(name) + L" --name rules --description d --text t");
+        ASSERT_TRUE(run.finished);
+        const std::string shown = Narrow(name);
+        if (ListingPlace(name) < ListingPlace(L"rules.trig")) {
+            EXPECT_EQ(run.exitCode, 1u) << Shown(run);
+            EXPECT_NE(
+                run.out.find("  " + shown +
+                             ": !rules is also the command word of rules.trig, which comes later in the plug-in's "
+                             "order: hubs now refuse that one: give one of them another command word, or delete "
+                             "the one not wanted\nwritten: the trigger will answer; 1 warning\n"),
+                std::string::npos)
+                << Shown(run);
+        } else {
+            EXPECT_EQ(run.exitCode, 2u) << Shown(run);
+            EXPECT_NE(
+                run.out.find("  " + shown +
+                             ": !rules is also the command word of rules.trig, which comes first in the plug-in's "
+                             "order: hubs refuse the later ones: give one of them another command word, or "
+                             "delete the one not wanted\nwritten, but the trigger will not answer; 1 warning\n"),
+                std::string::npos)
+                << Shown(run);
+        }
+    }
+
+    // A path too long to write says so, with its length and the limit.
+    // Wine writes such a path, Windows does not: here it fails as it lies in
+    // a folder that is not there.
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(MakeTriggerFolder());
+    const std::wstring longName = L"Plugins\\Lumbrels\\gone\\" + std::wstring(245, L'l') + L".trig";
+    ProgramRun run = Trigtool(L"write " + longName + L" --name long --description d --text t");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2u) << Shown(run);
+    const std::size_t length = scratch.Path().size() + 1 + longName.size();
+    EXPECT_NE(run.err.find(": Could not create file! Its path is too long to write (" + std::to_string(length) +
+                           " characters once resolved, at most 259): give it a shorter name, or write it into a "
+                           "folder of a shorter path\n"),
+              std::string::npos)
+        << Shown(run);
+}
+
+// After a wrong command line the usage is short enough to leave the reason
+// on the screen; --help tells everything.
+TEST(TrigtoolCommand, AWrongCommandLineGetsAShortUsage)
+{
+    for (const wchar_t* arguments : {L"", L"list", L"check a b", L"write n.trig --name"}) {
+        SCOPED_TRACE(Narrow(arguments));
+        ProgramRun run = Trigtool(arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 3u) << Shown(run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("trigtool: ", 0), 0u) << Shown(run);
+        EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 10) << Shown(run);
+        for (const char* part : {"\n  trigtool check [FOLDER] ", "\n  trigtool show FILE ", "\n  trigtool write FILE ",
+                                 "trigtool --help\n", "Lumbrel-README.txt"})
+            EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << Shown(run);
+    }
+    ProgramRun help = Trigtool(L"--help");
+    EXPECT_EQ(help.exitCode, 0u) << Shown(help);
+    EXPECT_NE(help.out.find("--text-encoding ansi|utf-8|utf-16"), std::string::npos) << Shown(help);
+    EXPECT_NE(help.out.find("exit codes:"), std::string::npos) << Shown(help);
 }
 
 // A text file larger than trigtool can hold gets a plain refusal.

@@ -15,6 +15,7 @@
 // $MyINFO only as its sender sent it, a private message only to the nick it
 // names, a command's reply only to a client that asked.
 #include "allocation_failure.h"
+#include "client_writes.h"
 #include "fuzz_check.h"
 #include "host_functions.h"
 #include "hub_round.h"
@@ -23,7 +24,6 @@
 #include "lock_key.h"
 #include "nmdc_session.h"
 #include "output_queue.h"
-#include "output_writing.h"
 #include "queue_bounds.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -61,6 +61,24 @@ std::string handlerReply;
 void __stdcall ReplyHandler(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
 {
     hostSendTo(clientId, handlerReply.data(), static_cast<int32_t>(handlerReply.size()));
+}
+
+// A connection's socket for one round: it takes room bytes at most.
+struct FakeSocket {
+    FakeConnection* connection;
+    std::size_t room;
+};
+
+SendResult SendToFake(void* context, ConnectionHandle, std::string_view bytes)
+{
+    FakeSocket& socket = *static_cast<FakeSocket*>(context);
+    const std::size_t taken = std::min(bytes.size(), socket.room);
+    if (taken == 0)
+        return {SendStatus::WouldBlock, 0};
+    const AllocationFailurePause harnessWork;
+    socket.connection->fromHub.append(bytes.substr(0, taken));
+    socket.room -= taken;
+    return {SendStatus::Sent, taken};
 }
 
 Client* ClientOf(HubState& hub, ConnectionHandle connection)
@@ -419,9 +437,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     NoteDeferred(hub, client);
                 } else if (client.inbox.messagesWaiting) {
                     HandleWaitingMessages(hub, client, now);
-                } else if (RoomToRead(hub, READ_SIZE)) {
+                } else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0) {
                     if (!connection.toHub.empty()) {
-                        const std::string bytes = connection.toHub.substr(0, READ_SIZE);
+                        const std::string bytes = connection.toHub.substr(0, room);
                         connection.toHub.erase(0, bytes.size());
                         TakeInput(hub, client, bytes, now);
                     } else if (connection.hungUp) {
@@ -436,14 +454,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FUZZ_CHECK(connection.open);
                 // As the loop writes; a socket that takes less than it is
                 // given holds no more for now.
-                std::size_t room = connection.hungUp ? 0 : connection.takes;
-                WriteShareOfRound(client->outbox, gathered, [&](std::string_view bytes) {
-                    const std::size_t taken = std::min(bytes.size(), room);
-                    const AllocationFailurePause harnessWork;
-                    connection.fromHub.append(bytes.substr(0, taken));
-                    room -= taken;
-                    return SendOutcome{taken, false};
-                });
+                FakeSocket socket{&connection, connection.hungUp ? 0 : connection.takes};
+                WriteToClient(*client, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendToFake, &socket});
             }
         } catch (const std::bad_alloc&) {
         }

@@ -1,0 +1,44 @@
+// What Load makes of the chosen file: the folder Save writes into from then
+// on, and the one-line fields' texts, a field of 256 bytes without its NUL
+// ending at its 255th.
+#include "open_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(NativeOpenSteps, SaveMovesIntoTheFolderOfTheChosenFile)
+{
+    struct Case {
+        const char* path;
+        std::size_t folderLength;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"C:\\hub\\Plugins\\Lumbrels\\rules.trig", 24, "C:\\hub\\Plugins\\Lumbrels\\"},
+        {"D:\\rules.trig", 3, "D:\\"},
+        {"\\\\server\\share\\rules.trig", 15, "\\\\server\\share\\"},
+        {"rules.trig", 0, ""},
+        {"C:\\odd", 6, ""},  // an offset that leaves no file name is no folder to move into
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderOfChosenFile(c.path, c.folderLength), c.folder) << c.path;
+}
+
+TEST(NativeOpenSteps, TheFieldsTakeEachHeaderFieldsTextOnly)
+{
+    TriggerFile trigger;
+    std::memset(&trigger.header, 0, sizeof trigger.header);
+    std::memset(trigger.header.name, 'n', sizeof trigger.header.name);  // no NUL at all
+    std::strcpy(trigger.header.description, "Shows the rules");
+    std::strcpy(trigger.header.description + 20, "left after the NUL");
+    trigger.body = "Be nice.";
+    LoadedFields fields = FieldsOfTrigger(trigger);
+    EXPECT_EQ(fields.name, std::string(255, 'n'));
+    EXPECT_EQ(fields.description, "Shows the rules");
+    EXPECT_EQ(fields.title, "");
+}
+
+}  // namespace

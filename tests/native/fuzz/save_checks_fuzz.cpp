@@ -1,0 +1,77 @@
+// What a save refuses, for any texts of the three fields it checks, against
+// the rules written out here: the name empty or holding ":", an empty
+// description, an empty text, each with its message in the editor's words;
+// and the message shown for each answer of the writer.
+#include "fuzz_check.h"
+#include "save_checks.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool Says(const SaveMessage* message, const char* text, const char* caption)
+{
+    return message && std::strcmp(message->text, text) == 0 && message->caption &&
+           std::strcmp(message->caption, caption) == 0;
+}
+
+void CheckName(const std::string& name)
+{
+    const SaveMessage* refused = RefuseTriggerName(name);
+    if (name.empty())
+        FUZZ_CHECK(Says(refused, "Name field can't be empty!", "User error"));
+    else if (name.find(':') != std::string::npos)
+        FUZZ_CHECK(Says(refused, "Name field can't contain ':'!", "User error"));
+    else
+        FUZZ_CHECK(refused == nullptr);
+}
+
+void CheckDescription(const std::string& description)
+{
+    const SaveMessage* refused = RefuseTriggerDescription(description);
+    if (description.empty())
+        FUZZ_CHECK(Says(refused, "Description field can't be empty!", "User error"));
+    else
+        FUZZ_CHECK(refused == nullptr);
+}
+
+void CheckText(const std::string& text)
+{
+    const SaveMessage* refused = RefuseTriggerText(text);
+    if (text.empty())
+        FUZZ_CHECK(Says(refused, "Trigger text field can't be empty!", "User error"));
+    else
+        FUZZ_CHECK(refused == nullptr);
+}
+
+void CheckResult(WriteTriggerResult result)
+{
+    const SaveMessage message = SaveResultMessage(result);
+    switch (result) {
+    case WriteTriggerResult::Success:
+        FUZZ_CHECK(std::strcmp(message.text, "Saved successfully.") == 0 && message.caption == nullptr);
+        break;
+    case WriteTriggerResult::CouldNotCreate:
+        FUZZ_CHECK(Says(&message, "Could not create file!", "Error"));
+        break;
+    case WriteTriggerResult::WriteFailed:
+        FUZZ_CHECK(Says(&message, "Error while writing file!", "Error"));
+        break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    CheckResult(input.PickValueInArray(
+        {WriteTriggerResult::Success, WriteTriggerResult::CouldNotCreate, WriteTriggerResult::WriteFailed}));
+    CheckName(input.ConsumeRandomLengthString(300));
+    CheckDescription(input.ConsumeRandomLengthString(300));
+    CheckText(input.ConsumeRemainingBytesAsString());
+    return 0;
+}

@@ -1,0 +1,134 @@
+// A trigger written, then read back: any four texts set into a head as the
+// editor and trigtool set them, the write planned for a path and a target
+// the file system describes, the file laid out as the plan says (the
+// 768-byte head, then the text's bytes it counts), read through the reader
+// over memory. The plan must refuse exactly a name of more than 255 UTF-16
+// units (counted here as a double-byte code page counts them), a folder, a
+// device and a read-only file, and pass on a hidden or system attribute. Each field must read back as its text cut at its
+// first NUL and at 255 bytes, with the rest of its 256 bytes zero; the text
+// as its bytes before the first NUL; and the folder check must never say of
+// such a file that a field fills its 256 bytes.
+#include "fuzz_check.h"
+#include "memory_file.h"
+#include "file_attributes.h"
+#include "trigger_file.h"
+#include "trigger_warnings.h"
+#include "trigger_write_plan.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// What a field holds of text: up to its first NUL, at most 255 bytes.
+std::string FieldModel(const std::string& text)
+{
+    return text.substr(0, std::min<std::size_t>(text.find('\0'), 255));
+}
+
+void CheckField(const char (&field)[TRIGGER_FIELD_SIZE], const std::string& text)
+{
+    const std::string expected = FieldModel(text);
+    FUZZ_CHECK(TriggerFieldText(field) == expected);
+    FUZZ_CHECK(std::memcmp(field, expected.data(), expected.size()) == 0);
+    for (std::size_t at = expected.size(); at < TRIGGER_FIELD_SIZE; ++at)
+        FUZZ_CHECK(field[at] == '\0');
+}
+
+std::string NoCodePageSpelling(char32_t)
+{
+    return {};
+}
+
+// A double-byte code page's count: a lead byte (0x81-0x9F, 0xE0-0xFC) and
+// the byte after it are one character, one UTF-16 unit; any other byte is
+// one.
+bool Lead(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+std::size_t DoubleByteUnits(std::string_view text)
+{
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < text.size(); ++at, ++units)
+        if (Lead(static_cast<unsigned char>(text[at])) && at + 1 < text.size())
+            ++at;
+    return units;
+}
+
+// The plan's answer, by the rules written out here.
+WriteTriggerResult ExpectedRefusal(std::string_view fileName, const WriteTarget& target)
+{
+    if (DoubleByteUnits(fileName) > 255)
+        return WriteTriggerResult::CouldNotCreate;
+    if (target.kind == WriteTargetKind::Folder || target.kind == WriteTargetKind::NotADiskFile)
+        return WriteTriggerResult::CouldNotCreate;
+    if (target.attributesKnown && (target.attributes & ATTRIBUTE_READ_ONLY) != 0)
+        return WriteTriggerResult::CouldNotCreate;
+    return WriteTriggerResult::Success;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    // Up to 300 bytes, so that a field's cut at 255 is reached.
+    const std::string name = input.ConsumeRandomLengthString(300);
+    const std::string description = input.ConsumeRandomLengthString(300);
+    const std::string title = input.ConsumeRandomLengthString(300);
+    // The file's name: the command word's bytes without separators, or of
+    // up to 300 two-byte characters, 600 bytes.
+    std::string fileName;
+    if (input.ConsumeBool()) {
+        fileName.assign(input.ConsumeIntegralInRange<std::size_t>(0, 600), '\x82');
+        for (std::size_t at = 1; at < fileName.size(); at += 2)
+            fileName[at] = 'A';
+    } else {
+        fileName = name.substr(0, name.find_first_of(std::string_view("\\/:\0", 4)));
+    }
+    fileName += ".trig";
+    const std::string folder = input.PickValueInArray({"", "Plugins\\Lumbrels\\", "C:", "\\", "a/b/"});
+    WriteTarget target;
+    target.kind = input.PickValueInArray(
+        {WriteTargetKind::Nothing, WriteTargetKind::DiskFile, WriteTargetKind::Folder, WriteTargetKind::NotADiskFile});
+    target.attributesKnown = input.ConsumeBool();
+    target.attributes = input.ConsumeIntegral<uint8_t>();
+    const std::string text = input.ConsumeRemainingBytesAsString();
+
+    TriggerWritePlan plan = PlanTriggerWrite(folder + fileName, text, DoubleByteUnits);
+    if (plan.refusal == WriteTriggerResult::Success)
+        JudgeWriteTarget(target, plan);
+    FUZZ_CHECK(plan.refusal == ExpectedRefusal(fileName, target));
+    if (plan.refusal != WriteTriggerResult::Success)
+        return 0;
+    FUZZ_CHECK(plan.bodyLength == text.substr(0, text.find('\0')).size());
+    FUZZ_CHECK(plan.attributesToKeep ==
+               (target.attributesKnown ? target.attributes & (ATTRIBUTE_HIDDEN | ATTRIBUTE_SYSTEM) : 0u));
+    FUZZ_CHECK(!plan.temporaryFolder.empty());
+
+    TriggerHeader written;
+    std::memset(&written, 0x5A, sizeof written);  // what was there before is never kept
+    SetTriggerFieldText(written.name, name);
+    SetTriggerFieldText(written.description, description);
+    SetTriggerFieldText(written.userCommandTitle, title);
+    std::string bytes(reinterpret_cast<const char*>(&written), sizeof written);
+    bytes.append(text, 0, plan.bodyLength);
+
+    MemoryFile file{bytes};
+    TriggerFile read;
+    FUZZ_CHECK(ReadTrigger(MemoryFileSource(file), read));
+    CheckField(read.header.name, name);
+    CheckField(read.header.description, description);
+    CheckField(read.header.userCommandTitle, title);
+    FUZZ_CHECK(read.body == text.substr(0, text.find('\0')));
+
+    const HubCodePage codePage{1252, NoCodePageSpelling};
+    for (const TriggerWarningNote& note : TriggerWarnings(EntryNaming{}, read.header, read.body, codePage))
+        FUZZ_CHECK(note.kind != TriggerWarning::FieldWithoutEnd);
+    return 0;
+}

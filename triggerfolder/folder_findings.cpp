@@ -1,0 +1,143 @@
+#include "folder_findings.h"
+
+#include "entry_texts.h"
+
+#include <cctype>
+
+namespace {
+
+// Windows compares names regardless of case.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t at = 0; at < a.size(); ++at)
+        if (std::tolower(static_cast<unsigned char>(a[at])) != std::tolower(static_cast<unsigned char>(b[at])))
+            return false;
+    return true;
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return Joined({Number(count), " ", count == 1 ? one : many});
+}
+
+// For the earlier of two files of one word, when the later one is there
+// already: the written trigger takes the word from it.
+std::string TakesWordFromText(std::string_view word, std::string_view laterFile)
+{
+    return Joined({CommandText(word), " is also the command word of ", laterFile,
+                   ", which comes later in the plug-in's order: hubs now refuse that one: give one of them another "
+                   "command word, or delete the one not wanted"});
+}
+
+}  // namespace
+
+FolderCounts CountFindings(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread)
+{
+    FolderCounts counts;
+    for (const CheckedEntry& entry : entries) {
+        if (entry.verdict != TriggerVerdict::Loads)
+            ++counts.skipped;
+        else if (entry.refusal == CommandWordRefusal::None)
+            ++counts.answering;
+        else
+            ++counts.refused;
+        for (const TriggerWarningNote& note : entry.warnings)
+            ++(IsWarning(note.kind) ? counts.warnings : counts.notes);
+    }
+    counts.warnings += unread.size();
+    return counts;
+}
+
+std::vector<std::string> WarningLines(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread)
+{
+    std::vector<std::string> lines;
+    lines.reserve(unread.size());
+    for (const UnreadEntry& entry : unread)
+        lines.push_back(Joined({entry.file, ": ", entry.reason}));
+    for (const CheckedEntry& entry : entries)
+        for (const TriggerWarningNote& note : entry.warnings)
+            if (IsWarning(note.kind))
+                lines.push_back(Joined({entry.file, ": ", note.text}));
+    return lines;
+}
+
+std::vector<std::string> NoteLines(const std::vector<CheckedEntry>& entries)
+{
+    struct Group {
+        std::string_view text;
+        std::string files;
+    };
+    std::vector<Group> groups;
+    for (const CheckedEntry& entry : entries)
+        for (const TriggerWarningNote& note : entry.warnings) {
+            if (IsWarning(note.kind))
+                continue;
+            Group* group = nullptr;
+            for (Group& known : groups)
+                if (known.text == note.text)
+                    group = &known;
+            if (group)
+                group->files += Joined({", ", entry.file});
+            else
+                groups.push_back({note.text, entry.file});
+        }
+    std::vector<std::string> lines;
+    lines.reserve(groups.size());
+    for (const Group& group : groups)
+        lines.push_back(Joined({group.files, ": ", group.text}));
+    return lines;
+}
+
+std::string SummaryLine(const FolderCounts& counts)
+{
+    return Joined(
+        {Counted(counts.answering, "trigger will answer", "triggers will answer"), "; ",
+         Counted(counts.refused, "loads but hubs refuse its command word", "load but hubs refuse their command words"),
+         "; ", Counted(counts.skipped, "file will be skipped", "files will be skipped"), "; ",
+         Counted(counts.warnings, "warning", "warnings")});
+}
+
+WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread,
+                                  std::string_view file, NameTaken taken, const void* context)
+{
+    WrittenFindings findings;
+    for (const UnreadEntry& entry : unread)
+        if (SameName(entry.file, file)) {
+            findings.warnings.push_back(entry.reason);
+            findings.unread = true;
+        }
+    if (!findings.unread && !IsMisnamedTrigger(file) &&
+        (file.size() < 5 || !SameName(file.substr(file.size() - 5), ".trig"))) {
+        findings.warnings.push_back(NotTriggerNameText(file, taken, context));
+        findings.unread = true;
+    }
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const CheckedEntry& written = entries[at];
+        if (!SameName(written.file, file))
+            continue;
+        if (written.verdict != TriggerVerdict::Loads) {  // changed or gone since it was written
+            findings.warnings.push_back(written.reason);
+            findings.refused = true;
+            continue;
+        }
+        findings.refused = written.refusal != CommandWordRefusal::None;
+        for (const TriggerWarningNote& note : written.warnings)
+            (IsWarning(note.kind) ? findings.warnings : findings.notes).push_back(note.text);
+        if (written.refusal != CommandWordRefusal::None)
+            continue;
+        for (std::size_t later = at + 1; later < entries.size(); ++later)
+            if (entries[later].verdict == TriggerVerdict::Loads && entries[later].word == written.word)
+                findings.warnings.push_back(TakesWordFromText(written.word, entries[later].file));
+    }
+    return findings;
+}
+
+std::string WrittenSummaryLine(const WrittenFindings& findings)
+{
+    std::string_view outcome = findings.unread    ? "written, but the plug-in will not read it"
+                               : findings.refused ? "written, but the trigger will not answer"
+                                                  : "written: the trigger will answer";
+    return Joined({outcome, "; ", Counted(findings.warnings.size(), "warning", "warnings")});
+}

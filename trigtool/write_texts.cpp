@@ -1,0 +1,22 @@
+#include "write_texts.h"
+
+#include "entry_texts.h"
+#include "trigger_verdict.h"
+
+std::string PathTooLongToWriteText(std::size_t length)
+{
+    return Joined({"Its path is too long to write (", PathLengthText(length),
+                   "): give it a shorter name, or write it into a folder of a shorter path"});
+}
+
+std::string DeviceTextFileText(std::string_view file, std::string_view device)
+{
+    return Joined({file, " is the device ", device,
+                   ", not a file: Windows takes NUL, CON, PRN, AUX, COM1 to COM9 and LPT1 to LPT9, with any ending, "
+                   "for devices: give the text file another name"});
+}
+
+std::string TooLargeText(const std::string& shown, unsigned long long size)
+{
+    return shown + " is " + std::to_string(size) + " bytes, too large a text for trigtool to hold in memory";
+}
