@@ -2,8 +2,8 @@
 """How long a reply each real client shows whole: a measurement, not a test.
 
 The preview hub runs under Wine with the real plug-in and one trigger per
-size, each text lines of 62 characters and CR LF with a marker at its start
-and its end. Each client asks for each size in main chat and in a private
+size, each text lines of --line bytes with their CR LF (64) and a marker at
+its start and its end. Each client asks for each size in main chat and in a private
 message to the bot and the text it then shows is compared with the stored
 one: eiskaltdcpp-daemon's main chat as its JSON-RPC returns it and its
 private messages as it logs them; eiskaltdcpp-qt's main chat and private
@@ -13,7 +13,7 @@ size: whole, cut (how much arrived) or nothing within the wait.
 
     wine-env python3 measure_reply_sizes.py --hub PreviewHub.exe --plugin Lumbrel.dll
         --trigtool trigtool.exe --work FOLDER [--clients daemon,qt] [--sizes 1024,65536]
-        [--wait SECONDS]
+        [--wait SECONDS] [--line BYTES] [--places main,private]
 """
 
 import argparse
