@@ -33,9 +33,7 @@ import eiskalt_e2e  # noqa: E402
 import eiskalt_qt_menu_e2e  # noqa: E402
 
 SIZES = [1024, 4096, 16384, 65536, 262144, 1048576, 4194304, 10 * 1000 * 1000]
-
-
-LINE = 64
+LINE = 64  # bytes of each line of a reply, its CR LF included (--line)
 
 
 def reply_text(size):
@@ -117,7 +115,7 @@ def measure_daemon(args, work, hub, hub_url, sizes):
             client.call("hub.pm", huburl=hub_url, nick=BOT, message="!r%d" % size)
 
             def logged():
-                for path, data in client.logs("PM/**/*.log").items():
+                for data in client.logs("PM/**/*.log").values():
                     text = data.decode("cp1252", "replace")
                     if marker in text and ("END-%d" % size) in text:
                         return text
