@@ -172,12 +172,12 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
     return "";
 }
 
-void DropClient(const HubState& hub, Client& client, const std::string& why)
+void DropClient(const HubState& hub, Client& client, std::string_view why)
 {
     if (!client.closing.reason.empty())
         return;
-    HubLog(hub.log, "dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(),
-           why.c_str());
+    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, client.nick.c_str(), client.address.c_str(),
+           static_cast<int>(why.size()), why.data());
     MarkForClosing(client, "dropped");
 }
 
