@@ -1,6 +1,7 @@
 #include "save_steps.h"
 
 #include "ansi_text.h"
+#include "missing_character.h"
 
 #include <cstring>
 #include <new>
@@ -45,33 +46,46 @@ bool CopyFieldInto(std::wstring_view text, char (&field)[TRIGGER_FIELD_SIZE])
     return SpellExactEightBit(text, field, length);
 }
 
-// The trigger text in the code page, or the message that refuses it.
-const SaveMessage* CopyTriggerText(std::wstring_view typed, std::string& text)
+// The trigger text in the code page, or false.
+bool CopyTriggerText(std::wstring_view typed, std::string& text)
 {
     std::size_t length = 0;
     if (!ExactEightBitLength(typed, length))
-        return &TEXT_NOT_IN_CODE_PAGE;
+        return false;
     text.resize(length);
-    if (!SpellExactEightBit(typed, text.data(), length))
-        return &TEXT_NOT_IN_CODE_PAGE;
-    return nullptr;
+    return SpellExactEightBit(typed, text.data(), length);
+}
+
+// A field's refusal for a character the code page lacks, with that
+// character and its line, as trigtool names one: in a long pasted text it
+// is hard to find otherwise.
+const SaveMessage* RefuseMissingCharacter(const SaveMessage& refusal, std::wstring_view typed, SavePlan& plan)
+{
+    plan.refusalText = refusal.text;
+    std::size_t at = FirstCharacterWithoutEightBitSpelling(typed);
+    if (at < typed.size()) {
+        plan.refusalText += '\n';
+        plan.refusalText += MissingCharacterText(MissingCharacterAt(typed, at));
+        plan.refusalText += '.';
+    }
+    return &refusal;
 }
 
 const SaveMessage* Plan(const EditorFields& fields, SavePlan& plan)
 {
     TriggerHeader& header = plan.header;
     if (!CopyFieldInto(fields.name, header.name))
-        return &NAME_NOT_IN_CODE_PAGE;
+        return RefuseMissingCharacter(NAME_NOT_IN_CODE_PAGE, fields.name, plan);
     if (const SaveMessage* refused = RefuseTriggerName(TriggerFieldText(header.name)))
         return refused;
     if (!CopyFieldInto(fields.description, header.description))
-        return &DESCRIPTION_NOT_IN_CODE_PAGE;
+        return RefuseMissingCharacter(DESCRIPTION_NOT_IN_CODE_PAGE, fields.description, plan);
     if (const SaveMessage* refused = RefuseTriggerDescription(TriggerFieldText(header.description)))
         return refused;
     if (!CopyFieldInto(fields.title, header.userCommandTitle))
-        return &TITLE_NOT_IN_CODE_PAGE;
-    if (const SaveMessage* refused = CopyTriggerText(fields.text, plan.text))
-        return refused;
+        return RefuseMissingCharacter(TITLE_NOT_IN_CODE_PAGE, fields.title, plan);
+    if (!CopyTriggerText(fields.text, plan.text))
+        return RefuseMissingCharacter(TEXT_NOT_IN_CODE_PAGE, fields.text, plan);
     if (const SaveMessage* empty = RefuseTriggerText(plan.text))
         return empty;
     // The name as given, relative to the current directory, never cut.
@@ -88,8 +102,16 @@ SavePlan PlanSave(const EditorFields& fields)
         plan.refused = Plan(fields, plan);
     } catch (const std::bad_alloc&) {
         plan.refused = &SAVE_OUT_OF_MEMORY;
+        plan.refusalText.clear();
     }
     return plan;
+}
+
+const char* RefusalBoxText(const SavePlan& plan)
+{
+    if (!plan.refused)
+        return "";
+    return plan.refusalText.empty() ? plan.refused->text : plan.refusalText.c_str();
 }
 
 SaveMessage SavedMessage(const SavePlan& plan, WriteTriggerResult result)

@@ -19,6 +19,9 @@ struct EditorFields {
 
 struct SavePlan {
     const SaveMessage* refused = nullptr;  // null: write header and text to fileName
+    // For a character the code page lacks: refused's text, then which
+    // character and where, in trigtool's words. Empty for other refusals.
+    std::string refusalText;
     TriggerHeader header = {};
     std::string text;      // in the 8-bit code page
     std::string fileName;  // "<name>.trig", relative to the current directory
@@ -28,6 +31,9 @@ struct SavePlan {
 // only where every character has its own spelling: a look-alike or a "?"
 // saved in place of what was typed is refused instead.
 SavePlan PlanSave(const EditorFields& fields);
+
+// The message box's text for a refused save.
+const char* RefusalBoxText(const SavePlan& plan);
 
 // The message box after the write: its text, and its caption (the file's
 // name for a success).

@@ -49,7 +49,7 @@ void SaveTrigger(HWND form)
         PlanSave(EditorFields{ReadField(form, IDC_TRIGGER_NAME, name), ReadField(form, IDC_DESCRIPTION, description),
                               ReadField(form, IDC_USER_COMMAND_TITLE, title), std::wstring_view(text.get(), units)});
     if (plan.refused) {
-        ShowMessage(form, *plan.refused);
+        MessageBoxA(form, RefusalBoxText(plan), plan.refused->caption, MB_OK);
         return;
     }
     ShowMessage(form, SavedMessage(plan, WriteTriggerFile(plan.fileName.c_str(), plan.header, plan.text)));

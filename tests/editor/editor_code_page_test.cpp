@@ -1,6 +1,7 @@
 // What the operator types or pastes is saved as those characters or not at
-// all: a character the 8-bit code page lacks refuses the save, one it has is
-// stored as its own byte, and the text field takes a paste of any size.
+// all: a character the 8-bit code page lacks refuses the save, naming the
+// first such character and its line, one it has is stored as its own byte,
+// and the text field takes a paste of any size.
 #include "editor_ids.h"
 #include "editor_test_support.h"
 
@@ -18,11 +19,21 @@ struct Field {
     const char* refusal;
 };
 const Field FIELDS[] = {
+    // the refusals' first sentences
     {IDC_TRIGGER_NAME, "Name field has characters this code page doesn't have!"},
     {IDC_DESCRIPTION, "Description field has characters this code page doesn't have!"},
     {IDC_USER_COMMAND_TITLE, "User command title field has characters this code page doesn't have!"},
     {IDC_TRIGGER_TEXT, "Trigger text field has characters this code page doesn't have!"},
 };
+
+// A field's refusal, then where its first missing character is, as trigtool
+// names one: "line 3: U+03C9 is a character ...".
+MessageBoxContent Refusal(const char* refusal, int line, const char* codePoint)
+{
+    return EditorMessage(std::string(refusal) + "\nline " + std::to_string(line) + ": " + codePoint +
+                             " is a character the hub's 8-bit code page does not have.",
+                         "Error");
+}
 
 // Adds text at the end of a field, typed or pasted; true once it is there.
 bool AddToField(HWND form, int id, const std::wstring& text, bool paste)
@@ -47,15 +58,16 @@ TEST_F(EditorCodePage, ACharacterTheCodePageLacksRefusesTheSaveAndWritesNothing)
     ASSERT_TRUE(ReadBytesFromFile("rules.trig", oldBytes));
 
     for (const Field& field : FIELDS) {
-        for (const wchar_t* character : {L"\u03c9", L"\u0142", L"\u4e2d"}) {
+        for (const auto& [character, codePoint] :
+             {std::pair{L"\u03c9", "U+03C9"}, std::pair{L"\u0142", "U+0142"}, std::pair{L"\u4e2d", "U+4E2D"}}) {
             for (bool paste : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "field " << field.id << ", U+" << std::hex << unsigned(character[0])
-                                                << (paste ? ", pasted" : ", typed"));
+                SCOPED_TRACE(testing::Message()
+                             << "field " << field.id << ", " << codePoint << (paste ? ", pasted" : ", typed"));
                 ASSERT_TRUE(FillForm(editor.form, RULES));
                 ASSERT_TRUE(AddToField(editor.form, field.id, character, paste));
                 std::wstring held = WideFieldText(editor.form, field.id);
 
-                EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), Messages{EditorMessage(field.refusal, "Error")});
+                EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), Messages{Refusal(field.refusal, 1, codePoint)});
                 EXPECT_EQ(WideFieldText(editor.form, field.id), held) << "the field keeps its content";
                 EXPECT_EQ(ListDirectory("."), "rules.trig") << "no file made";
                 std::string bytes;
@@ -82,16 +94,16 @@ TEST_F(EditorCodePage, EachFieldIsRefusedInTheFormsOrder)
         {"an empty name before a description's omega", L"", omega, L"", L"t",
          EditorMessage("Name field can't be empty!", "User error")},
         {"a name's omega before its colon and an empty description", omega + L":", L"", L"", L"t",
-         EditorMessage("Name field has characters this code page doesn't have!", "Error")},
+         Refusal("Name field has characters this code page doesn't have!", 1, "U+03C9")},
         {"an empty description before a title's omega", L"rules", L"", omega, L"t",
          EditorMessage("Description field can't be empty!", "User error")},
         {"a description's omega before a title's and an empty text", L"rules", omega, omega, L"",
-         EditorMessage("Description field has characters this code page doesn't have!", "Error")},
+         Refusal("Description field has characters this code page doesn't have!", 1, "U+03C9")},
         {"a title's omega before an empty text", L"rules", L"d", omega, L"",
-         EditorMessage("User command title field has characters this code page doesn't have!", "Error")},
+         Refusal("User command title field has characters this code page doesn't have!", 1, "U+03C9")},
         {"an empty text", L"rules", L"d", L"t", L"", EditorMessage("Trigger text field can't be empty!", "User error")},
         {"the text's omega last", L"rules", L"d", L"t", L"a" + omega,
-         EditorMessage("Trigger text field has characters this code page doesn't have!", "Error")},
+         Refusal("Trigger text field has characters this code page doesn't have!", 1, "U+03C9")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,6 +112,44 @@ TEST_F(EditorCodePage, EachFieldIsRefusedInTheFormsOrder)
         ASSERT_TRUE(SetWideFieldText(editor.form, IDC_USER_COMMAND_TITLE, c.title));
         ASSERT_TRUE(SetWideFieldText(editor.form, IDC_TRIGGER_TEXT, c.text));
         EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), Messages{c.message});
+        EXPECT_EQ(ListDirectory("."), "") << "no file made";
+    }
+}
+
+// The first missing character of a text is named by its code point and its
+// line, counted in the whole text: also far down a long paste, past the
+// pieces it is searched in, for a character outside the 16-bit range (a
+// pair of UTF-16 units) and for an accent the letter before it cannot take.
+TEST_F(EditorCodePage, TheTextsRefusalNamesTheFirstMissingCharacterAndItsLine)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are characters code page 1252 lacks";
+    const std::wstring line = L"Caf\u00e9 au lait \u20ac5 - a line of the rules\r\n";
+    std::wstring longText;
+    for (int i = 0; i < 20000; ++i)
+        longText += line;
+    struct Case {
+        const char* what;
+        std::wstring text;
+        int line;
+        const char* codePoint;
+    };
+    const Case cases[] = {
+        {"omega on line 3 of a short text", L"one\r\ntwo\r\nthree \u03c9 and \u0142", 3, "U+03C9"},
+        {"omega on the last of 20,001 lines, some 900,000 characters down", longText + L"Greek \u03c9 here", 20001,
+         "U+03C9"},
+        {"omega, then a character the code page has, in the middle of a long text",
+         longText.substr(0, line.size() * 12345) + L"x\u03c9\r\n" + longText, 12346, "U+03C9"},
+        {"a character of two UTF-16 units on line 2", L"smile\r\n:) \U0001F600", 2, "U+1F600"},
+        {"an accent the letter before it cannot take", L"ok\r\nq\u0301", 2, "U+0301"},
+    };
+    ASSERT_TRUE(FillForm(editor.form, RULES));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SetWideFieldText(editor.form, IDC_TRIGGER_TEXT, L""));
+        ASSERT_TRUE(PasteIntoField(editor.form, IDC_TRIGGER_TEXT, c.text, c.text.size()));
+        EXPECT_EQ(
+            ClickAndAnswer(editor, IDC_SAVE),
+            Messages{Refusal("Trigger text field has characters this code page doesn't have!", c.line, c.codePoint)});
         EXPECT_EQ(ListDirectory("."), "") << "no file made";
     }
 }

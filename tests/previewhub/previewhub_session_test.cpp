@@ -233,7 +233,10 @@ TEST(PreviewHubSession, ALagPeriodWithoutProgressDropsOnlyTheClientThatMadeNone)
             if (c.kind == Kind::Unfinished) {
                 TakeInput(hub, client, "ished|", s.now);
             } else {
-                TakeWritten(client.outbox, 1000);
+                // Refused, it takes what it holds but a little: holding
+                // much that it does not take, it would be dropped for the
+                // bound.
+                TakeWritten(client.outbox, c.kind == Kind::Refused ? 880000 : 1000);
             }
         }
         EndTheRound(s);

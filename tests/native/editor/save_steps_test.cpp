@@ -53,6 +53,44 @@ TEST(NativeSaveSteps, TheFirstFaultInTheFormsOrderRefusesTheSave)
     }
 }
 
+// The box after a character the code page lacks: the field's refusal, then
+// that character's code point and its line, counted in the whole field (far
+// down a long text too, past the pieces it is searched in) as trigtool
+// names one. Other refusals are their own text alone.
+TEST(NativeSaveSteps, ACodePageRefusalNamesTheFirstMissingCharacterAndItsLine)
+{
+    const std::string lacks = " is a character the hub's 8-bit code page does not have.";
+    std::wstring longText;
+    for (int i = 0; i < 20000; ++i)
+        longText += L"caf\u00e9 au lait, a line of the rules\r\n";
+    struct Case {
+        const char* what;
+        std::wstring name, description, title, text;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"a name's", L"ru\u0436", L"", L"", L"",
+         "Name field has characters this code page doesn't have!\nline 1: U+0436" + lacks},
+        {"a description's", L"rules", L"about \u0436 and \u0444", L"", L"",
+         "Description field has characters this code page doesn't have!\nline 1: U+0436" + lacks},
+        {"a title's, after a letter and its accent the code page joins", L"rules", L"about", L"e\u0301\u03c9", L"",
+         "User command title field has characters this code page doesn't have!\nline 1: U+03C9" + lacks},
+        {"a text's on line 3", L"rules", L"about", L"", L"one\r\ntwo\r\nthree \u03c9",
+         "Trigger text field has characters this code page doesn't have!\nline 3: U+03C9" + lacks},
+        {"a text's on line 20,001", L"rules", L"about", L"", longText + L"Greek \u03c9 here",
+         "Trigger text field has characters this code page doesn't have!\nline 20001: U+03C9" + lacks},
+        {"a character of two units", L"rules", L"about", L"", L"smile\r\n:) \xD83D\xDE00",
+         "Trigger text field has characters this code page doesn't have!\nline 2: U+1F600" + lacks},
+        {"an accent the letter before it cannot take", L"rules", L"about", L"", L"ok\r\nq\u0301",
+         "Trigger text field has characters this code page doesn't have!\nline 2: U+0301" + lacks},
+        {"no such refusal", L"", L"\u0436", L"", L"", "Name field can't be empty!"},
+    };
+    for (const Case& c : cases) {
+        SavePlan plan = PlanSave(EditorFields{c.name, c.description, c.title, c.text});
+        EXPECT_STREQ(RefusalBoxText(plan), c.box.c_str()) << c.what;
+    }
+}
+
 TEST(NativeSaveSteps, ASavedTriggerHoldsTheFieldsInTheCodePage)
 {
     SavePlan plan =

@@ -409,9 +409,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     NoteDeferred(hub, client);
                 } else if (client.inbox.messagesWaiting) {
                     HandleWaitingMessages(hub, client, now);
-                } else if (RoomToRead(hub, READ_SIZE)) {
+                } else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0) {
                     if (!connection.toHub.empty()) {
-                        const std::string bytes = connection.toHub.substr(0, READ_SIZE);
+                        const std::string bytes = connection.toHub.substr(0, room);
                         connection.toHub.erase(0, bytes.size());
                         TakeInput(hub, client, bytes, now);
                     } else if (connection.hungUp) {
