@@ -34,14 +34,6 @@ void PrintEntry(const CheckedEntry& entry)
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");
 }
 
-// Whether the current folder holds .\Plugins\, as the hub's folder does:
-// only then are the trigger files lying in it the hub's.
-bool InTheHubsFolder()
-{
-    DWORD attributes = GetFileAttributesW(L"Plugins");
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Why the folder gave no listing: none when it is there and simply holds
 // no trigger file.
 bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerListingResult& listing, std::string& why)
@@ -55,7 +47,7 @@ bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerLi
     DWORD attributes = GetFileAttributesW(*folder ? folder : L".");
     if (attributes == INVALID_FILE_ATTRIBUTES && !defaultFolder)
         why = "there is no such folder";
-    else if (attributes == INVALID_FILE_ATTRIBUTES && InTheHubsFolder())
+    else if (attributes == INVALID_FILE_ATTRIBUTES && IsTheHubsFolder(L""))
         why = "there is no such folder (the plug-in makes .\\Plugins\\Lumbrels\\ at its start when .\\Plugins "
               "is there)";
     else if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -99,7 +91,7 @@ std::wstring ToolFolder()
 // (the editor saves into the folder it was started in), or beside the tool.
 void AddTriggersBesideTheHub(FolderCheck& check)
 {
-    if (InTheHubsFolder())
+    if (IsTheHubsFolder(L""))
         AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
     std::wstring tools = ToolFolder();
     std::wstring here = ResolvedFolder(L".");
@@ -121,6 +113,12 @@ void PrintLines(const char* heading, const std::vector<std::string>& lines)
 }
 
 }  // namespace
+
+bool IsTheHubsFolder(const std::wstring& folder)
+{
+    DWORD attributes = GetFileAttributesW((folder + L"Plugins").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 int RunCheck(int count, wchar_t** arguments)
 {

@@ -116,8 +116,8 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          "--name is longer than the 255 bytes a field holds"},
         {"write without its options", [] { return true; }, L"write n.trig --name n", 3, "",
          "write needs --name, --description and one of --text and --text-file"},
-        {"write", [] { return true; }, L"write n.trig --name n --description d --text t", 0,
-         "n.trig: Saved successfully.\n", ""},
+        {"write", [] { return true; }, L"write Plugins\\Lumbrels\\n.trig --name n --description d --text t", 0,
+         "Plugins\\Lumbrels\\n.trig: Saved successfully.\n", ""},
         {"write with an option's value left out", [] { return true; }, L"write n.trig --name --description d --text t",
          3, "", "trigtool: missing value after --name\n"},
         {"write with the last value left out", [] { return true; }, L"write n.trig --name n --description d --text", 3,
@@ -639,6 +639,11 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
          ""},
         {"a name without .trig", rules, L"write Plugins\\Lumbrels\\motd.txt --name motd --description d --text t", 1,
          "  motd.txt: not read: the plug-in reads only names that end in \".trig\": rename it motd.trig\n", ""},
+        {"the hub's folder", rules, L"write motd.trig --name motd --description d --text t", 1,
+         "motd.trig: Saved successfully.\nWarnings:\n"
+         "  motd.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; move it there\n"
+         "written, but the plug-in will not read it; 1 warning\n",
+         ""},
         {"a sub-folder of the trigger folder", [] { return MakeDirectory("Plugins\\Lumbrels\\old"); },
          L"write Plugins\\Lumbrels\\old\\motd.trig --name motd --description d --text t", 1,
          "Plugins\\Lumbrels\\old\\motd.trig: Saved successfully.\nWarnings:\n"
