@@ -1,6 +1,7 @@
 #include "connection_loop.h"
 
 #include "bot_text.h"
+#include "client_writes.h"
 #include "hub_log.h"
 #include "hub_round.h"
 #include "start_up_failures.h"
@@ -98,10 +99,10 @@ bool AcceptClient(HubState& hub, SOCKET listener, uint32_t now)
     return true;
 }
 
-void ReadFromClient(HubState& hub, Client& client, uint32_t now)
+void ReadFromClient(HubState& hub, Client& client, uint32_t now, std::size_t room)
 {
     char buffer[READ_SIZE];
-    int got = recv(SocketOf(client), buffer, sizeof buffer, 0);
+    int got = recv(SocketOf(client), buffer, static_cast<int>(std::min(room, sizeof buffer)), 0);
     if (got == 0) {
         MarkForClosing(client, "connection closed");
         return;
@@ -115,37 +116,12 @@ void ReadFromClient(HubState& hub, Client& client, uint32_t now)
     TakeInput(hub, client, std::string_view(buffer, static_cast<std::size_t>(got)), now);
 }
 
-// Small pieces (a shared help list asked for many times, chat lines) go
-// out gathered, one send() for up to this many bytes.
-constexpr std::size_t SEND_SIZE = 64 * 1024;
-
-// What one client is sent at most in a round: however much waits for it,
-// the others are served between. It is not larger when the client is
-// alone: a socket handed megabytes at once holds them in its kernel, and a
-// client that reads slowly would seem to take nothing for seconds.
-constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
-
-void WriteToClient(Client& client, std::vector<char>& gathered)
+SendResult SendOnSocket(void*, ConnectionHandle connection, std::string_view bytes)
 {
-    std::size_t sentThisRound = 0;
-    while (client.outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
-        std::string_view next = NextOutput(client.outbox.queue);
-        if (next.size() < SEND_SIZE)
-            next =
-                std::string_view(gathered.data(), GatherOutput(client.outbox.queue, gathered.data(), gathered.size()));
-        else
-            next = next.substr(0, SEND_SIZE);
-        const int sent = send(SocketOf(client), next.data(), static_cast<int>(next.size()), 0);
-        if (sent == SOCKET_ERROR) {
-            if (WSAGetLastError() != WSAEWOULDBLOCK)
-                MarkForClosing(client, "connection failed while sending");
-            return;
-        }
-        TakeWritten(client.outbox, static_cast<std::size_t>(sent));
-        sentThisRound += static_cast<std::size_t>(sent);
-        if (static_cast<std::size_t>(sent) < next.size())
-            return;  // its kernel holds no more for now
-    }
+    const int sent = send(static_cast<SOCKET>(connection), bytes.data(), static_cast<int>(bytes.size()), 0);
+    if (sent != SOCKET_ERROR)
+        return {SendStatus::Sent, static_cast<std::size_t>(sent)};
+    return {WSAGetLastError() == WSAEWOULDBLOCK ? SendStatus::WouldBlock : SendStatus::Failed, 0};
 }
 
 // Where the sockets of the clients closed this round are closed.
@@ -205,15 +181,15 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
             NoteDeferred(hub, client);
         else if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
-        else if (RoomToRead(hub, READ_SIZE))
-            ReadFromClient(hub, client, now);
+        else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0)
+            ReadFromClient(hub, client, now, room);
     }
     // A client whose bytes waited for select() is written when its socket
     // takes more, so one that does not read costs the round nothing; bytes
     // queued this round go out at once.
     for (auto& client : hub.clients)
         if (IsToBeWritten(*client, writable))
-            WriteToClient(*client, gathered);
+            WriteToClient(*client, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendOnSocket, nullptr});
 }
 
 }  // namespace
@@ -277,8 +253,8 @@ void ServeClients(HubState& hub, SOCKET listener)
             const bool held = IsLeaving(*client) || IsBehind(hub, *client);
             if (!held && client->inbox.messagesWaiting)
                 wait.tv_usec = 0;
-            else if (!held)
-                FD_SET(SocketOf(*client), &readable);
+            else if (!held && RoomToRead(hub, *client, READ_SIZE) > 0)
+                FD_SET(SocketOf(*client), &readable);  // one it would not read must not wake the loop
             client->outbox.waitsToWrite = client->outbox.queue.bytes > 0;
             if (client->outbox.waitsToWrite)
                 FD_SET(SocketOf(*client), &writable);

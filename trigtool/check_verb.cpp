@@ -4,9 +4,9 @@
 // the warnings, the notes and a summary.
 #include "trigtool.h"
 
+#include "tool_platform.h"
 #include "trigger_folder_check.h"
-
-#include <windows.h>
+#include "trigger_folder_walk.h"
 
 namespace {
 
@@ -42,18 +42,18 @@ bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerLi
         why = "its name is too long, or the hub's 8-bit code page cannot write it";
         return true;
     }
-    if (listing.outcome != TriggerListingOutcome::NothingListed || listing.error == ERROR_FILE_NOT_FOUND)
+    if (listing.outcome != TriggerListingOutcome::NothingListed || listing.error == LISTING_FILE_NOT_FOUND)
         return false;
-    DWORD attributes = GetFileAttributesW(*folder ? folder : L".");
-    if (attributes == INVALID_FILE_ATTRIBUTES && !defaultFolder)
+    PathKind kind = KindOfPath(*folder ? folder : L".");
+    if (kind == PathKind::Missing && !defaultFolder)
         why = "there is no such folder";
-    else if (attributes == INVALID_FILE_ATTRIBUTES && IsTheHubsFolder(L""))
+    else if (kind == PathKind::Missing && IsTheHubsFolder(L""))
         why = "there is no such folder (the plug-in makes .\\Plugins\\Lumbrels\\ at its start when .\\Plugins "
               "is there)";
-    else if (attributes == INVALID_FILE_ATTRIBUTES)
+    else if (kind == PathKind::Missing)
         why = "there is no such folder here: run trigtool in the hub's folder (the one that holds Plugins\\), or "
               "name the trigger folder: trigtool check FOLDER";
-    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    else if (kind == PathKind::File)
         why = "it is a file, not a folder";
     else
         why = "it cannot be listed (error " + std::to_string(listing.error) + ")";
@@ -64,11 +64,9 @@ bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerLi
 // be resolved.
 std::wstring ResolvedFolder(const wchar_t* folder)
 {
-    wchar_t full[MAX_PATH * 4];
-    DWORD length = GetFullPathNameW(folder, sizeof full / sizeof full[0], full, nullptr);
-    if (length == 0 || length >= sizeof full / sizeof full[0])
+    std::wstring resolved = FullPath(folder);
+    if (resolved.empty())
         return L"";
-    std::wstring resolved(full, length);
     if (resolved.back() != L'\\')
         resolved += L'\\';
     return resolved;
@@ -78,11 +76,7 @@ std::wstring ResolvedFolder(const wchar_t* folder)
 // is not known.
 std::wstring ToolFolder()
 {
-    wchar_t path[MAX_PATH * 4];
-    DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
-    if (length == 0 || length >= sizeof path / sizeof path[0])
-        return L"";
-    std::wstring folder(path, length);
+    std::wstring folder = ToolPath();
     std::size_t slash = folder.find_last_of(L"\\/");
     return slash == std::wstring::npos ? L"" : folder.substr(0, slash + 1);
 }
@@ -98,7 +92,7 @@ void AddTriggersBesideTheHub(FolderCheck& check)
     if (tools.empty() || here.empty())
         return;
     std::wstring resolvedTools = ResolvedFolder(tools.c_str());
-    if (CompareStringOrdinal(resolvedTools.c_str(), -1, here.c_str(), -1, TRUE) == CSTR_EQUAL)
+    if (PlatformListingCalls().sameName(resolvedTools.c_str(), here.c_str(), static_cast<int>(here.size())))
         return;
     AddTriggersElsewhere(tools.c_str(), EntryNameText(tools.c_str()), UnreadPlace::ToolsFolder, check);
 }
@@ -116,8 +110,7 @@ void PrintLines(const char* heading, const std::vector<std::string>& lines)
 
 bool IsTheHubsFolder(const std::wstring& folder)
 {
-    DWORD attributes = GetFileAttributesW((folder + L"Plugins").c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return KindOfPath((folder + L"Plugins").c_str()) == PathKind::Folder;
 }
 
 int RunCheck(int count, wchar_t** arguments)
@@ -126,7 +119,7 @@ int RunCheck(int count, wchar_t** arguments)
         return FailUsage("check takes one folder at most");
     // "check --all" is a mistaken option, not a folder, unless a folder of
     // that very name is there.
-    if (count == 1 && arguments[0][0] == L'-' && GetFileAttributesW(arguments[0]) == INVALID_FILE_ATTRIBUTES)
+    if (count == 1 && arguments[0][0] == L'-' && KindOfPath(arguments[0]) == PathKind::Missing)
         return FailUsage("check takes no option such as " + EntryNameText(arguments[0]) + ", only a folder");
     bool defaultFolder = count == 0;
     const wchar_t* folder = defaultFolder ? TRIGGER_FOLDER_WIDE : arguments[0];

@@ -2,10 +2,9 @@
 // the plug-in composes from it for the hub.
 #include "trigtool.h"
 
+#include "tool_platform.h"
 #include "trigger_folder_check.h"
 #include "trigger_texts.h"
-
-#include <windows.h>
 
 #include <string>
 
@@ -53,16 +52,7 @@ void LookAtEntry(const TriggerFolderEntry& entry, void* context)
 // cannot write; empty when there is none.
 std::wstring ShortFolder(const std::wstring& folder)
 {
-    const wchar_t* path = folder.empty() ? L"." : folder.c_str();
-    DWORD size = GetShortPathNameW(path, nullptr, 0);
-    if (size == 0)
-        return L"";
-    std::wstring shortForm(size, L'\0');
-    DWORD length = GetShortPathNameW(path, shortForm.data(), size);
-    if (length == 0 || length >= size)
-        return L"";
-    shortForm.resize(length);
-    return shortForm;
+    return ShortPath(folder.empty() ? L"." : folder.c_str());
 }
 
 // The warnings or the notes under their heading; nothing when there are none.
@@ -89,8 +79,7 @@ int RunShow(int count, wchar_t** arguments)
     std::string shownPath = EntryNameText(widePath);
     const wchar_t* name = FileNamePart(widePath);
     if (*name == L'\0') {  // "folder\"
-        DWORD attributes = GetFileAttributesW(widePath);
-        Fail(shownPath + (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        Fail(shownPath + (KindOfPath(widePath) == PathKind::Folder
                               ? " cannot be read as a trigger: it is a folder, not a file"
                               : ": there is no such file"));
         return TOOL_REFUSED;

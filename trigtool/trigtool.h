@@ -17,6 +17,10 @@ inline constexpr int TOOL_USAGE = 3;     // the command line is wrong
 extern const char* const TOOL_USAGE_TEXT;
 extern const char* const TOOL_HELP_TEXT;
 
+// The whole command line (argv[0] the program), as wmain gets it: the exit
+// code.
+int RunTrigtool(int argc, wchar_t** argv);
+
 // Each takes the arguments after its verb.
 int RunCheck(int count, wchar_t** arguments);
 int RunShow(int count, wchar_t** arguments);

@@ -2,16 +2,12 @@
 
 #include "ansi_text.h"
 #include "missing_character.h"
+#include "tool_platform.h"
 #include "write_texts.h"
-#include "win32_handles.h"
-
-#include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
 #include <new>
 
 namespace {
@@ -25,84 +21,35 @@ struct Reading {
     const char* because = "";
 };
 
-// The file's bytes, all of them, in a buffer of their own.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-};
-
-// The largest text file taken. A 32-bit process has 2 GB of address space:
-// a block of 1 GB is there at one moment and not at the next, and a text
-// read as UTF-16 needs twice its size again. A fixed bound gives the same
-// answer every time, well above any text a hub could send.
-constexpr unsigned long long LARGEST_TEXT_FILE = 256ull << 20;
-
-std::string TooLarge(const std::string& shown, unsigned long long size)
+std::string WithError(const std::string& what, const std::string& shown, uint32_t error)
 {
-    return shown + " is " + std::to_string(size) + " bytes, too large a text for trigtool to hold in memory";
+    return what + " " + shown + " (error " + std::to_string(error) + ")";
 }
 
-std::string WithError(const std::string& what, const std::string& shown)
-{
-    return what + " " + shown + " (error " + std::to_string(GetLastError()) + ")";
-}
-
-// The device Windows opens for path ("NUL"), as its full path names it.
+// The device Windows opens for path ("NUL"), as its full path ("\\.\nul")
+// names it.
 std::string DeviceName(const wchar_t* path)
 {
-    wchar_t full[MAX_PATH];
-    DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
-    if (length == 0 || length >= MAX_PATH || std::wcsncmp(full, L"\\\\.\\", 4) != 0)
+    std::wstring full = FullPath(path);
+    if (full.empty() || full.size() >= 260 || full.compare(0, 4, L"\\\\.\\") != 0)
         return "of that name";
-    std::string device = EntryNameText(full + 4);
+    std::string device = EntryNameText(full.c_str() + 4);
     for (char& c : device)  // "NUL" as Windows' documents spell it
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return device;
 }
 
-bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error)
-{
-    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) {
-        error = WithError("cannot open", shown);
-        return false;
+// The open file, closed on every way out.
+struct OpenTextFile {
+    const TextFileCalls& calls;
+    void* file;
+    ~OpenTextFile()
+    {
+        if (file)
+            calls.close(file);
     }
-    // "nul.txt" opens the device NUL, which reads as empty.
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        error = DeviceTextFileText(shown, DeviceName(path));
-        return false;
-    }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size)) {
-        error = WithError("cannot read", shown);
-        return false;
-    }
-    auto total = static_cast<unsigned long long>(size.QuadPart);
-    if (total > LARGEST_TEXT_FILE) {
-        error = TooLarge(shown, total) + " (it takes " + std::to_string(LARGEST_TEXT_FILE >> 20) + " MB at most)";
-        return false;
-    }
-    bytes.data.reset(new (std::nothrow) char[static_cast<std::size_t>(total) + 1]);
-    if (!bytes.data) {
-        error = TooLarge(shown, total);
-        return false;
-    }
-    std::size_t held = 0;
-    while (held < total) {
-        DWORD wanted = static_cast<DWORD>(std::min<unsigned long long>(total - held, 1u << 24));
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), bytes.data.get() + held, wanted, &got, nullptr)) {
-            error = WithError("cannot read", shown);
-            return false;
-        }
-        if (got == 0)
-            break;  // it shrank while read: what is there
-        held += got;
-    }
-    bytes.size = held;
-    return true;
-}
+};
 
 bool StartsWith(const FileBytes& bytes, std::string_view mark)
 {
@@ -141,8 +88,7 @@ std::size_t FirstLineNotUtf8(std::string_view text)
     std::size_t line = 1;
     for (std::size_t start = 0; start < text.size(); ++line) {
         std::size_t end = std::min(text.find('\n', start), text.size());
-        int size = static_cast<int>(end - start);
-        if (size > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data() + start, size, nullptr, 0) == 0)
+        if (end > start && WideFromUtf8(text.substr(start, end - start), nullptr, 0) == 0)
             return line;
         start = end + 1;
     }
@@ -170,23 +116,20 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
 {
     std::string_view encoded(bytes.data.get() + reading.markSize, bytes.size - reading.markSize);
     if (reading.found == Found::Utf8) {
-        int count = encoded.empty() ? 0
-                                    : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(),
-                                                          static_cast<int>(encoded.size()), nullptr, 0);
+        std::size_t count = WideFromUtf8(encoded, nullptr, 0);
         if (count == 0 && !encoded.empty()) {
             error = shown + ", line " + std::to_string(FirstLineNotUtf8(encoded)) +
                     ": bytes that are not UTF-8, in a file read as UTF-8 (" + reading.because + ")";
             return false;
         }
-        units = static_cast<std::size_t>(count);
+        units = count;
         wide.reset(new (std::nothrow) wchar_t[units + 1]);
         if (!wide) {
-            error = TooLarge(shown, bytes.size);
+            error = TooLargeText(shown, bytes.size);
             return false;
         }
-        if (count > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, encoded.data(),
-                                             static_cast<int>(encoded.size()), wide.get(), count) != count) {
-            error = WithError("cannot convert", shown);
+        if (count > 0 && WideFromUtf8(encoded, wide.get(), count) != count) {
+            error = "cannot convert " + shown;
             return false;
         }
     } else {
@@ -197,7 +140,7 @@ bool Decode(FileBytes& bytes, const Reading& reading, const std::string& shown, 
         units = encoded.size() / 2;
         wide.reset(new (std::nothrow) wchar_t[units + 1]);
         if (!wide) {
-            error = TooLarge(shown, bytes.size);
+            error = TooLargeText(shown, bytes.size);
             return false;
         }
         bool big = reading.found == Found::Utf16BigEndian;
@@ -243,6 +186,19 @@ std::string NameMissingCharacter(std::wstring_view text, const std::string& show
            (from > lineStart ? "..." : "") + EntryNameText(excerpt.c_str()) + (to < lineEnd ? "..." : "") + "\"";
 }
 
+namespace {
+
+// The two words alike, ASCII letters in any case.
+bool SameAsciiWord(const wchar_t* word, const wchar_t* other)
+{
+    auto folded = [](wchar_t unit) { return unit >= L'A' && unit <= L'Z' ? unit - L'A' + L'a' : unit; };
+    for (; *word && folded(*word) == folded(*other); ++word, ++other) {
+    }
+    return *word == L'\0' && *other == L'\0';
+}
+
+}  // namespace
+
 bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
 {
     struct Known {
@@ -250,18 +206,61 @@ bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
         TextEncoding encoding;
     } const known[] = {{L"ansi", TextEncoding::Ansi}, {L"utf-8", TextEncoding::Utf8}, {L"utf-16", TextEncoding::Utf16}};
     for (const Known& k : known)
-        if (_wcsicmp(k.name, name) == 0) {
+        if (SameAsciiWord(k.name, name)) {
             encoding = k.encoding;
             return true;
         }
     return false;
 }
 
+bool ReadWholeFile(const TextFileCalls& calls, const wchar_t* path, const std::string& shown, FileBytes& bytes,
+                   std::string& error)
+{
+    uint32_t code = 0;
+    OpenTextFile file{calls, calls.open(path, code)};
+    if (!file.file) {
+        error = WithError("cannot open", shown, code);
+        return false;
+    }
+    if (!calls.onDisk(file.file)) {
+        error = DeviceTextFileText(shown, DeviceName(path));
+        return false;
+    }
+    unsigned long long total = 0;
+    if (!calls.size(file.file, total, code)) {
+        error = WithError("cannot read", shown, code);
+        return false;
+    }
+    if (total > LARGEST_TEXT_FILE) {
+        error = TooLargeText(shown, total) + " (it takes " + std::to_string(LARGEST_TEXT_FILE >> 20) + " MB at most)";
+        return false;
+    }
+    bytes.data.reset(new (std::nothrow) char[static_cast<std::size_t>(total) + 1]);
+    if (!bytes.data) {
+        error = TooLargeText(shown, total);
+        return false;
+    }
+    std::size_t held = 0;
+    while (held < total) {
+        auto wanted = static_cast<uint32_t>(std::min<unsigned long long>(total - held, 1u << 24));
+        uint32_t got = 0;
+        if (!calls.read(file.file, bytes.data.get() + held, wanted, got, code)) {
+            error = WithError("cannot read", shown, code);
+            return false;
+        }
+        if (got == 0)
+            break;  // it shrank while read: what is there
+        held += got;
+    }
+    bytes.size = held;
+    return true;
+}
+
 bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text, std::string& error)
 {
     const std::string shown = EntryNameText(path);
     FileBytes bytes;
-    if (!ReadWholeFile(path, shown, bytes, error))
+    if (!ReadWholeFile(PlatformTextFileCalls(), path, shown, bytes, error))
         return false;
     Reading reading = ChooseReading(bytes, encoding);
     if (reading.found == Found::Ansi) {
@@ -283,7 +282,7 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
     }
     text.bytes.reset(new (std::nothrow) char[length + 1]);
     if (!text.bytes) {
-        error = TooLarge(shown, fileSize);
+        error = TooLargeText(shown, fileSize);
         return false;
     }
     if (!SpellExactEightBit(typed, text.bytes.get(), length)) {

@@ -2,6 +2,8 @@
 // hub's 8-bit code page, exactly, from the encoding it is in.
 #pragma once
 
+#include "tool_platform.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,3 +36,10 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
 // is (shown: the file or option), its code point and line, and the line
 // around it.
 std::string NameMissingCharacter(std::wstring_view text, const std::string& shown);
+
+// Reads the whole file at path (shown so in messages) through calls; false
+// with the reason in error: it cannot be opened or read, it is a device,
+// or it is larger than LARGEST_TEXT_FILE or than memory holds. A file that
+// shrinks while it is read gives what is there.
+bool ReadWholeFile(const TextFileCalls& calls, const wchar_t* path, const std::string& shown, FileBytes& bytes,
+                   std::string& error);

@@ -15,3 +15,8 @@ std::string DeviceTextFileText(std::string_view file, std::string_view device)
                    ", not a file: Windows takes NUL, CON, PRN, AUX, COM1 to COM9 and LPT1 to LPT9, with any ending, "
                    "for devices: give the text file another name"});
 }
+
+std::string TooLargeText(const std::string& shown, unsigned long long size)
+{
+    return shown + " is " + std::to_string(size) + " bytes, too large a text for trigtool to hold in memory";
+}

@@ -13,3 +13,6 @@ std::string PathTooLongToWriteText(std::size_t length);
 // For a --text-file (shown as file) that Windows opens as the device
 // device ("NUL"), not as a file.
 std::string DeviceTextFileText(std::string_view file, std::string_view device);
+
+// For a text file (shown as shown) of size bytes that memory cannot hold.
+std::string TooLargeText(const std::string& shown, unsigned long long size);

@@ -4,12 +4,11 @@
 
 #include "ansi_text.h"
 #include "save_checks.h"
+#include "tool_platform.h"
 #include "trigger_file.h"
 #include "trigger_folder_check.h"
 #include "write_text_file.h"
 #include "write_texts.h"
-
-#include <windows.h>
 
 #include <cwchar>
 
@@ -46,15 +45,9 @@ const Option* FindOption(const wchar_t* argument)
 // The folder resolved, with its final backslash; as given when it cannot be.
 std::wstring FullFolder(const std::wstring& folder)
 {
-    const wchar_t* path = folder.empty() ? L"." : folder.c_str();
-    DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (size == 0)
+    std::wstring full = FullPath(folder.empty() ? L"." : folder.c_str());
+    if (full.empty())
         return folder;
-    std::wstring full(size, L'\0');
-    DWORD length = GetFullPathNameW(path, size, full.data(), nullptr);
-    if (length == 0 || length >= size)
-        return folder;
-    full.resize(length);
     if (full.back() != L'\\')
         full += L'\\';
     return full;
@@ -128,8 +121,7 @@ bool FieldArgument(const wchar_t* argument, const char* option, std::string& tex
 // cannot be resolved.
 std::size_t ResolvedLength(const wchar_t* path)
 {
-    DWORD length = GetFullPathNameW(path, 0, nullptr, nullptr);
-    return length == 0 ? 0 : length - 1;
+    return FullPath(path).size();
 }
 
 // Whether name (8-bit) is taken in the folder (wide, with its final
@@ -137,15 +129,10 @@ std::size_t ResolvedLength(const wchar_t* path)
 bool NameTakenBeside(std::string_view name, const void* context)
 {
     std::wstring path = *static_cast<const std::wstring*>(context);
-    const std::string eightBit(name);
-    int size = MultiByteToWideChar(CP_ACP, 0, eightBit.c_str(), -1, nullptr, 0);
-    if (size <= 0)
+    std::wstring wide;
+    if (!WideFromEightBit(name, wide))
         return false;
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    if (MultiByteToWideChar(CP_ACP, 0, eightBit.c_str(), -1, wide.data(), size) != size)
-        return false;
-    wide.resize(static_cast<std::size_t>(size - 1));
-    return GetFileAttributesW((path + wide).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return KindOfPath((path + wide).c_str()) != PathKind::Missing;
 }
 
 void PrintFindings(const char* heading, const std::string& file, const std::vector<std::string>& lines)

@@ -44,6 +44,7 @@ struct ClientOutbox {
     bool refused = false;
     uint32_t refusedSince = 0;
     uint64_t writtenAtRefusal = 0;
+    uint64_t writtenAtPressure = 0;  // what it had taken when the hub's last period at its bound began
 
     explicit ClientOutbox(HeldOutput& held) : queue(held) {}
 };
@@ -93,7 +94,8 @@ struct Client {
     LoginStage stage = LoginStage::AwaitingKey;
     std::string lock;
     std::string nick;
-    std::string myInfo;  // the last $MyINFO, with its "|"
+    std::string myInfo;             // the last $MyINFO, with its "|"
+    std::size_t myInfoCounted = 0;  // its memory and its held change's, as counted in HubState::inputBytes
     ClientInbox inbox;
     ClientOutbox outbox;
     ClientPace pace;

@@ -1,5 +1,6 @@
 #include "hub_round.h"
 
+#include "eviction.h"
 #include "hub_log.h"
 #include "nmdc_session.h"
 #include "queue_bounds.h"
@@ -70,6 +71,7 @@ void EndRound(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed
         CloseUnfinishedLogin(hub, client, now);
         CheckProgress(hub, client, now);
     }
+    EvictLargestHolders(hub, now);
     CloseMarked(hub, now, closed);
     // What was held for its interval goes first in the next round's work.
     StartNextRound(hub);

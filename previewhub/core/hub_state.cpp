@@ -85,8 +85,19 @@ void FreeInbox(HubState& hub, Client& client)
     client.inbox.counted = 0;
 }
 
+void RecountMyInfo(HubState& hub, Client& client)
+{
+    hub.inputBytes -= client.myInfoCounted;
+    client.myInfoCounted = client.myInfo.capacity() + client.pace.heldMyInfo.capacity();
+    hub.inputBytes += client.myInfoCounted;
+}
+
 void FreeClientBuffers(HubState& hub, Client& client)
 {
     FreeInbox(hub, client);
     ClearOutput(client.outbox.queue);
+    std::string().swap(client.myInfo);
+    std::string().swap(client.pace.heldMyInfo);
+    hub.inputBytes -= client.myInfoCounted;
+    client.myInfoCounted = 0;
 }

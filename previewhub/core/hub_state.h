@@ -39,6 +39,15 @@ struct HandlerRun {
     std::string refusedWhy;          // the first refusal's reason
 };
 
+// The hub at its bound: since when (the lag period's start) it has held
+// too much for what it refused, and the most it refused at once
+// (eviction.h).
+struct HubPressure {
+    bool on = false;
+    uint32_t since = 0;
+    std::size_t largestRefused = 0;
+};
+
 struct HubState {
     // First: whatever holds output below gives it back here as it goes.
     HeldOutput heldOutput;
@@ -52,7 +61,8 @@ struct HubState {
     SharedBlock nickList;
     std::vector<std::unique_ptr<Client>> clients;
     int32_t lastClientId = 0;    // the bot is client 0
-    std::size_t inputBytes = 0;  // every client's inbox memory
+    std::size_t inputBytes = 0;  // every client's inbox and $MyINFO memory
+    HubPressure pressure;
     // Large bytes queued lately, each held once however many clients they
     // are queued for (the same long reply asked for by many).
     std::vector<std::weak_ptr<std::string>> largeBlocks;
@@ -73,7 +83,7 @@ struct HubState {
 uint32_t LagLimitMs(const HubState& hub);
 uint32_t LoginTimeoutMs(const HubState& hub);
 
-// Every byte the hub holds for clients: output queues and inboxes.
+// Every byte the hub holds for clients: output queues, inboxes and $MyINFOs.
 std::size_t HeldBytes(const HubState& hub);
 
 // Whether the cache was made from the registrations as they are (count:
@@ -95,6 +105,9 @@ std::size_t ConnectionsFrom(const HubState& hub, std::string_view host);
 
 // Makes the inbox's memory count as it is now.
 void RecountInbox(HubState& hub, Client& client);
+// Makes the memory of the client's $MyINFO, and of a change held back,
+// count as it is now.
+void RecountMyInfo(HubState& hub, Client& client);
 // Frees the client's inbox at once (what it sent is not handled).
 void FreeInbox(HubState& hub, Client& client);
 // Frees the client's buffers at once.

@@ -58,19 +58,38 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     QueueToClient(hub, client, "$Hello " + name + "|", now);
 }
 
+bool InNickList(const Client& client)
+{
+    return !IsLeaving(client) && client.stage >= LoginStage::Validated;
+}
+
+// The nick list's length, known before it is made: it is made only when
+// it fits, and made at once to that length.
+std::size_t NickListSize(const HubState& hub)
+{
+    const std::string& bot = hub.options.botNick;
+    std::size_t size = std::string_view("$NickList $$|$OpList $$|").size() + 2 * bot.size() + BotMyInfo(hub).size();
+    for (const auto& other : hub.clients)
+        if (InNickList(*other))
+            size += other->nick.size() + 2 + other->myInfo.size();
+    return size;
+}
+
 // Every nick and $MyINFO in one block, made again only after a change.
 const SharedBlock& NickList(HubState& hub)
 {
     if (!hub.nickList) {
-        std::string nicks = "$NickList " + hub.options.botNick + "$$";
-        std::string infos = BotMyInfo(hub);
-        for (const auto& other : hub.clients) {
-            if (IsLeaving(*other) || other->stage < LoginStage::Validated)
-                continue;
-            nicks += other->nick + "$$";
-            infos += other->myInfo;
-        }
-        hub.nickList = MakeSharedBlock(hub.heldOutput, nicks + "|$OpList " + hub.options.botNick + "$$|" + infos);
+        std::string list;
+        list.reserve(NickListSize(hub));
+        list += "$NickList " + hub.options.botNick + "$$";
+        for (const auto& other : hub.clients)
+            if (InNickList(*other))
+                list += other->nick + "$$";
+        list += "|$OpList " + hub.options.botNick + "$$|" + BotMyInfo(hub);
+        for (const auto& other : hub.clients)
+            if (InNickList(*other))
+                list += other->myInfo;
+        hub.nickList = MakeSharedBlock(hub.heldOutput, std::move(list));
         ChargeRound(hub, hub.nickList->size());
     }
     return hub.nickList;
@@ -79,12 +98,7 @@ const SharedBlock& NickList(HubState& hub)
 // What making the nick list again would copy; nothing while it is made.
 std::size_t NickListCost(const HubState& hub)
 {
-    if (hub.nickList)
-        return 0;
-    std::size_t bytes = 0;
-    for (const auto& other : hub.clients)
-        bytes += other->nick.size() + other->myInfo.size();
-    return bytes;
+    return hub.nickList ? 0 : NickListSize(hub);
 }
 
 void SendNickList(HubState& hub, Client& client, uint32_t now)
@@ -92,7 +106,13 @@ void SendNickList(HubState& hub, Client& client, uint32_t now)
     client.pace.nickListSent = true;
     client.pace.nickListAt = now;
     client.pace.nickListHeld = false;
-    QueueBlockToClient(hub, client, NickList(hub), now, "the nick list");
+    if (hub.nickList) {
+        QueueBlockToClient(hub, client, hub.nickList, now, "the nick list");
+        return;
+    }
+    // A list that would not fit is never made: refused, it holds nothing.
+    QueueNewBlock(
+        hub, client, NickListSize(hub), [&] { return NickList(hub); }, now, "the nick list");
 }
 
 // Says once for the client that it asks faster than the hub does.
@@ -138,6 +158,7 @@ const SharedBlock& MenuEntries(HubState& hub)
 void RelayMyInfo(HubState& hub, Client& client, std::string info, uint32_t now)
 {
     client.myInfo = std::move(info);
+    RecountMyInfo(hub, client);
     client.pace.myInfoRelayed = true;
     client.pace.myInfoAt = now;
     hub.nickList.reset();
@@ -159,9 +180,10 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
         if (!client.pace.heldMyInfo.empty())
             NoteTooFast(hub, client, "$MyINFO changes", MYINFO_INTERVAL_MS);
         client.pace.heldMyInfo = std::move(info);
+        RecountMyInfo(hub, client);
         return;
     }
-    client.pace.heldMyInfo.clear();
+    std::string().swap(client.pace.heldMyInfo);
     RelayMyInfo(hub, client, std::move(info), now);
 }
 
@@ -175,15 +197,49 @@ void AnswerGetInfo(HubState& hub, Client& client, std::string_view arguments, ui
     }
 }
 
+// Chat lines one client sends one after another are relayed together:
+// queued at once for every client, in the same order, they cost each queue
+// one piece (a block shared by all from SHARE_FROM bytes on) instead of one
+// a line. Anything else the client sends relays what came before it first.
+constexpr std::size_t CHAT_BATCH = 64 * 1024;
+
+void FlushChat(HubState& hub, uint32_t now)
+{
+    if (hub.round.chat.empty())
+        return;
+    std::string lines;
+    lines.swap(hub.round.chat);
+    ChargeRound(hub, BroadcastCost(hub, lines.size()));
+    QueueToAll(hub, lines, LoginStage::Validated, now);
+}
+
+// Whether the text may start a command (its first word "!word", perhaps
+// written with escapes).
+bool MayBeCommand(std::string_view text)
+{
+    const std::string_view word = FirstWord(text);
+    return !word.empty() && (word[0] == '!' || word[0] == '&');
+}
+
 void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t now)
 {
     ChatLine line;
     if (!ParseChatLine(message, line) || line.nick != client.nick)
         return;
-    if (RunChatCommand(hub, client, line.text, false, now))
+    if (MayBeCommand(line.text)) {
+        FlushChat(hub, now);
+        if (RunChatCommand(hub, client, line.text, false, now))
+            return;
+    }
+    if (!hub.round.batchingChat) {
+        ChargeRound(hub, BroadcastCost(hub, message.size() + 1));
+        QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
         return;
-    ChargeRound(hub, BroadcastCost(hub, message.size() + 1));
-    QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
+    }
+    hub.round.chat.append(message);
+    hub.round.chat += '|';
+    if (hub.round.chat.size() >= CHAT_BATCH)
+        FlushChat(hub, now);
 }
 
 void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint32_t now)
@@ -249,6 +305,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
     const int share = MessagesShare(hub);
+    hub.round.batchingChat = true;
     for (int handled = 0; !IsLeaving(client); ++handled) {
         if (IsBehind(hub, client) || handled == share) {
             heldBack = true;
@@ -274,11 +331,15 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         took = true;
         ChargeMessage(hub);
         try {
+            if (message.empty() || message[0] != '<')
+                FlushChat(hub, now);
             HandleClientMessage(hub, client, message, now);
         } catch (const std::bad_alloc&) {
             DropClient(hub, client, "the hub ran out of memory handling its message");
         }
     }
+    FlushChat(hub, now);
+    hub.round.batchingChat = false;
     if (IsLeaving(client)) {
         FreeInbox(hub, client);
         return;

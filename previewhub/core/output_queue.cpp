@@ -5,18 +5,18 @@
 
 namespace {
 
-// What a block's bookkeeping costs besides its bytes.
-constexpr std::size_t BLOCK_COST = 48;
 constexpr std::size_t PIECE_COST = OUTPUT_PIECE_COST;
-// A block of one queue takes later small writes until it is this long.
-constexpr std::size_t OWNED_BLOCK_FILL = 64 * 1024;
+// A block of one queue takes later small writes into the room it has, and
+// grows for them while it is smaller than this: a write never makes a
+// large block's memory double (a bot's line past the bound included).
+constexpr std::size_t GROWS_BELOW = 2048;
 
 struct BlockRelease {
     HeldOutput* held;
 
     void operator()(std::string* block) const
     {
-        held->bytes -= block->size() + BLOCK_COST;
+        held->bytes -= BlockMemory(*block);
         delete block;
     }
 };
@@ -29,6 +29,16 @@ void PushPiece(OutputQueue& queue, SharedBlock block, bool owned)
     queue.bytes += size;
 }
 
+// The last piece, when later writes may be appended to its block.
+bool AppendsToLast(const OutputQueue& queue, std::string_view bytes)
+{
+    if (queue.pieces.empty())
+        return false;
+    const OutputPiece& last = queue.pieces.back();
+    return last.owned &&
+           (last.block->size() + bytes.size() <= last.block->capacity() || last.block->capacity() < GROWS_BELOW);
+}
+
 }  // namespace
 
 OutputQueue::~OutputQueue()
@@ -39,24 +49,36 @@ OutputQueue::~OutputQueue()
 SharedBlock MakeSharedBlock(HeldOutput& held, std::string bytes)
 {
     auto owned = std::make_unique<std::string>(std::move(bytes));
-    held.bytes += owned->size() + BLOCK_COST;
+    held.bytes += BlockMemory(*owned);
     // Should the shared pointer fail, it calls the release itself.
     return SharedBlock(owned.release(), BlockRelease{&held});
+}
+
+std::size_t CopyCost(const OutputQueue& queue, std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0;
+    if (!AppendsToLast(queue, bytes))
+        return std::max(bytes.size(), std::string().capacity()) + OUTPUT_BLOCK_COST + PIECE_COST;
+    // A string grows to twice its room, or to what it needs when more.
+    const std::string& block = *queue.pieces.back().block;
+    const std::size_t needed = block.size() + bytes.size();
+    return needed <= block.capacity() ? 0 : std::max(2 * block.capacity(), needed) - block.capacity();
 }
 
 void QueueCopy(OutputQueue& queue, std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    if (!queue.pieces.empty()) {
+    if (AppendsToLast(queue, bytes)) {
+        // Only this queue holds the block: it is ours to grow (its memory
+        // may grow by more than the bytes).
         OutputPiece& last = queue.pieces.back();
-        if (last.owned && last.block->size() + bytes.size() <= OWNED_BLOCK_FILL) {
-            // Only this queue holds the block: it is ours to grow.
-            last.block->append(bytes);
-            queue.held->bytes += bytes.size();
-            queue.bytes += bytes.size();
-            return;
-        }
+        const std::size_t before = BlockMemory(*last.block);
+        last.block->append(bytes);
+        queue.held->bytes += BlockMemory(*last.block) - before;
+        queue.bytes += bytes.size();
+        return;
     }
     PushPiece(queue, MakeSharedBlock(*queue.held, std::string(bytes)), true);
 }
@@ -109,4 +131,9 @@ void ClearOutput(OutputQueue& queue)
     queue.held->bytes -= PIECE_COST * queue.pieces.size();
     queue.pieces.clear();
     queue.bytes = 0;
+}
+
+std::size_t BlockMemory(const std::string& block)
+{
+    return block.capacity() + OUTPUT_BLOCK_COST;
 }

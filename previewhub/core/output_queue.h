@@ -15,6 +15,8 @@
 // What a piece's record costs besides the bytes, so that a flood of tiny
 // messages counts too.
 constexpr std::size_t OUTPUT_PIECE_COST = 32;
+// What a block's bookkeeping costs besides the memory of its bytes.
+constexpr std::size_t OUTPUT_BLOCK_COST = 48;
 // Broadcasts shorter than this are copied into each queue; longer ones are
 // held once and shared.
 constexpr std::size_t SHARE_FROM = 4096;
@@ -28,8 +30,9 @@ struct OutputPiece {
     bool owned = false;      // in this queue only: later writes may be appended
 };
 
-// The memory of the queues and blocks made with it: each block once, and
-// each piece's record. It must outlast them.
+// The memory of the queues and blocks made with it: each block once (what
+// its bytes were given, which appending may make more than their length),
+// and each piece's record. It must outlast them.
 struct HeldOutput {
     std::size_t bytes = 0;
 };
@@ -51,6 +54,9 @@ SharedBlock MakeSharedBlock(HeldOutput& held, std::string bytes);
 
 // Each may throw std::bad_alloc, leaving the queue as it was.
 void QueueCopy(OutputQueue& queue, std::string_view bytes);
+// What QueueCopy would add to the total: a new block and its piece, or
+// what the last block grows by (its memory may grow by more than the bytes).
+std::size_t CopyCost(const OutputQueue& queue, std::string_view bytes);
 void QueueShared(OutputQueue& queue, const SharedBlock& block);
 
 // The unwritten bytes of the first piece (empty when nothing is queued).
@@ -62,3 +68,6 @@ std::size_t GatherOutput(const OutputQueue& queue, char* out, std::size_t room);
 void TakeOutput(OutputQueue& queue, std::size_t written);
 
 void ClearOutput(OutputQueue& queue);
+
+// What a block's bytes count in the total.
+std::size_t BlockMemory(const std::string& block);

@@ -1,19 +1,26 @@
 #include "queue_bounds.h"
 
 #include "bot_text.h"
+#include "eviction.h"
 #include "hub_log.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
-// A client with less than this waiting may use the last eighth of the bound.
-constexpr std::size_t LITTLE_WAITING = 64 * 1024;
-
-std::size_t BoundFor(const HubState& hub, const Client& client)
+// With the new bytes counted: a reply that makes its client one that holds
+// much stays out of the last eighth.
+std::size_t BoundFor(const HubState& hub, const Client& client, std::size_t bytes)
 {
     const std::size_t bound = hub.options.maxQueuedTotal;
-    return client.outbox.queue.bytes < LITTLE_WAITING ? bound : bound - bound / 8;
+    return client.outbox.queue.bytes + bytes < LITTLE_WAITING ? bound : bound - bound / 8;
+}
+
+// A client that holds almost nothing is answered a little past the bound.
+bool WithinOverBoundReply(const Client& client, std::size_t bytes)
+{
+    return client.outbox.queue.bytes + bytes <= OVER_BOUND_REPLY;
 }
 
 std::string Number(std::size_t value)
@@ -27,16 +34,21 @@ void Tell(Client& client, const HubState& hub, std::string_view text)
     QueueCopy(client.outbox.queue, BotChat(hub, text));
 }
 
-void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t bytes, std::string_view what,
-                 uint32_t now)
+void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t bytes, std::size_t cost,
+                 std::string_view what, uint32_t now)
 {
     const std::string why = RefusalReason(hub, result, bytes);
+    if (result == QueueResult::OverTotal)
+        NotePressure(hub, cost, now);
     if (result == QueueResult::NeverFits) {
         HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
                static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
-        Tell(client, hub,
-             "Not delivered: " + std::string(what) + " of " + Number(bytes) +
-                 " bytes, more than this hub holds for one client (" + Number(hub.options.maxQueuedTotal) + " bytes).");
+        const std::string line = BotChat(hub, "Not delivered: " + std::string(what) + " of " + Number(bytes) +
+                                                  " bytes, more than this hub holds for one client (" +
+                                                  Number(hub.options.maxQueuedTotal) + " bytes).");
+        // Told for each ask: past the bound, only while it holds little.
+        if (HeldBytes(hub) + line.size() <= hub.options.maxQueuedTotal || WithinOverBoundReply(client, line.size()))
+            QueueCopy(client.outbox.queue, line);
         return;
     }
     // Once while it stays refused: a broadcast refused for many clients
@@ -65,14 +77,14 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
     QueueResult result = QueueResult::Queued;
     if (bytes > hub.options.maxQueuedTotal)
         result = QueueResult::NeverFits;
-    else if (HeldBytes(hub) + cost > BoundFor(hub, client))
+    else if (HeldBytes(hub) + cost > BoundFor(hub, client, bytes) && !WithinOverBoundReply(client, bytes))
         result = QueueResult::OverTotal;
     try {
         if (result == QueueResult::Queued) {
             append();
             return result;
         }
-        NoteRefusal(hub, client, result, bytes, what, now);
+        NoteRefusal(hub, client, result, bytes, cost, what, now);
     } catch (const std::bad_alloc&) {
         DropClient(hub, client,
                    "the hub ran out of memory queuing " + std::string(what) + " of " + Number(bytes) + " bytes for it");
@@ -119,7 +131,7 @@ QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes,
             RememberLargeBlock(hub, block);
         });
     }
-    return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now,
+    return Queue(hub, client, bytes.size(), CopyCost(client.outbox.queue, bytes), what, now,
                  [&] { QueueCopy(client.outbox.queue, bytes); });
 }
 
@@ -129,6 +141,13 @@ QueueResult QueueBlockToClient(HubState& hub, Client& client, const SharedBlock&
     // The block is held already: queuing it costs the piece alone.
     return Queue(hub, client, block->size(), OUTPUT_PIECE_COST, what, now,
                  [&] { QueueShared(client.outbox.queue, block); });
+}
+
+QueueResult QueueNewBlock(HubState& hub, Client& client, std::size_t size, const std::function<SharedBlock()>& make,
+                          uint32_t now, std::string_view what)
+{
+    return Queue(hub, client, size, size + OUTPUT_BLOCK_COST + OUTPUT_PIECE_COST, what, now,
+                 [&] { QueueShared(client.outbox.queue, make()); });
 }
 
 void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint32_t now)
@@ -186,9 +205,15 @@ bool IsBehind(const HubState& hub, const Client& client)
     return client.outbox.queue.bytes > hub.options.maxQueue;
 }
 
-bool RoomToRead(const HubState& hub, std::size_t size)
+std::size_t RoomToRead(const HubState& hub, const Client& client, std::size_t size)
 {
-    return HeldBytes(hub) + size <= hub.options.maxQueuedTotal;
+    if (HeldBytes(hub) + size <= hub.options.maxQueuedTotal)
+        return size;
+    // One that holds almost nothing (a probe, a newcomer) is never paused
+    // for others' sake; its small reads and replies are the margin.
+    if (client.inbox.bytes.empty() && client.outbox.queue.bytes <= OVER_BOUND_REPLY)
+        return std::min(size, OVER_BOUND_READ);
+    return 0;
 }
 
 namespace {

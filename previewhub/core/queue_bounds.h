@@ -7,17 +7,33 @@
 // - Every byte held for clients, input and output, counts in one total
 //   (--max-queued-total). What would take it over is not delivered, for the
 //   client it is for, which the bot tells why; a refused client that then
-//   takes nothing for a --max-lag period is dropped. A client with little
-//   waiting may use the last eighth of the bound, so that one that reads
-//   gets its replies while others that do not hold the rest.
+//   takes nothing for a --max-lag period is dropped. A client that would
+//   have little waiting with the new bytes may use the last eighth of the
+//   bound, so that one that reads gets its replies while others that do
+//   not hold the rest; past a lag period at the bound the largest holders
+//   are dropped (eviction.h).
+// - Reaching the bound pauses no one: a client that holds almost nothing
+//   is still read a little and answered a little past it, its greeting
+//   and the bot's lines among that (OVER_BOUND_REPLY, OVER_BOUND_READ for
+//   each client: the README's margin).
 // - What is larger than the whole bound can never be delivered.
 #pragma once
 
 #include "hub_state.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+// A client with less than this waiting (the new bytes with it) may use the
+// last eighth of the bound; a client holding more, not taking it, is one
+// the hub may drop at its bound.
+constexpr std::size_t LITTLE_WAITING = 64 * 1024;
+// Past the bound, what may wait for a client that holds almost nothing,
+// and what it is read at a time while its inbox is empty.
+constexpr std::size_t OVER_BOUND_REPLY = 1024;
+constexpr std::size_t OVER_BOUND_READ = 512;
 
 enum class QueueResult {
     Queued,
@@ -33,6 +49,10 @@ QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes,
                           std::string_view what = "a message");
 QueueResult QueueBlockToClient(HubState& hub, Client& client, const SharedBlock& block, uint32_t now,
                                std::string_view what = "a message");
+// Queues a block that is yet to be made, of size bytes: make is called
+// only once it fits (what would not fit is never made).
+QueueResult QueueNewBlock(HubState& hub, Client& client, std::size_t size, const std::function<SharedBlock()>& make,
+                          uint32_t now, std::string_view what);
 // Queues bytes for every client that has reached the stage.
 void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint32_t now);
 
@@ -45,8 +65,9 @@ void DropClient(const HubState& hub, Client& client, const std::string& why);
 // More than --max-queue waits for the client: nothing more is read from it.
 bool IsBehind(const HubState& hub, const Client& client);
 
-// Whether another read of size bytes fits the bound.
-bool RoomToRead(const HubState& hub, std::size_t size);
+// How much may be read from the client now, at most size: all of it when
+// it fits the bound, a little for a client that holds almost nothing.
+std::size_t RoomToRead(const HubState& hub, const Client& client, std::size_t size);
 
 // Drops the client when it has been behind, or refused, for a lag period
 // and has not come closer, or when its unfinished message is older than a

@@ -2,8 +2,8 @@
 """How long a reply each real client shows whole: a measurement, not a test.
 
 The preview hub runs under Wine with the real plug-in and one trigger per
-size, each text lines of 62 characters and CR LF with a marker at its start
-and its end. Each client asks for each size in main chat and in a private
+size, each text lines of --line bytes with their CR LF (64) and a marker at
+its start and its end. Each client asks for each size in main chat and in a private
 message to the bot and the text it then shows is compared with the stored
 one: eiskaltdcpp-daemon's main chat as its JSON-RPC returns it and its
 private messages as it logs them; eiskaltdcpp-qt's main chat and private
@@ -13,7 +13,7 @@ size: whole, cut (how much arrived) or nothing within the wait.
 
     wine-env python3 measure_reply_sizes.py --hub PreviewHub.exe --plugin Lumbrel.dll
         --trigtool trigtool.exe --work FOLDER [--clients daemon,qt] [--sizes 1024,65536]
-        [--wait SECONDS]
+        [--wait SECONDS] [--line BYTES] [--places main,private]
 """
 
 import argparse
@@ -33,9 +33,7 @@ import eiskalt_e2e  # noqa: E402
 import eiskalt_qt_menu_e2e  # noqa: E402
 
 SIZES = [1024, 4096, 16384, 65536, 262144, 1048576, 4194304, 10 * 1000 * 1000]
-
-
-LINE = 64
+LINE = 64  # bytes of each line of a reply, its CR LF included (--line)
 
 
 def reply_text(size):
@@ -117,7 +115,7 @@ def measure_daemon(args, work, hub, hub_url, sizes):
             client.call("hub.pm", huburl=hub_url, nick=BOT, message="!r%d" % size)
 
             def logged():
-                for path, data in client.logs("PM/**/*.log").items():
+                for data in client.logs("PM/**/*.log").values():
                     text = data.decode("cp1252", "replace")
                     if marker in text and ("END-%d" % size) in text:
                         return text
