@@ -60,8 +60,9 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          L"check", 1, "Warnings:\n  pipe.trig: the text holds \"|\"", ""},
         {"a file that is skipped", [] { return PutTrigger("short.trig", "short"); }, L"check", 2,
          "short.trig: skipped: it is 5 bytes, shorter than the 768-byte head of a trigger file: this is a text file, "
-         "not a trigger: rename it short.txt, then write the trigger from it: trigtool write short.trig --name short "
-         "--description TEXT --text-file short.txt\n"
+         "not a trigger: rename it short.txt, then write the trigger from it: trigtool write "
+         ".\\Plugins\\Lumbrels\\short.trig --name short --description TEXT --text-file "
+         ".\\Plugins\\Lumbrels\\short.txt\n"
          "0 triggers will answer; 0 load but hubs refuse their command words; 1 file will be skipped; 0 warnings\n",
          ""},
         {"an empty folder", [] { return true; }, L"check", 0, "  (none)\n0 triggers will answer", ""},
@@ -350,7 +351,8 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          L"check", 2,
          "    it is a text file, not a trigger: see its warning below\nWarnings:\n"
          "  notes.trig: this is a text file, not a trigger: rename it notes-2.txt, then write the trigger from it: "
-         "trigtool write notes.trig --name notes --description TEXT --text-file notes-2.txt\n"
+         "trigtool write .\\Plugins\\Lumbrels\\notes.trig --name notes --description TEXT --text-file "
+         ".\\Plugins\\Lumbrels\\notes-2.txt\n"
          "0 triggers will answer; 1 loads but hubs refuse its command word; 0 files will be skipped; 1 warning\n",
          ""},
         {"notes of one kind in one line",
