@@ -263,7 +263,13 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
     HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
            static_cast<unsigned>(bound));
     FreeInbox(hub, client);
-    RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
+    // Its stream is cut in the middle of a message: it must not be read on,
+    // also when memory runs out making the explanation.
+    try {
+        RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
+    } catch (const std::bad_alloc&) {
+        DropClient(hub, client, "the hub ran out of memory refusing it");
+    }
 }
 
 // What handling the message would copy, when that is known to be much:
