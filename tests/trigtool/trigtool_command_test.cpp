@@ -750,6 +750,13 @@ TEST(TrigtoolCommand, AWrongCommandLineGetsAShortUsage)
         for (const char* part : {"\n  trigtool check [FOLDER] ", "\n  trigtool show FILE ", "\n  trigtool write FILE ",
                                  "trigtool --help\n", "Lumbrel-README.txt"})
             EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << Shown(run);
+        // Each usage line fits the 80 columns a console window opens with:
+        // a line of 80 would wrap.
+        for (std::size_t start = run.err.find("usage:"), end = 0; start < run.err.size(); start = end + 1) {
+            end = std::min(run.err.find('\n', start), run.err.size());
+            std::string line = run.err.substr(start, end - start);
+            EXPECT_LT(line.size() - (line.ends_with('\r') ? 1 : 0), 80u) << line;
+        }
     }
     ProgramRun help = Trigtool(L"--help");
     EXPECT_EQ(help.exitCode, 0u) << Shown(help);
