@@ -4,6 +4,7 @@
 // --quick runs small sizes and few repetitions, to show that it still works.
 #include "bench_host.h"
 #include "bench_timing.h"
+#include "broadcast_bench.h"
 #include "editor_bench.h"
 #include "plugin_bench.h"
 #include "scratch_directory.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
     if (!BenchEditorPaste(quick ? 256 * 1024 : EDITOR_PASTE, quick ? 2 : 3, 0, rows))
         return 1;
     if (!BenchEditorPieces(editorRepetitions, rows))
+        return 1;
+    if (!BenchBroadcast(quick, rows))
         return 1;
 
     PrintTable(rows);

@@ -1,5 +1,7 @@
 #include "client.h"
 
+#include <new>
+
 void TakeWritten(ClientOutbox& outbox, std::size_t written)
 {
     TakeOutput(outbox.queue, written);
@@ -20,8 +22,14 @@ bool IsLeaving(const Client& client)
 
 void MarkForClosing(Client& client, std::string_view reason)
 {
-    if (client.closing.reason.empty())
-        client.closing.reason = reason.empty() ? std::string("closed") : std::string(reason);
+    if (!client.closing.reason.empty())
+        return;
+    try {
+        client.closing.reason = reason.empty() ? std::string_view("closed") : reason;
+    } catch (const std::bad_alloc&) {
+        // Short enough to need no allocation: the client is marked whatever.
+        client.closing.reason = "closed";
+    }
 }
 
 void StartRefusing(Client& client, uint32_t now)

@@ -109,7 +109,8 @@ struct Client {
 bool IsLeaving(const Client& client);
 
 // Marks the client to be closed at the end of the round, with the reason
-// its logout line gives; the first reason given stays.
+// its logout line gives; the first reason given stays. It never fails: out
+// of memory, the reason is "closed".
 void MarkForClosing(Client& client, std::string_view reason);
 
 // Refused: what is queued for it now is the last it gets.

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct HubState;
 
@@ -48,6 +49,9 @@ struct RoundWork {
     bool oversizedDone = false;  // work larger than a round's bytes has been done
     int clientsWithWork = 0;     // as the connection loop counted them; 0: not counted
     bool deferred = false;       // a client waited for room: resumeAt names the first
+    // Chat lines of the client being handled, relayed together (nmdc_session.cpp).
+    bool batchingChat = false;
+    std::string chat;
 };
 
 // What a command's last run cost, so that the next ask of it can wait for

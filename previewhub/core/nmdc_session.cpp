@@ -197,15 +197,49 @@ void AnswerGetInfo(HubState& hub, Client& client, std::string_view arguments, ui
     }
 }
 
+// Chat lines one client sends one after another are relayed together:
+// queued at once for every client, in the same order, they cost each queue
+// one piece (a block shared by all from SHARE_FROM bytes on) instead of one
+// a line. Anything else the client sends relays what came before it first.
+constexpr std::size_t CHAT_BATCH = 64 * 1024;
+
+void FlushChat(HubState& hub, uint32_t now)
+{
+    if (hub.round.chat.empty())
+        return;
+    std::string lines;
+    lines.swap(hub.round.chat);
+    ChargeRound(hub, BroadcastCost(hub, lines.size()));
+    QueueToAll(hub, lines, LoginStage::Validated, now);
+}
+
+// Whether the text may start a command (its first word "!word", perhaps
+// written with escapes).
+bool MayBeCommand(std::string_view text)
+{
+    const std::string_view word = FirstWord(text);
+    return !word.empty() && (word[0] == '!' || word[0] == '&');
+}
+
 void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t now)
 {
     ChatLine line;
     if (!ParseChatLine(message, line) || line.nick != client.nick)
         return;
-    if (RunChatCommand(hub, client, line.text, false, now))
+    if (MayBeCommand(line.text)) {
+        FlushChat(hub, now);
+        if (RunChatCommand(hub, client, line.text, false, now))
+            return;
+    }
+    if (!hub.round.batchingChat) {
+        ChargeRound(hub, BroadcastCost(hub, message.size() + 1));
+        QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
         return;
-    ChargeRound(hub, BroadcastCost(hub, message.size() + 1));
-    QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
+    }
+    hub.round.chat.append(message);
+    hub.round.chat += '|';
+    if (hub.round.chat.size() >= CHAT_BATCH)
+        FlushChat(hub, now);
 }
 
 void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint32_t now)
@@ -229,7 +263,13 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
     HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
            static_cast<unsigned>(bound));
     FreeInbox(hub, client);
-    RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
+    // Its stream is cut in the middle of a message: it must not be read on,
+    // also when memory runs out making the explanation.
+    try {
+        RefuseClient(hub, client, "A message over " + std::to_string(bound) + " bytes: disconnected.", "", now);
+    } catch (const std::bad_alloc&) {
+        DropClient(hub, client, "the hub ran out of memory refusing it");
+    }
 }
 
 // What handling the message would copy, when that is known to be much:
@@ -271,6 +311,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
     const int share = MessagesShare(hub);
+    hub.round.batchingChat = true;
     for (int handled = 0; !IsLeaving(client); ++handled) {
         if (IsBehind(hub, client) || handled == share) {
             heldBack = true;
@@ -296,11 +337,15 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         took = true;
         ChargeMessage(hub);
         try {
+            if (message.empty() || message[0] != '<')
+                FlushChat(hub, now);
             HandleClientMessage(hub, client, message, now);
         } catch (const std::bad_alloc&) {
             DropClient(hub, client, "the hub ran out of memory handling its message");
         }
     }
+    FlushChat(hub, now);
+    hub.round.batchingChat = false;
     if (IsLeaving(client)) {
         FreeInbox(hub, client);
         return;

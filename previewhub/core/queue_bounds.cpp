@@ -5,6 +5,7 @@
 #include "hub_log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -86,8 +87,12 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
         }
         NoteRefusal(hub, client, result, bytes, cost, what, now);
     } catch (const std::bad_alloc&) {
-        DropClient(hub, client,
-                   "the hub ran out of memory queuing " + std::string(what) + " of " + Number(bytes) + " bytes for it");
+        // Memory has just run out: the reason is made on the stack.
+        char why[160];
+        if (std::snprintf(why, sizeof why, "the hub ran out of memory queuing %.*s of %zu bytes for it",
+                          static_cast<int>(std::min<std::size_t>(what.size(), 64)), what.data(), bytes) < 0)
+            why[0] = '\0';
+        DropClient(hub, client, why);
         return QueueResult::OutOfMemory;
     }
     return result;
@@ -191,12 +196,14 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
     return "";
 }
 
-void DropClient(const HubState& hub, Client& client, const std::string& why)
+void DropClient(const HubState& hub, Client& client, std::string_view why)
 {
     if (!client.closing.reason.empty())
         return;
-    HubLog(hub.log, "dropping client %d (%s, %s): %s", client.id, client.nick.c_str(), client.address.c_str(),
-           why.c_str());
+    // A reason made by the caller lives until the call returns.
+    // cppcheck-suppress danglingTemporaryLifetime
+    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, client.nick.c_str(), client.address.c_str(),
+           static_cast<int>(why.size()), why.data());
     MarkForClosing(client, "dropped");
 }
 

@@ -60,7 +60,9 @@ void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint3
 std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t bytes);
 
 // Logs why, then marks the client to be closed at the end of the round.
-void DropClient(const HubState& hub, Client& client, const std::string& why);
+// Allocates nothing, so that a client is dropped also when memory has run
+// out: a client left unmarked would be read on after its inbox was freed.
+void DropClient(const HubState& hub, Client& client, std::string_view why);
 
 // More than --max-queue waits for the client: nothing more is read from it.
 bool IsBehind(const HubState& hub, const Client& client);

@@ -5,6 +5,7 @@
 #include "hub_round.h"
 #include "lock_key.h"
 #include "nmdc_session.h"
+#include "client_writes.h"
 #include "queue_bounds.h"
 
 #include <gtest/gtest.h>
@@ -708,6 +709,88 @@ TEST(PreviewHubPace, AReplyThatNeverFitsIsRefusedWithoutRunningItsCommandAgain)
         EXPECT_EQ(hugeRuns, 2) << "registered again: run again";
     }
     EXPECT_TRUE(RemoveCommand(hub.registrations, id));
+}
+
+// However much waits for a client, a round sends it SHARE_OF_A_ROUND bytes
+// at most, in sends of SEND_SIZE at most, in order; a socket that takes less
+// holds no more this round; a failed send marks the client.
+struct RecordedSocket {
+    std::size_t takes = 0;  // per send
+    bool fails = false;
+    std::string sent;
+    std::size_t sends = 0;
+};
+
+SendResult SendToRecorded(void* context, ConnectionHandle, std::string_view bytes)
+{
+    RecordedSocket& socket = *static_cast<RecordedSocket*>(context);
+    ++socket.sends;
+    EXPECT_LE(bytes.size(), SEND_SIZE);
+    if (socket.fails)
+        return {SendStatus::Failed, 0};
+    const std::size_t taken = std::min(bytes.size(), socket.takes);
+    socket.sent.append(bytes.substr(0, taken));
+    return {SendStatus::Sent, taken};
+}
+
+TEST(PreviewHubOutput, ARoundSendsAClientItsShareAtMost)
+{
+    struct Case {
+        const char* what;
+        std::size_t takes;
+        bool fails;
+        std::size_t sent;
+        std::size_t sends;
+    };
+    const Case cases[] = {
+        {"a socket that takes everything", ~std::size_t{0}, false, SHARE_OF_A_ROUND, SHARE_OF_A_ROUND / SEND_SIZE},
+        {"a socket that takes a little", 1000, false, 1000, 1},
+        {"a failed connection", 0, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        Session s(hub);
+        Client& reader = LoggedIn(s, 1, "reader");
+        Take(reader);
+        std::string waiting;
+        for (int i = 0; waiting.size() < 4 * SHARE_OF_A_ROUND; ++i)
+            waiting += "<Bot> line " + std::to_string(i) + "|";
+        ASSERT_EQ(QueueToClient(hub, reader, waiting, s.now), QueueResult::Queued);
+        std::vector<char> gathered(SEND_SIZE);
+        const uint64_t takenBefore = reader.outbox.bytesWritten;
+        RecordedSocket socket{c.takes, c.fails, {}, 0};
+        WriteToClient(reader, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendToRecorded, &socket});
+        EXPECT_EQ(IsLeaving(reader), c.fails) << c.what;
+        EXPECT_EQ(socket.sent.size(), c.sent) << c.what;
+        EXPECT_EQ(socket.sends, c.sends) << c.what;
+        EXPECT_EQ(socket.sent, waiting.substr(0, socket.sent.size())) << c.what << ": in order";
+        EXPECT_EQ(reader.outbox.queue.bytes, waiting.size() - socket.sent.size()) << c.what;
+        EXPECT_EQ(reader.outbox.bytesWritten - takenBefore, socket.sent.size()) << c.what << ": counted as taken";
+    }
+}
+
+// Chat lines a client pipelines are relayed together, and what it sends
+// between them is handled in its place: everyone gets every line, in order,
+// and the sender's own answers come between the lines they came between.
+TEST(PreviewHubPace, ChatLinesRelayedTogetherKeepTheirOrder)
+{
+    HubState hub;
+    Session s(hub);
+    Client& alice = LoggedIn(s, 1, "alice");
+    Client& bob = LoggedIn(s, 2, "bob");
+    Take(alice);
+    Take(bob);
+    BeginRound(hub, 1);
+    TakeInput(hub, alice, "<alice> one|<alice> two|<alice> !help|<alice> three|$GetNickList|<alice> four|", s.now);
+    EXPECT_EQ(Take(bob), "<alice> one|<alice> two|<alice> three|<alice> four|");
+    const std::string own = Take(alice);
+    const std::size_t two = own.find("<alice> two|");
+    const std::size_t help = own.find("<Bot> No commands are registered.|");
+    const std::size_t three = own.find("<alice> three|");
+    const std::size_t list = own.find("$NickList ");
+    const std::size_t four = own.find("<alice> four|");
+    EXPECT_TRUE(own.starts_with("<alice> one|<alice> two|")) << own;
+    EXPECT_TRUE(two < help && help < three && three < list && list < four && four != std::string::npos) << own;
 }
 
 }  // namespace

@@ -41,19 +41,30 @@ bool IsOtherHub()
     return other != nullptr && *other != '\0';
 }
 
-bool StartRunHub(HubProcess& hub, std::vector<std::string> options, const std::string& folder)
+bool StartRunHub(HubProcess& hub, const std::vector<std::string>& options, const std::string& folder,
+                 bool withoutLimitPerAddress)
 {
     if (!IsOtherHub())
         return StartHub(hub, HubArguments(options), folder);
     // An older hub knows no limit per address: it takes any number from one.
     std::vector<std::string> arguments = HubArguments(options);
-    for (std::size_t i = 0; i + 1 < arguments.size();)
+    for (std::size_t i = 0; withoutLimitPerAddress && i + 1 < arguments.size();)
         if (arguments[i] == "--max-per-address")
             arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
                             arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
         else
             ++i;
     return StartHubProgram(hub, std::getenv("PREVIEWHUB_UNDER_TEST"), arguments, folder);
+}
+
+// Whether the hub under test takes --max-per-address (an older one does not).
+bool KnowsLimitPerAddress(const std::string& folder)
+{
+    if (!IsOtherHub())
+        return true;
+    HubProcess help;
+    return StartHubProgram(help, std::getenv("PREVIEWHUB_UNDER_TEST"), {"--help"}, folder) &&
+           WaitForHubExit(help, 30000) >= 0 && HubLogText(help).find("--max-per-address") != std::string::npos;
 }
 
 std::string Numbered(const char* prefix, int number)
@@ -174,7 +185,7 @@ protected:
     {
         triggers.push_back({"rules", "", "Be kind."});
         ASSERT_TRUE(WriteTriggerFolder(triggers));
-        ASSERT_TRUE(StartRunHub(hub, options, scratch.Path()));
+        ASSERT_TRUE(StartRunHub(hub, options, scratch.Path(), !KnowsLimitPerAddress(scratch.Path())));
         port = WaitForListeningPort(hub, 120000);
         ASSERT_NE(port, 0) << LogTail(hub);
     }

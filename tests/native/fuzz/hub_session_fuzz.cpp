@@ -15,6 +15,7 @@
 // $MyINFO only as its sender sent it, a private message only to the nick it
 // names, a command's reply only to a client that asked.
 #include "allocation_failure.h"
+#include "client_writes.h"
 #include "fuzz_check.h"
 #include "host_functions.h"
 #include "hub_round.h"
@@ -37,11 +38,8 @@
 
 namespace {
 
-// What one read takes, one send gathers and one client is sent at most in
-// a round, as the connection loop's.
+// What one read takes, as the connection loop's.
 constexpr std::size_t READ_SIZE = 16384;
-constexpr std::size_t SEND_SIZE = 64 * 1024;
-constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
 
 struct FakeConnection {
     bool open = true;
@@ -65,6 +63,24 @@ void __stdcall ReplyHandler(int32_t, int32_t clientId, int32_t, int32_t, uint8_t
     hostSendTo(clientId, handlerReply.data(), static_cast<int32_t>(handlerReply.size()));
 }
 
+// A connection's socket for one round: it takes room bytes at most.
+struct FakeSocket {
+    FakeConnection* connection;
+    std::size_t room;
+};
+
+SendResult SendToFake(void* context, ConnectionHandle, std::string_view bytes)
+{
+    FakeSocket& socket = *static_cast<FakeSocket*>(context);
+    const std::size_t taken = std::min(bytes.size(), socket.room);
+    if (taken == 0)
+        return {SendStatus::WouldBlock, 0};
+    const AllocationFailurePause harnessWork;
+    socket.connection->fromHub.append(bytes.substr(0, taken));
+    socket.room -= taken;
+    return {SendStatus::Sent, taken};
+}
+
 Client* ClientOf(HubState& hub, ConnectionHandle connection)
 {
     for (auto& client : hub.clients)
@@ -74,10 +90,22 @@ Client* ClientOf(HubState& hub, ConnectionHandle connection)
 }
 
 // What a client sends next, chosen by the input.
-std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHandle connection, const std::string& nick)
+std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHandle connection,
+                        const std::map<ConnectionHandle, std::string>& nicks)
 {
     Client* client = ClientOf(hub, connection);
-    switch (input.ConsumeIntegralInRange<int>(0, 11)) {
+    const std::string& nick = nicks.at(connection);
+    switch (input.ConsumeIntegralInRange<int>(0, 12)) {
+    case 12: {
+        // A private message to another connection's nick (its own when it
+        // is alone).
+        auto other = nicks.begin();
+        std::advance(other, input.ConsumeIntegralInRange<std::size_t>(0, nicks.size() - 1));
+        if (other->first == connection && nicks.size() > 1)
+            other = std::next(other) == nicks.end() ? nicks.begin() : std::next(other);
+        return "$To: " + other->second + " From: " + nick + " $<" + nick + "> " + input.ConsumeRandomLengthString(20) +
+               "|";
+    }
     case 0:
         return client ? "$Key " + KeyFromLock(client->lock) + "|" : "$Key x|";
     case 1:
@@ -372,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!connection.open)
                 continue;
             if (what == 1 || what == 2) {
-                const std::string message = NextMessage(input, hub, it->first, nicks[it->first]);
+                const std::string message = NextMessage(input, hub, it->first, nicks);
                 connection.toHub += message;
                 connection.sent += message;
             } else if (what == 3)
@@ -424,26 +452,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     continue;
                 FakeConnection& connection = network.at(client->connection);
                 FUZZ_CHECK(connection.open);
-                // As the loop writes: small pieces gathered into one send,
-                // a share of the round at most; a socket that takes less
-                // than it is given holds no more for now.
-                std::size_t room = connection.hungUp ? 0 : connection.takes;
-                std::size_t sentThisRound = 0;
-                while (client->outbox.queue.bytes > 0 && sentThisRound < SHARE_OF_A_ROUND) {
-                    std::string_view next = NextOutput(client->outbox.queue);
-                    if (next.size() < SEND_SIZE)
-                        next = std::string_view(gathered.data(),
-                                                GatherOutput(client->outbox.queue, gathered.data(), gathered.size()));
-                    else
-                        next = next.substr(0, SEND_SIZE);
-                    const std::size_t sent = std::min(next.size(), room);
-                    connection.fromHub.append(next.substr(0, sent));
-                    TakeWritten(client->outbox, sent);
-                    room -= sent;
-                    sentThisRound += sent;
-                    if (sent < next.size())
-                        break;
-                }
+                // As the loop writes; a socket that takes less than it is
+                // given holds no more for now.
+                FakeSocket socket{&connection, connection.hungUp ? 0 : connection.takes};
+                WriteToClient(*client, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendToFake, &socket});
             }
         } catch (const std::bad_alloc&) {
         }
