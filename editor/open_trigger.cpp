@@ -6,6 +6,8 @@
 
 #include <commdlg.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr DWORD FILE_NAME_BUFFER = 4096;
@@ -37,17 +39,20 @@ void OpenTrigger(HWND form)
     WORD folderLength = 0;
     if (!AskForTriggerFile(form, path, folderLength))
         return;
-    std::string folder = FolderOfChosenFile(path, folderLength);
-    if (!folder.empty())
-        SetCurrentDirectoryA(folder.c_str());
+    if (std::size_t length = FolderOfChosenFile(path, folderLength)) {
+        char folder[FILE_NAME_BUFFER];
+        std::memcpy(folder, path, length);
+        folder[length] = '\0';
+        SetCurrentDirectoryA(folder);
+    }
 
     TriggerFile trigger;
     if (!ReadTriggerFile(path, trigger))
         return;
 
     LoadedFields fields = FieldsOfTrigger(trigger);
-    SetDlgItemTextA(form, IDC_TRIGGER_NAME, fields.name.c_str());
-    SetDlgItemTextA(form, IDC_DESCRIPTION, fields.description.c_str());
-    SetDlgItemTextA(form, IDC_USER_COMMAND_TITLE, fields.title.c_str());
+    SetDlgItemTextA(form, IDC_TRIGGER_NAME, fields.name);
+    SetDlgItemTextA(form, IDC_DESCRIPTION, fields.description);
+    SetDlgItemTextA(form, IDC_USER_COMMAND_TITLE, fields.title);
     SetDlgItemTextA(form, IDC_TRIGGER_TEXT, trigger.body.c_str());
 }

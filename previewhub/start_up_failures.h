@@ -1,6 +1,5 @@
-// What the hub logs when it cannot start: what went wrong with the error
-// code in brackets, and what the operator can do about it. A hub started
-// from Explorer shows these in a window of its own, so each names the fix.
+// What the hub logs when it cannot start, in core's texts
+// (start_up_texts.h), given what the system tells of the failure here.
 #pragma once
 
 #include <cstdint>

@@ -174,14 +174,13 @@ def main(arguments):
                 reach.setdefault(origin, set()).add(inside)
         platform = {}
         follow(source, search_path, source_root, edges, platform)
-        if is_plain(origin):
+        # Plain by its target, or else by its folder: one fault a header.
+        plain = (f"{plain_sources[source]} is a plain target" if source in plain_sources else
+                 f"{origin} is plain code" if is_plain(origin) else None)
+        if plain:
             for header, includer in sorted(platform.items()):
-                plain_faults.add(f"{origin} is plain code, yet {os.path.relpath(source, source_root)} reaches "
-                                 f"<{header}> (in {includer})")
-        if source in plain_sources:
-            for header, includer in sorted(platform.items()):
-                plain_faults.add(f"{plain_sources[source]} is a plain target, yet {os.path.relpath(source, source_root)} "
-                                 f"reaches <{header}> (in {includer})")
+                plain_faults.add(f"{plain}, yet {os.path.relpath(source, source_root)} reaches <{header}> "
+                                 f"(in {includer})")
 
     show = print if not check else (lambda *_: None)
     faults = sorted(plain_faults)

@@ -32,6 +32,13 @@ constexpr ErrorVerdict ERROR_VERDICTS[] = {
 
 }  // namespace
 
+bool ResolvesToADevice(std::string_view fullPath)
+{
+    constexpr std::string_view DEVICES = "\\\\.\\";
+    return fullPath.substr(0, DEVICES.size()) == DEVICES &&
+           fullPath.find('\\', DEVICES.size()) == std::string_view::npos;
+}
+
 TriggerEntryCheck VerdictAfterRefusal(const TriggerFolderEntry& entry, const SecondLook& look)
 {
     TriggerEntryCheck check{TriggerVerdict::CannotOpen, 0, entry.size};

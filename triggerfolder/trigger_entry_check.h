@@ -11,6 +11,7 @@
 #include "trigger_warnings.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ReadTriggerFile on the entry's path into file, and the verdict.
@@ -28,6 +29,12 @@ struct SecondLook {
     std::string head;             // its first bytes, up to a head's size, when opened
 };
 SecondLook LookAgainAtEntry(const char* path);
+
+// Whether a path as the platform resolved it names a device: Windows
+// resolves a device's name ("nul.trig", "COM1") to the device's own path
+// ("\\.\NUL") whatever folder it names, while a folder given as
+// "\\.\C:\..." resolves to itself, with its folders.
+bool ResolvesToADevice(std::string_view fullPath);
 
 // The platform's error codes that name why an open failed.
 inline constexpr uint32_t OPEN_FILE_NOT_FOUND = 2;      // ERROR_FILE_NOT_FOUND

@@ -4,23 +4,17 @@
 
 #include "win32_handles.h"
 
-#include <cstring>
-
 static_assert(OPEN_FILE_NOT_FOUND == ERROR_FILE_NOT_FOUND && OPEN_PATH_NOT_FOUND == ERROR_PATH_NOT_FOUND &&
               OPEN_ACCESS_DENIED == ERROR_ACCESS_DENIED && OPEN_SHARING_VIOLATION == ERROR_SHARING_VIOLATION &&
               OPEN_LOCK_VIOLATION == ERROR_LOCK_VIOLATION && OPEN_NAME_TOO_LONG == ERROR_FILENAME_EXCED_RANGE);
 
 namespace {
 
-// Whether Windows takes the path for a device: it then resolves to the
-// device's own path ("\\.\NUL"), whatever folder it names (a folder given
-// as "\\.\C:\..." resolves to itself, with its folders).
 bool NamesADevice(const char* path)
 {
     char full[MAX_PATH];
     DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH && std::strncmp(full, "\\\\.\\", 4) == 0 &&
-           std::strchr(full + 4, '\\') == nullptr;
+    return length > 0 && length < MAX_PATH && ResolvesToADevice(std::string_view(full, length));
 }
 
 }  // namespace

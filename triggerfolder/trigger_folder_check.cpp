@@ -108,13 +108,14 @@ void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
         {std::string(state.shownFolder) + EntryNameText(entry.name), TriggerElsewhereText(state.place)});
 }
 
-// The fix a text saved as a trigger is told, with textName for it.
-void TellPlainText(CheckedEntry& entry, std::string_view textName)
+// The fix a text saved as a trigger is told, with textName for it and
+// folder before the command's paths.
+void TellPlainText(CheckedEntry& entry, std::string_view folder, std::string_view textName)
 {
     if (entry.verdict == TriggerVerdict::Loads)
-        entry.warnings = {PlainTextNote(entry.file, textName)};
+        entry.warnings = {PlainTextNote(folder, entry.file, textName)};
     else
-        entry.reason = Joined({ShorterThanHeadText(entry.size), ": ", PlainTextText(entry.file, textName)});
+        entry.reason = Joined({ShorterThanHeadText(entry.size), ": ", PlainTextText(folder, entry.file, textName)});
 }
 
 // "notes.txt" for notes.trig, until the folder's names are known.
@@ -135,7 +136,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
         checked.size = verdict.size;
         checked.plainText = verdict.plainText;
         if (checked.plainText)
-            TellPlainText(checked, TextName(checked.file));
+            TellPlainText(checked, "", TextName(checked.file));
         else
             checked.reason = SkipReasonText(entry, verdict);
         return checked;
@@ -152,7 +153,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.plainText =
         LooksLikePlainText(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
     if (checked.plainText)
-        TellPlainText(checked, TextName(checked.file));
+        TellPlainText(checked, "", TextName(checked.file));
     else
         checked.warnings = TriggerWarnings(entry, file);
     return checked;
@@ -180,7 +181,7 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
     // A rename proposes a name the folder does not hold.
     for (CheckedEntry& entry : check.entries)
         if (entry.plainText)
-            TellPlainText(entry, FreeName(TextName(entry.file), NameInSet, &state.names));
+            TellPlainText(entry, shownFolder, FreeName(TextName(entry.file), NameInSet, &state.names));
 }
 
 void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check)

@@ -242,18 +242,19 @@ bool LooksLikePlainText(std::string_view head)
     return true;
 }
 
-std::string PlainTextText(std::string_view file, std::string_view textName)
+std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName)
 {
-    // Names with blanks in quotes, as a Command Prompt takes them.
-    auto argument = [](std::string_view name) {
-        return name.find(' ') == std::string_view::npos ? std::string(name) : Joined({"\"", name, "\""});
+    // Paths with blanks in quotes, as a Command Prompt takes them.
+    auto argument = [folder](std::string_view name) {
+        std::string path = Joined({folder, name});
+        return path.find(' ') == std::string::npos ? path : Joined({"\"", path, "\""});
     };
     return Joined({"this is a text file, not a trigger: rename it ", textName,
                    ", then write the trigger from it: trigtool write ", argument(file), " --name ",
                    OneWord(file.substr(0, file.rfind('.'))), " --description TEXT --text-file ", argument(textName)});
 }
 
-TriggerWarningNote PlainTextNote(std::string_view file, std::string_view textName)
+TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName)
 {
-    return {TriggerWarning::PlainText, PlainTextText(file, textName)};
+    return {TriggerWarning::PlainText, PlainTextText(folder, file, textName)};
 }

@@ -59,9 +59,11 @@ TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view fir
 bool LooksLikePlainText(std::string_view head);
 
 // For a file that is a text (shown as file), with a free name textName for
-// it ("notes.txt"): what it is and how to make a trigger of it.
-std::string PlainTextText(std::string_view file, std::string_view textName);
-TriggerWarningNote PlainTextNote(std::string_view file, std::string_view textName);
+// it ("notes.txt"): what it is and how to make a trigger of it, by a
+// command whose paths start with folder (as the check was given it, so
+// that the command works where the check ran; empty for none).
+std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName);
+TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName);
 
 // The first character of text written in more than one byte, when the whole
 // of text is valid UTF-8 (what Notepad saves) and holds one; else false.

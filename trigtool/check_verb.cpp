@@ -34,13 +34,6 @@ void PrintEntry(const CheckedEntry& entry)
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");
 }
 
-// Whether the current folder holds .\Plugins\, as the hub's folder does:
-// only then are the trigger files lying in it the hub's.
-bool InTheHubsFolder()
-{
-    return KindOfPath(L"Plugins") == PathKind::Folder;
-}
-
 // Why the folder gave no listing: none when it is there and simply holds
 // no trigger file.
 bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerListingResult& listing, std::string& why)
@@ -54,7 +47,7 @@ bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerLi
     PathKind kind = KindOfPath(*folder ? folder : L".");
     if (kind == PathKind::Missing && !defaultFolder)
         why = "there is no such folder";
-    else if (kind == PathKind::Missing && InTheHubsFolder())
+    else if (kind == PathKind::Missing && IsTheHubsFolder(L""))
         why = "there is no such folder (the plug-in makes .\\Plugins\\Lumbrels\\ at its start when .\\Plugins "
               "is there)";
     else if (kind == PathKind::Missing)
@@ -92,7 +85,7 @@ std::wstring ToolFolder()
 // (the editor saves into the folder it was started in), or beside the tool.
 void AddTriggersBesideTheHub(FolderCheck& check)
 {
-    if (InTheHubsFolder())
+    if (IsTheHubsFolder(L""))
         AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
     std::wstring tools = ToolFolder();
     std::wstring here = ResolvedFolder(L".");
@@ -114,6 +107,11 @@ void PrintLines(const char* heading, const std::vector<std::string>& lines)
 }
 
 }  // namespace
+
+bool IsTheHubsFolder(const std::wstring& folder)
+{
+    return KindOfPath((folder + L"Plugins").c_str()) == PathKind::Folder;
+}
 
 int RunCheck(int count, wchar_t** arguments)
 {

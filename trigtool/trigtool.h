@@ -26,6 +26,11 @@ int RunCheck(int count, wchar_t** arguments);
 int RunShow(int count, wchar_t** arguments);
 int RunWrite(int count, wchar_t** arguments);
 
+// Whether folder (with its final backslash; empty for the current one)
+// holds Plugins\, as the hub's folder does: trigger files lying in it are
+// the hub's, which the plug-in does not read.
+bool IsTheHubsFolder(const std::wstring& folder);
+
 // To standard output as it is.
 void Print(std::string_view text);
 // Everything printed reached standard output.

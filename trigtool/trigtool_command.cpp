@@ -10,7 +10,7 @@
 // in a window of 25 lines.
 const char* const TOOL_USAGE_TEXT = "usage:\n"
                                     "  trigtool check [FOLDER]   tells what the plug-in does with each trigger file\n"
-                                    "  trigtool show FILE        shows one trigger as the plug-in hands it to the hub\n"
+                                    "  trigtool show FILE        shows a trigger as the plug-in hands it to the hub\n"
                                     "  trigtool write FILE --name WORD --description TEXT (--text T | --text-file F)\n"
                                     "Every option and every exit code: trigtool --help\n"
                                     "The operator's guide: Lumbrel-README.txt, beside trigtool.exe\n";

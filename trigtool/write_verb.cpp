@@ -164,6 +164,10 @@ int ReportWritten(const wchar_t* file)
         findings.warnings.insert(findings.warnings.begin(), InSubFolderText(triggerFolder));
         findings.unread = true;
     }
+    if (IsTheHubsFolder(folder)) {  // as check tells of the hub's folder
+        findings.warnings.insert(findings.warnings.begin(), TriggerElsewhereText(UnreadPlace::HubFolder));
+        findings.unread = true;
+    }
     if (findings.warnings.empty() && findings.notes.empty())
         return TOOL_DONE;
     PrintFindings("Warnings:\n", shownName, findings.warnings);

@@ -8,6 +8,7 @@
 #include "lock_key.h"
 #include "nmdc_session.h"
 #include "queue_bounds.h"
+#include "queued_output.h"
 
 #include <gtest/gtest.h>
 
@@ -52,18 +53,6 @@ bool Connected(const HubState& hub, const Client* client)
         if (held.get() == client)
             return true;
     return false;
-}
-
-// Everything queued for the client, as the socket would take it.
-std::string Take(Client& client)
-{
-    std::string taken;
-    while (client.outbox.queue.bytes > 0) {
-        std::string_view next = NextOutput(client.outbox.queue);
-        taken += next;
-        TakeWritten(client.outbox, next.size());
-    }
-    return taken;
 }
 
 // The client's first bytes waiting, as a socket that takes only these would.

@@ -7,6 +7,7 @@
 #include "nmdc_session.h"
 #include "client_writes.h"
 #include "queue_bounds.h"
+#include "queued_output.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,6 @@ Client* Find(HubState& hub, ConnectionHandle connection)
         if (client->connection == connection)
             return client.get();
     return nullptr;
-}
-
-// Everything queued for the client, as the socket would take it.
-std::string Take(Client& client)
-{
-    std::string taken;
-    while (client.outbox.queue.bytes > 0) {
-        std::string_view next = NextOutput(client.outbox.queue);
-        taken += next;
-        TakeWritten(client.outbox, next.size());
-    }
-    return taken;
 }
 
 std::string MyInfo(const std::string& nick)

@@ -2,7 +2,6 @@
 // started from Explorer, these lines are all the operator sees before the
 // window closes. Into a pipe, as here, nothing waits for Enter.
 #include "hub_fixture.h"
-#include "start_up_failures.h"
 
 #include <winsock2.h>
 
@@ -85,36 +84,6 @@ TEST_F(PreviewHubStartUp, APortInUseNamesTheNextPort)
     EXPECT_NE(log.find(expected), std::string::npos) << log;
     closesocket(taken);
     WSACleanup();
-}
-
-TEST(PreviewHubStartUpTexts, TheListenFailureFollowsTheAddressPortAndError)
-{
-    struct Case {
-        std::string address;
-        uint16_t port;
-        int error;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"127.0.0.1", 4111, WSAEADDRINUSE,
-         "could not listen on 127.0.0.1:4111 (error 10048): port 4111 is already used by another program: start "
-         "PreviewHub.exe --port 4112 from a Command Prompt"},
-        {"127.0.0.1", 65535, WSAEADDRINUSE,
-         "could not listen on 127.0.0.1:65535 (error 10048): port 65535 is already used by another program: start "
-         "PreviewHub.exe --port 65534 from a Command Prompt"},
-        {"192.168.1.5", 4111, WSAEADDRINUSE,
-         "could not listen on 192.168.1.5:4111 (error 10048): port 4111 is already used by another program: start "
-         "PreviewHub.exe --address 192.168.1.5 --port 4112 from a Command Prompt"},
-        {"127.0.0.1", 4111, WSAEACCES,
-         "could not listen on 127.0.0.1:4111 (error 10013): port 4111 is reserved by Windows or held by another "
-         "program: start PreviewHub.exe --port 4112 from a Command Prompt"},
-        {"10.9.8.7", 4111, WSAEADDRNOTAVAIL,
-         "could not listen on 10.9.8.7:4111 (error 10049): 10.9.8.7 is not an address of this computer: start "
-         "PreviewHub.exe without --address from a Command Prompt"},
-        {"127.0.0.1", 4111, WSAENOBUFS, "could not listen on 127.0.0.1:4111 (error 10055)"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ListenFailure(c.address, c.port, c.error), c.text) << c.error;
 }
 
 }  // namespace

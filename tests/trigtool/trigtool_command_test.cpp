@@ -60,8 +60,9 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          L"check", 1, "Warnings:\n  pipe.trig: the text holds \"|\"", ""},
         {"a file that is skipped", [] { return PutTrigger("short.trig", "short"); }, L"check", 2,
          "short.trig: skipped: it is 5 bytes, shorter than the 768-byte head of a trigger file: this is a text file, "
-         "not a trigger: rename it short.txt, then write the trigger from it: trigtool write short.trig --name short "
-         "--description TEXT --text-file short.txt\n"
+         "not a trigger: rename it short.txt, then write the trigger from it: trigtool write "
+         ".\\Plugins\\Lumbrels\\short.trig --name short --description TEXT --text-file "
+         ".\\Plugins\\Lumbrels\\short.txt\n"
          "0 triggers will answer; 0 load but hubs refuse their command words; 1 file will be skipped; 0 warnings\n",
          ""},
         {"an empty folder", [] { return true; }, L"check", 0, "  (none)\n0 triggers will answer", ""},
@@ -116,8 +117,8 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          "--name is longer than the 255 bytes a field holds"},
         {"write without its options", [] { return true; }, L"write n.trig --name n", 3, "",
          "write needs --name, --description and one of --text and --text-file"},
-        {"write", [] { return true; }, L"write n.trig --name n --description d --text t", 0,
-         "n.trig: Saved successfully.\n", ""},
+        {"write", [] { return true; }, L"write Plugins\\Lumbrels\\n.trig --name n --description d --text t", 0,
+         "Plugins\\Lumbrels\\n.trig: Saved successfully.\n", ""},
         {"write with an option's value left out", [] { return true; }, L"write n.trig --name --description d --text t",
          3, "", "trigtool: missing value after --name\n"},
         {"write with the last value left out", [] { return true; }, L"write n.trig --name n --description d --text", 3,
@@ -350,7 +351,8 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          L"check", 2,
          "    it is a text file, not a trigger: see its warning below\nWarnings:\n"
          "  notes.trig: this is a text file, not a trigger: rename it notes-2.txt, then write the trigger from it: "
-         "trigtool write notes.trig --name notes --description TEXT --text-file notes-2.txt\n"
+         "trigtool write .\\Plugins\\Lumbrels\\notes.trig --name notes --description TEXT --text-file "
+         ".\\Plugins\\Lumbrels\\notes-2.txt\n"
          "0 triggers will answer; 1 loads but hubs refuse its command word; 0 files will be skipped; 1 warning\n",
          ""},
         {"notes of one kind in one line",
@@ -639,6 +641,11 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
          ""},
         {"a name without .trig", rules, L"write Plugins\\Lumbrels\\motd.txt --name motd --description d --text t", 1,
          "  motd.txt: not read: the plug-in reads only names that end in \".trig\": rename it motd.trig\n", ""},
+        {"the hub's folder", rules, L"write motd.trig --name motd --description d --text t", 1,
+         "motd.trig: Saved successfully.\nWarnings:\n"
+         "  motd.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; move it there\n"
+         "written, but the plug-in will not read it; 1 warning\n",
+         ""},
         {"a sub-folder of the trigger folder", [] { return MakeDirectory("Plugins\\Lumbrels\\old"); },
          L"write Plugins\\Lumbrels\\old\\motd.trig --name motd --description d --text t", 1,
          "Plugins\\Lumbrels\\old\\motd.trig: Saved successfully.\nWarnings:\n"
@@ -743,6 +750,13 @@ TEST(TrigtoolCommand, AWrongCommandLineGetsAShortUsage)
         for (const char* part : {"\n  trigtool check [FOLDER] ", "\n  trigtool show FILE ", "\n  trigtool write FILE ",
                                  "trigtool --help\n", "Lumbrel-README.txt"})
             EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << Shown(run);
+        // Each usage line fits the 80 columns a console window opens with:
+        // a line of 80 would wrap.
+        for (std::size_t start = run.err.find("usage:"), end = 0; start < run.err.size(); start = end + 1) {
+            end = std::min(run.err.find('\n', start), run.err.size());
+            std::string line = run.err.substr(start, end - start);
+            EXPECT_LT(line.size() - (line.ends_with('\r') ? 1 : 0), 80u) << line;
+        }
     }
     ProgramRun help = Trigtool(L"--help");
     EXPECT_EQ(help.exitCode, 0u) << Shown(help);

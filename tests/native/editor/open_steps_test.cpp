@@ -14,14 +14,14 @@ TEST(NativeOpenSteps, SaveMovesIntoTheFolderOfTheChosenFile)
     struct Case {
         const char* path;
         std::size_t folderLength;
-        const char* folder;
+        std::size_t folder;  // the bytes of path to move into
     };
     const Case cases[] = {
-        {"C:\\hub\\Plugins\\Lumbrels\\rules.trig", 24, "C:\\hub\\Plugins\\Lumbrels\\"},
-        {"D:\\rules.trig", 3, "D:\\"},
-        {"\\\\server\\share\\rules.trig", 15, "\\\\server\\share\\"},
-        {"rules.trig", 0, ""},
-        {"C:\\odd", 6, ""},  // an offset that leaves no file name is no folder to move into
+        {"C:\\hub\\Plugins\\Lumbrels\\rules.trig", 24, 24},
+        {"D:\\rules.trig", 3, 3},
+        {"\\\\server\\share\\rules.trig", 15, 15},
+        {"rules.trig", 0, 0},
+        {"C:\\odd", 6, 0},  // an offset that leaves no file name is no folder to move into
     };
     for (const Case& c : cases)
         EXPECT_EQ(FolderOfChosenFile(c.path, c.folderLength), c.folder) << c.path;
@@ -37,8 +37,8 @@ TEST(NativeOpenSteps, TheFieldsTakeEachHeaderFieldsTextOnly)
     trigger.body = "Be nice.";
     LoadedFields fields = FieldsOfTrigger(trigger);
     EXPECT_EQ(fields.name, std::string(255, 'n'));
-    EXPECT_EQ(fields.description, "Shows the rules");
-    EXPECT_EQ(fields.title, "");
+    EXPECT_STREQ(fields.description, "Shows the rules");
+    EXPECT_STREQ(fields.title, "");
 }
 
 }  // namespace

@@ -29,20 +29,12 @@ void CheckName(const std::string& name)
         FUZZ_CHECK(refused == nullptr);
 }
 
-void CheckDescription(const std::string& description)
+// A field refused exactly when it is empty, with its message.
+void CheckRefusedOnlyEmpty(const SaveMessage* (*refuse)(std::string_view), const std::string& text, const char* message)
 {
-    const SaveMessage* refused = RefuseTriggerDescription(description);
-    if (description.empty())
-        FUZZ_CHECK(Says(refused, "Description field can't be empty!", "User error"));
-    else
-        FUZZ_CHECK(refused == nullptr);
-}
-
-void CheckText(const std::string& text)
-{
-    const SaveMessage* refused = RefuseTriggerText(text);
+    const SaveMessage* refused = refuse(text);
     if (text.empty())
-        FUZZ_CHECK(Says(refused, "Trigger text field can't be empty!", "User error"));
+        FUZZ_CHECK(Says(refused, message, "User error"));
     else
         FUZZ_CHECK(refused == nullptr);
 }
@@ -71,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckResult(input.PickValueInArray(
         {WriteTriggerResult::Success, WriteTriggerResult::CouldNotCreate, WriteTriggerResult::WriteFailed}));
     CheckName(input.ConsumeRandomLengthString(300));
-    CheckDescription(input.ConsumeRandomLengthString(300));
-    CheckText(input.ConsumeRemainingBytesAsString());
+    CheckRefusedOnlyEmpty(RefuseTriggerDescription, input.ConsumeRandomLengthString(300),
+                          "Description field can't be empty!");
+    CheckRefusedOnlyEmpty(RefuseTriggerText, input.ConsumeRemainingBytesAsString(),
+                          "Trigger text field can't be empty!");
     return 0;
 }

@@ -1,13 +1,13 @@
 // A trigger written, then read back: any four texts set into a head as the
 // editor and trigtool set them, the write planned for a path and a target
-// the file system describes, the file laid out as the plan says (the
-// 768-byte head, then the text's bytes it counts), read through the reader
-// over memory. The plan must refuse exactly a name of more than 255 UTF-16
+// the file system describes and carried out by the writer over a folder in
+// memory, the file it leaves read through the reader. The plan must refuse exactly a name of more than 255 UTF-16
 // units (counted here as a double-byte code page counts them), a folder, a
 // device and a read-only file, and pass on a hidden or system attribute. Each field must read back as its text cut at its
 // first NUL and at 255 bytes, with the rest of its 256 bytes zero; the text
-// as its bytes before the first NUL; and the folder check must never say of
-// such a file that a field fills its 256 bytes.
+// as its bytes before the first NUL; the file must be alone in the folder,
+// with the attributes kept and 768 + the text's bytes long; and the folder
+// check must never say of such a file that a field fills its 256 bytes.
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "file_attributes.h"
@@ -18,7 +18,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -72,6 +74,53 @@ WriteTriggerResult ExpectedRefusal(std::string_view fileName, const WriteTarget&
     return WriteTriggerResult::Success;
 }
 
+// The writer's calls over a folder in memory, each succeeding: a file is
+// its bytes by path, its attributes beside.
+struct MemoryDisk {
+    std::map<std::string, std::string> files;
+    std::map<std::string, uint32_t> attributes;
+};
+
+MemoryDisk& Disk(void* context)
+{
+    return *static_cast<MemoryDisk*>(context);
+}
+
+TriggerWriteCalls MemoryDiskCalls(MemoryDisk& disk)
+{
+    return {
+        &disk,
+        [](void* context, const char* folder, char(&temporary)[TEMPORARY_PATH_SIZE]) {
+            std::snprintf(temporary, sizeof temporary, "%s\\trg1.tmp", folder);
+            Disk(context).files[temporary].clear();
+            return true;
+        },
+        [](void* context, const char* path) -> void* { return &Disk(context).files[path]; },
+        [](void*, void* file, const void* data, uint32_t size) {
+            static_cast<std::string*>(file)->append(static_cast<const char*>(data), size);
+            return true;
+        },
+        [](void*, void*) { return true; },
+        [](void*, void*) { return true; },
+        [](void* context, const char* path, uint32_t attributes) {
+            Disk(context).attributes[path] = attributes;
+            return true;
+        },
+        [](void* context, const char* from, const char* to) {
+            MemoryDisk& disk = Disk(context);
+            disk.files[to] = std::move(disk.files[from]);
+            disk.files.erase(from);
+            disk.attributes[to] = disk.attributes[from];
+            disk.attributes.erase(from);
+            return true;
+        },
+        [](void* context, const char* path) {
+            Disk(context).files.erase(path);
+            Disk(context).attributes.erase(path);
+        },
+    };
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -100,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     target.attributes = input.ConsumeIntegral<uint8_t>();
     const std::string text = input.ConsumeRemainingBytesAsString();
 
-    TriggerWritePlan plan = PlanTriggerWrite(folder + fileName, text, DoubleByteUnits);
+    const std::string path = folder + fileName;
+    TriggerWritePlan plan = PlanTriggerWrite(path, text, DoubleByteUnits);
     if (plan.refusal == WriteTriggerResult::Success)
         JudgeWriteTarget(target, plan);
     FUZZ_CHECK(plan.refusal == ExpectedRefusal(fileName, target));
@@ -116,8 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetTriggerFieldText(written.name, name);
     SetTriggerFieldText(written.description, description);
     SetTriggerFieldText(written.userCommandTitle, title);
-    std::string bytes(reinterpret_cast<const char*>(&written), sizeof written);
-    bytes.append(text, 0, plan.bodyLength);
+    MemoryDisk disk;
+    if (target.kind == WriteTargetKind::DiskFile) {
+        disk.files[path] = "the old trigger";
+        disk.attributes[path] = target.attributes;
+    }
+    FUZZ_CHECK(CarryOutTriggerWrite(MemoryDiskCalls(disk), plan, path.c_str(), written, text) ==
+               WriteTriggerResult::Success);
+    FUZZ_CHECK(disk.files.size() == 1 && disk.files.count(path) == 1);
+    FUZZ_CHECK(disk.attributes[path] == plan.attributesToKeep);
+    const std::string& bytes = disk.files[path];
+    FUZZ_CHECK(bytes.size() == TRIGGER_HEADER_SIZE + plan.bodyLength);
 
     MemoryFile file{bytes};
     TriggerFile read;

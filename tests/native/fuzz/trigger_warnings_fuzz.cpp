@@ -180,8 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (bytes.size() < TRIGGER_FIELD_SIZE && input.ConsumeBool())
             std::memset(*field + bytes.size(), 'x', TRIGGER_FIELD_SIZE - bytes.size());
     }
-    const std::string text = input.ConsumeRemainingBytesAsString();
+    // Chosen before the text takes the rest of the input.
     const HubCodePage codePage{1252, input.ConsumeBool() ? SpellLatinOne : nullptr};
+    const std::string text = input.ConsumeRemainingBytesAsString();
 
     const std::vector<TriggerWarningNote> notes = TriggerWarnings(naming, header, text, codePage);
     std::vector<Kind> kinds;

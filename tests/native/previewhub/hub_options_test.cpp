@@ -51,6 +51,10 @@ TEST(NativeHubOptions, NumbersAreTakenAtTheEndsOfTheirRangesAndRefusedPastThem)
         {{"--max-queue", "65535"}, "--max-queue takes a number of bytes from 65536 to 268435456"},
         {{"--max-queued-total", "1048575"}, "--max-queued-total takes a number of bytes from 1048576 to 1073741824"},
         {{"--login-timeout", "0"}, "--login-timeout takes a number of seconds from 1 to 3600"},
+        {{"--max-per-address", "1"}, ""},
+        {{"--max-per-address", "1023"}, ""},
+        {{"--max-per-address", "0"}, "--max-per-address takes a number from 1 to 1023"},
+        {{"--max-per-address", "1024"}, "--max-per-address takes a number from 1 to 1023"},
     };
     for (const Case& c : cases) {
         HubOptions options;
@@ -84,6 +88,8 @@ TEST(NativeHubOptions, EachOptionGoesToItsPlaceAndTheLastOfARepeatWins)
                        "6",
                        "--max-clients",
                        "7",
+                       "--max-per-address",
+                       "3",
                        "--withhold",
                        "GetMOTD",
                        "--withhold",
@@ -102,6 +108,7 @@ TEST(NativeHubOptions, EachOptionGoesToItsPlaceAndTheLastOfARepeatWins)
     EXPECT_EQ(options.maxLagSeconds, 5u);
     EXPECT_EQ(options.loginTimeoutSeconds, 6u);
     EXPECT_EQ(options.maxClients, 7u);
+    EXPECT_EQ(options.maxPerAddress, 3u);
     EXPECT_EQ(options.withheldFunctions, (std::vector<std::string>{"GetMOTD", "SendTo"}));
 }
 
@@ -151,6 +158,7 @@ TEST(NativeHubOptions, TheUsageNamesEachOptionWithItsDefaultWithinAConsolesWidth
         {"--max-lag", "(default 30)"},
         {"--login-timeout", "(default 30)"},
         {"--max-clients", "(default 1023)"},
+        {"--max-per-address", "(default 16)"},
         {"--withhold", "a host function"},
     };
     const std::string usage = HubUsage();

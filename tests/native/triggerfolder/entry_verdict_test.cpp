@@ -22,6 +22,24 @@ SecondLook Opened(uint64_t size)
     return SecondLook{.opened = true, .sizeKnown = true, .size = size};
 }
 
+TEST(NativeEntryVerdict, ADevicesNameResolvesToTheDevicesOwnPath)
+{
+    struct Case {
+        const char* resolved;
+        bool device;
+    };
+    const Case cases[] = {
+        {"\\\\.\\NUL", true},                                  // nul.trig in any folder
+        {"\\\\.\\COM1", true},                                 // com1.trig
+        {"\\\\.\\C:\\hub\\Plugins\\Lumbrels\\x.trig", false},  // a folder given in the device form
+        {"\\\\server\\share\\nul.trig", false},                // a network path
+        {"C:\\hub\\Plugins\\Lumbrels\\NUL.trig.txt", false},
+        {"\\\\?\\NUL", false},  // the long form names no device here
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolvesToADevice(c.resolved), c.device) << c.resolved;
+}
+
 TEST(NativeEntryVerdict, TheSecondLookGivesTheVerdict)
 {
     struct Case {
