@@ -187,8 +187,9 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
     }
     // A client whose bytes waited for select() is written when its socket
     // takes more, so one that does not read costs the round nothing; bytes
-    // queued this round go out at once, answers first.
-    WriteRound(hub.clients, IsToBeWritten, &writable, gathered, ConnectionSender{SendOnSocket, nullptr});
+    // queued this round go out at once, answers first, and a bounded number
+    // of the others' (WriteRound), the rest in the next round.
+    WriteRound(hub, IsToBeWritten, &writable, gathered, ConnectionSender{SendOnSocket, nullptr});
 }
 
 }  // namespace

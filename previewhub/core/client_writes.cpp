@@ -23,14 +23,39 @@ void WriteToClient(Client& client, std::vector<char>& gathered, std::size_t shar
     }
 }
 
-void WriteRound(const std::vector<std::unique_ptr<Client>>& clients,
-                bool (*toBeWritten)(const Client& client, const void* context), const void* context,
+namespace {
+
+std::size_t FirstToWrite(const HubState& hub)
+{
+    for (std::size_t i = 0; i < hub.clients.size(); ++i)
+        if (hub.clients[i]->id == hub.writeResumeAt)
+            return i;
+    return 0;
+}
+
+}  // namespace
+
+void WriteRound(HubState& hub, bool (*toBeWritten)(const Client& client, const void* context), const void* context,
                 std::vector<char>& gathered, const ConnectionSender& sender)
 {
-    for (const bool answered : {true, false})
-        for (const auto& client : clients)
-            if (client->outbox.answered == answered && toBeWritten(*client, context))
-                WriteToClient(*client, gathered, SHARE_OF_A_ROUND, sender);
-    for (const auto& client : clients)
+    for (const auto& client : hub.clients)
+        if (client->outbox.answered && toBeWritten(*client, context))
+            WriteToClient(*client, gathered, SHARE_OF_A_ROUND, sender);
+    const std::size_t count = hub.clients.size();
+    const std::size_t first = FirstToWrite(hub);
+    std::size_t written = 0;
+    hub.writeResumeAt = 0;
+    for (std::size_t served = 0; served < count; ++served) {
+        Client& client = *hub.clients[(first + served) % count];
+        if (client.outbox.answered || !toBeWritten(client, context))
+            continue;
+        if (written == WRITES_PER_ROUND) {
+            hub.writeResumeAt = client.id;
+            break;
+        }
+        WriteToClient(client, gathered, SHARE_OF_A_ROUND, sender);
+        ++written;
+    }
+    for (const auto& client : hub.clients)
         client->outbox.answered = false;
 }

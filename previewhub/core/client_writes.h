@@ -6,9 +6,9 @@
 #pragma once
 
 #include "client.h"
+#include "hub_state.h"
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -41,9 +41,16 @@ struct ConnectionSender {
 // closed when its connection fails. gathered is room for SEND_SIZE bytes.
 void WriteToClient(Client& client, std::vector<char>& gathered, std::size_t share, const ConnectionSender& sender);
 
+// Clients a round writes besides those it answered. Each send is a call
+// into the system, slow while thousands of others are made: with a crowd
+// receiving broadcasts, a round of a send for everyone would keep the next
+// from reading a probe for a long time. The next round goes on where this
+// one stopped, so every client is written in its turn.
+constexpr std::size_t WRITES_PER_ROUND = 256;
+
 // Writes the clients of a round that toBeWritten tells are to be: first
-// those the round answered, then the rest, so a short reply to one does
-// not wait behind the sends of a thousand clients' broadcasts.
-void WriteRound(const std::vector<std::unique_ptr<Client>>& clients,
-                bool (*toBeWritten)(const Client& client, const void* context), const void* context,
+// those the round answered, so a short reply to one does not wait behind
+// the sends of a thousand clients' broadcasts, then WRITES_PER_ROUND of
+// the rest at most.
+void WriteRound(HubState& hub, bool (*toBeWritten)(const Client& client, const void* context), const void* context,
                 std::vector<char>& gathered, const ConnectionSender& sender);

@@ -68,7 +68,8 @@ struct HubState {
     std::vector<std::weak_ptr<std::string>> largeBlocks;
     HandlerRun handler;
     RoundWork round;
-    int32_t resumeAt = 0;  // the client the next round begins with
+    int32_t resumeAt = 0;       // the client the next round begins with
+    int32_t writeResumeAt = 0;  // the client the next round's writes begin with (client_writes.h)
     // By command id; made anew when the registrations change.
     std::map<int32_t, CommandCost> commandCosts;
     int32_t commandCostsLastId = 0;

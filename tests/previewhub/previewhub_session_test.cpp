@@ -798,19 +798,56 @@ TEST(PreviewHubOutput, TheClientsARoundAnsweredAreWrittenFirst)
     std::vector<char> gathered(SEND_SIZE);
     std::vector<ConnectionHandle> order;
     const auto everyone = [](const Client& client, const void*) { return client.outbox.queue.bytes > 0; };
-    WriteRound(hub.clients, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});  // the logins' round
+    WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});  // the logins' round
     EndTheRound(s);
     BeginRound(hub, 2);
     TakeInput(hub, talker, "<talker> hello|", s.now);
     TakeInput(hub, probe, "<probe> !help|", s.now);
     order.clear();
-    WriteRound(hub.clients, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
+    WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
     EXPECT_EQ(order, (std::vector<ConnectionHandle>{1, 3, 2}));
     EndTheRound(s);
     QueueToAll(hub, "<Bot> news|", LoginStage::Validated, s.now);
     order.clear();
-    WriteRound(hub.clients, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
+    WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
     EXPECT_EQ(order, (std::vector<ConnectionHandle>{1, 2, 3})) << "none answered in this round";
+}
+
+// Besides the clients it answered, a round writes WRITES_PER_ROUND at most;
+// the next goes on where it stopped, so each is written in its turn.
+TEST(PreviewHubOutput, ARoundWritesABoundedNumberOfClientsAndTheNextGoesOn)
+{
+    HubState hub;
+    Session s(hub);
+    const std::size_t clients = WRITES_PER_ROUND + 44;
+    for (ConnectionHandle connection = 1; connection <= clients; ++connection)
+        LoggedIn(s, connection, std::string("c").append(std::to_string(connection)));
+    std::vector<char> gathered(SEND_SIZE);
+    std::vector<ConnectionHandle> order;
+    const auto everyone = [](const Client& client, const void*) { return client.outbox.queue.bytes > 0; };
+    std::vector<ConnectionHandle> expected;
+    for (ConnectionHandle connection = 1; connection <= clients; ++connection)
+        expected.push_back(connection);
+    for (const auto& client : hub.clients)
+        Take(*client);
+    WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});  // the logins' round
+    ASSERT_TRUE(order.empty());
+    QueueToAll(hub, "<Bot> news|", LoginStage::Validated, s.now);
+    WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
+    EXPECT_EQ(order, std::vector<ConnectionHandle>(expected.begin(), expected.begin() + WRITES_PER_ROUND));
+    // Those written have more by the next round: it still begins after them.
+    QueueToAll(hub, "<Bot> more|", LoginStage::Validated, s.now);
+    order.clear();
+    WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
+    std::vector<ConnectionHandle> next(expected.begin() + WRITES_PER_ROUND, expected.end());
+    next.insert(next.end(), expected.begin(), expected.begin() + (WRITES_PER_ROUND - next.size()));
+    EXPECT_EQ(order, next);
+    order.clear();
+    WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
+    EXPECT_EQ(order, std::vector<ConnectionHandle>(expected.begin() + (WRITES_PER_ROUND - 44),
+                                                   expected.begin() + WRITES_PER_ROUND));
+    for (const auto& client : hub.clients)
+        EXPECT_EQ(client->outbox.queue.bytes, 0u) << client->nick;
 }
 
 // Chat lines a client pipelines are relayed together, and what it sends
