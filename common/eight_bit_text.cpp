@@ -1,19 +1,15 @@
 #include "ansi_text.h"
+#include "utf16_units.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-bool IsHighSurrogate(wchar_t unit)
-{
-    return unit >= 0xd800 && unit < 0xdc00;
-}
-
 // 2 for a surrogate pair at text[at], else 1.
 std::size_t BaseUnits(std::wstring_view text, std::size_t at)
 {
-    return IsHighSurrogate(text[at]) && at + 1 < text.size() && text[at + 1] >= 0xdc00 && text[at + 1] < 0xe000 ? 2 : 1;
+    return IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]) ? 2 : 1;
 }
 
 // The units of the character at text[at] as the code page may spell it: a

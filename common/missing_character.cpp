@@ -1,20 +1,7 @@
 #include "missing_character.h"
+#include "utf16_units.h"
 
 #include <algorithm>
-
-namespace {
-
-bool IsHighSurrogate(wchar_t unit)
-{
-    return unit >= 0xd800 && unit < 0xdc00;
-}
-
-bool IsLowSurrogate(wchar_t unit)
-{
-    return unit >= 0xdc00 && unit < 0xe000;
-}
-
-}  // namespace
 
 MissingCharacter MissingCharacterAt(std::wstring_view text, std::size_t at)
 {

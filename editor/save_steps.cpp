@@ -2,6 +2,7 @@
 
 #include "ansi_text.h"
 #include "missing_character.h"
+#include "utf16_units.h"
 
 #include <cstring>
 #include <new>
@@ -14,11 +15,6 @@ constexpr SaveMessage DESCRIPTION_NOT_IN_CODE_PAGE{"Description field has charac
 constexpr SaveMessage TITLE_NOT_IN_CODE_PAGE{"User command title field has characters this code page doesn't have!",
                                              "Error"};
 constexpr SaveMessage TEXT_NOT_IN_CODE_PAGE{"Trigger text field has characters this code page doesn't have!", "Error"};
-
-bool IsHighSurrogate(wchar_t unit)
-{
-    return unit >= 0xd800 && unit < 0xdc00;
-}
 
 // Copies a one-line field into a zero-filled header field, at most 255 bytes
 // and the NUL, cut between two characters; the save checks then judge what

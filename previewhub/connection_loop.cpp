@@ -143,8 +143,9 @@ bool HasInput(const HubState& hub, const Client& client, const fd_set& readable)
            (client.inbox.messagesWaiting || FD_ISSET(SocketOf(client), &readable));
 }
 
-bool IsToBeWritten(const Client& client, const fd_set& writable)
+bool IsToBeWritten(const Client& client, const void* writableSet)
 {
+    const fd_set& writable = *static_cast<const fd_set*>(writableSet);
     return client.closing.reason.empty() && client.outbox.queue.bytes > 0 &&
            (!client.outbox.waitsToWrite || FD_ISSET(SocketOf(client), &writable));
 }
@@ -186,10 +187,8 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
     }
     // A client whose bytes waited for select() is written when its socket
     // takes more, so one that does not read costs the round nothing; bytes
-    // queued this round go out at once.
-    for (auto& client : hub.clients)
-        if (IsToBeWritten(*client, writable))
-            WriteToClient(*client, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendOnSocket, nullptr});
+    // queued this round go out at once, answers first.
+    WriteRound(hub.clients, IsToBeWritten, &writable, gathered, ConnectionSender{SendOnSocket, nullptr});
 }
 
 }  // namespace

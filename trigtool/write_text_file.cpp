@@ -3,6 +3,7 @@
 #include "ansi_text.h"
 #include "missing_character.h"
 #include "tool_platform.h"
+#include "utf16_units.h"
 #include "write_texts.h"
 
 #include <algorithm>
@@ -101,9 +102,9 @@ std::size_t FirstLoneSurrogate(std::wstring_view text)
 {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const wchar_t unit = text[at];
-        if (unit < 0xd800 || unit >= 0xe000)
+        if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit))
             continue;
-        if (unit >= 0xdc00 || at + 1 == text.size() || text[at + 1] < 0xdc00 || text[at + 1] >= 0xe000)
+        if (IsLowSurrogate(unit) || at + 1 == text.size() || !IsLowSurrogate(text[at + 1]))
             return at;
         ++at;
     }

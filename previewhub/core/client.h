@@ -45,6 +45,7 @@ struct ClientOutbox {
     uint32_t refusedSince = 0;
     uint64_t writtenAtRefusal = 0;
     uint64_t writtenAtPressure = 0;  // what it had taken when the hub's last period at its bound began
+    bool answered = false;           // what it sent this round queued bytes for it: written first
 
     explicit ClientOutbox(HeldOutput& held) : queue(held) {}
 };

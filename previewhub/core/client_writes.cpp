@@ -22,3 +22,15 @@ void WriteToClient(Client& client, std::vector<char>& gathered, std::size_t shar
             return;  // its kernel holds no more for now
     }
 }
+
+void WriteRound(const std::vector<std::unique_ptr<Client>>& clients,
+                bool (*toBeWritten)(const Client& client, const void* context), const void* context,
+                std::vector<char>& gathered, const ConnectionSender& sender)
+{
+    for (const bool answered : {true, false})
+        for (const auto& client : clients)
+            if (client->outbox.answered == answered && toBeWritten(*client, context))
+                WriteToClient(*client, gathered, SHARE_OF_A_ROUND, sender);
+    for (const auto& client : clients)
+        client->outbox.answered = false;
+}

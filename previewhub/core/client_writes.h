@@ -8,6 +8,7 @@
 #include "client.h"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -39,3 +40,10 @@ struct ConnectionSender {
 // Sends what waits for the client, share bytes at most, marking it to be
 // closed when its connection fails. gathered is room for SEND_SIZE bytes.
 void WriteToClient(Client& client, std::vector<char>& gathered, std::size_t share, const ConnectionSender& sender);
+
+// Writes the clients of a round that toBeWritten tells are to be: first
+// those the round answered, then the rest, so a short reply to one does
+// not wait behind the sends of a thousand clients' broadcasts.
+void WriteRound(const std::vector<std::unique_ptr<Client>>& clients,
+                bool (*toBeWritten)(const Client& client, const void* context), const void* context,
+                std::vector<char>& gathered, const ConnectionSender& sender);

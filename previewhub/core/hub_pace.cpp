@@ -54,12 +54,13 @@ void NoteDeferred(HubState& hub, const Client& client)
     hub.resumeAt = client.id;
 }
 
-int MessagesShare(const HubState& hub)
+int MessagesShare(const HubState& hub, const Client& client)
 {
     // Not counted (a session driven without the loop): the smallest share.
     if (hub.round.clientsWithWork <= 0)
         return MESSAGES_PER_SHARE;
-    return std::max(1, ROUND_MESSAGES / hub.round.clientsWithWork);
+    const int share = std::max(1, ROUND_MESSAGES / hub.round.clientsWithWork);
+    return client.stage == LoginStage::LoggedIn ? share : std::max(share, LOGIN_MESSAGES);
 }
 
 bool MyInfoChangeAllowed(const ClientPace& pace, uint32_t now)

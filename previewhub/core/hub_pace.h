@@ -41,6 +41,10 @@ constexpr std::size_t LARGE_REPLY = 1u << 20;
 // A client's share of messages when the loop has not counted who has work
 // (a session driven by a test or harness).
 constexpr int MESSAGES_PER_SHARE = 16;
+// A login's messages ($Supports, $Key, $ValidateNick, $Version,
+// $GetNickList, $MyINFO) with room to spare: a newcomer's steps do not
+// wait a round each behind a thousand clients' shares.
+constexpr int LOGIN_MESSAGES = 8;
 
 // The work of the round under way.
 struct RoundWork {
@@ -79,8 +83,9 @@ std::size_t BroadcastCost(const HubState& hub, std::size_t bytes);
 // The client waited for room: the next round begins with the first that did.
 void NoteDeferred(HubState& hub, const Client& client);
 
-// The messages a client may have handled in this round.
-int MessagesShare(const HubState& hub);
+// The messages a client may have handled in this round; one not yet logged
+// in may have its login's handled in one, however many others have work.
+int MessagesShare(const HubState& hub, const Client& client);
 
 // Whether the client's $MyINFO change, or nick-list ask, may be done now.
 bool MyInfoChangeAllowed(const ClientPace& pace, uint32_t now);

@@ -310,7 +310,8 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     MessageTake take = MessageTake::None;
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
-    const int share = MessagesShare(hub);
+    const int share = MessagesShare(hub, client);
+    const std::size_t queuedBefore = client.outbox.queue.bytes;
     hub.round.batchingChat = true;
     for (int handled = 0; !IsLeaving(client); ++handled) {
         if (IsBehind(hub, client) || handled == share) {
@@ -346,6 +347,8 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     }
     FlushChat(hub, now);
     hub.round.batchingChat = false;
+    if (client.outbox.queue.bytes > queuedBefore)
+        client.outbox.answered = true;
     if (IsLeaving(client)) {
         FreeInbox(hub, client);
         return;

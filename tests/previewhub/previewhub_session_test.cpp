@@ -601,6 +601,26 @@ TEST(PreviewHubPace, ARoundHandlesABoundedNumberOfMessagesSharedAmongAllClients)
     EXPECT_EQ(total, 2000u) << "every ask answered in later rounds";
 }
 
+// A newcomer's login is handled in one round however many clients have
+// work: its steps do not wait a round each behind the crowd's shares of one.
+TEST(PreviewHubPace, ALoginIsHandledInOneRoundWhateverTheCrowdsShares)
+{
+    HubState hub;
+    Session s(hub);
+    Client& newcomer = AddClient(hub, 1, "10.0.0.1:1", s.now);
+    Take(newcomer);
+    BeginRound(hub, 1000);
+    TakeInput(hub, newcomer,
+              "$Supports NoHello|$Key " + KeyFromLock(newcomer.lock) +
+                  "|$ValidateNick newcomer|$Version 1,0091|$GetNickList|" + MyInfo("newcomer"),
+              s.now);
+    EXPECT_EQ(newcomer.stage, LoginStage::LoggedIn);
+    const std::string got = Take(newcomer);
+    EXPECT_NE(got.find("$Hello newcomer|"), std::string::npos) << got;
+    EXPECT_NE(got.find("$NickList "), std::string::npos) << got;
+    EXPECT_FALSE(newcomer.inbox.messagesWaiting);
+}
+
 // Commands of the test's own, counting their runs.
 int bigRuns = 0;
 int smallRuns = 0;
@@ -756,6 +776,41 @@ TEST(PreviewHubOutput, ARoundSendsAClientItsShareAtMost)
         EXPECT_EQ(reader.outbox.queue.bytes, waiting.size() - socket.sent.size()) << c.what;
         EXPECT_EQ(reader.outbox.bytesWritten - takenBefore, socket.sent.size()) << c.what << ": counted as taken";
     }
+}
+
+// The clients a round answered are written first, then the rest in their
+// order: a probe's short reply does not wait behind the sends of a crowd's
+// broadcasts. The next round starts with none answered.
+SendResult SendInOrder(void* context, ConnectionHandle connection, std::string_view bytes)
+{
+    static_cast<std::vector<ConnectionHandle>*>(context)->push_back(connection);
+    return {SendStatus::Sent, bytes.size()};
+}
+
+TEST(PreviewHubOutput, TheClientsARoundAnsweredAreWrittenFirst)
+{
+    HubState hub;
+    Session s(hub);
+    Client& talker = LoggedIn(s, 1, "talker");
+    Take(LoggedIn(s, 2, "listener"));
+    Client& probe = LoggedIn(s, 3, "probe");
+    Take(talker);
+    std::vector<char> gathered(SEND_SIZE);
+    std::vector<ConnectionHandle> order;
+    const auto everyone = [](const Client& client, const void*) { return client.outbox.queue.bytes > 0; };
+    WriteRound(hub.clients, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});  // the logins' round
+    EndTheRound(s);
+    BeginRound(hub, 2);
+    TakeInput(hub, talker, "<talker> hello|", s.now);
+    TakeInput(hub, probe, "<probe> !help|", s.now);
+    order.clear();
+    WriteRound(hub.clients, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
+    EXPECT_EQ(order, (std::vector<ConnectionHandle>{1, 3, 2}));
+    EndTheRound(s);
+    QueueToAll(hub, "<Bot> news|", LoginStage::Validated, s.now);
+    order.clear();
+    WriteRound(hub.clients, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});
+    EXPECT_EQ(order, (std::vector<ConnectionHandle>{1, 2, 3})) << "none answered in this round";
 }
 
 // Chat lines a client pipelines are relayed together, and what it sends
