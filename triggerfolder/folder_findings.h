@@ -27,6 +27,7 @@ struct CheckedEntry {
     CommandWordRefusal refusal = CommandWordRefusal::None;
     uint64_t size = 0;                         // of the file, as read or looked at
     bool plainText = false;                    // a text saved under a trigger's name
+    bool plainTextUtf8 = false;                // that text is UTF-8 without a mark, as Notepad saves it
     std::vector<TriggerWarningNote> warnings;  // warnings and notes
 };
 

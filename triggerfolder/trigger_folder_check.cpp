@@ -113,9 +113,10 @@ void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
 void TellPlainText(CheckedEntry& entry, std::string_view folder, std::string_view textName)
 {
     if (entry.verdict == TriggerVerdict::Loads)
-        entry.warnings = {PlainTextNote(folder, entry.file, textName)};
+        entry.warnings = {PlainTextNote(folder, entry.file, textName, entry.plainTextUtf8)};
     else
-        entry.reason = Joined({ShorterThanHeadText(entry.size), ": ", PlainTextText(folder, entry.file, textName)});
+        entry.reason = Joined(
+            {ShorterThanHeadText(entry.size), ": ", PlainTextText(folder, entry.file, textName, entry.plainTextUtf8)});
 }
 
 // "notes.txt" for notes.trig, until the folder's names are known.
@@ -150,8 +151,12 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     // A text saved under a trigger's name reads as a command word of its
     // first 256 bytes and a run of warnings about them: it is told as what
     // it is instead.
-    checked.plainText =
-        LooksLikePlainText(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
+    std::string_view head(reinterpret_cast<const char*>(&file.header), sizeof file.header);
+    checked.plainText = LooksLikePlainText(head);
+    // Without a mark, write takes a UTF-8 text byte for byte unless told.
+    Utf8Character first{};
+    checked.plainTextUtf8 =
+        checked.plainText && !head.starts_with("\xef\xbb\xbf") && LooksLikeUtf8(Joined({head, file.body}), first);
     if (checked.plainText)
         TellPlainText(checked, "", TextName(checked.file));
     else

@@ -242,7 +242,7 @@ bool LooksLikePlainText(std::string_view head)
     return true;
 }
 
-std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName)
+std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName, bool utf8)
 {
     // Paths with blanks in quotes, as a Command Prompt takes them.
     auto argument = [folder](std::string_view name) {
@@ -251,10 +251,11 @@ std::string PlainTextText(std::string_view folder, std::string_view file, std::s
     };
     return Joined({"this is a text file, not a trigger: rename it ", textName,
                    ", then write the trigger from it: trigtool write ", argument(file), " --name ",
-                   OneWord(file.substr(0, file.rfind('.'))), " --description TEXT --text-file ", argument(textName)});
+                   OneWord(file.substr(0, file.rfind('.'))), " --description TEXT --text-file ", argument(textName),
+                   utf8 ? " --text-encoding utf-8" : ""});
 }
 
-TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName)
+TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName, bool utf8)
 {
-    return {TriggerWarning::PlainText, PlainTextText(folder, file, textName)};
+    return {TriggerWarning::PlainText, PlainTextText(folder, file, textName, utf8)};
 }

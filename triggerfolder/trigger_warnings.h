@@ -61,9 +61,10 @@ bool LooksLikePlainText(std::string_view head);
 // For a file that is a text (shown as file), with a free name textName for
 // it ("notes.txt"): what it is and how to make a trigger of it, by a
 // command whose paths start with folder (as the check was given it, so
-// that the command works where the check ran; empty for none).
-std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName);
-TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName);
+// that the command works where the check ran; empty for none), read as
+// UTF-8 when utf8 says the text is UTF-8 without a mark.
+std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName, bool utf8);
+TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName, bool utf8);
 
 // The first character of text written in more than one byte, when the whole
 // of text is valid UTF-8 (what Notepad saves) and holds one; else false.

@@ -355,6 +355,14 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          ".\\Plugins\\Lumbrels\\notes-2.txt\n"
          "0 triggers will answer; 1 loads but hubs refuse its command word; 0 files will be skipped; 1 warning\n",
          ""},
+        {"a text Notepad saved as UTF-8, read as UTF-8 by the command told",
+         [] {
+             std::string text;
+             for (int line = 0; line < 30; ++line)
+                 text += "Welcome to the caf\xc3\xa9! Read the rules first.\r\n";
+             return PutTrigger("notes.trig", text);
+         },
+         L"check", 2, "--text-file .\\Plugins\\Lumbrels\\notes.txt --text-encoding utf-8\n", ""},
         {"notes of one kind in one line",
          [] {
              return PutTriggers({{"a.trig", RawTrigger("a", "about", "", "caf\xe9")},
