@@ -5,6 +5,7 @@
 // PREVIEWHUB_UNDER_TEST=<unix path> runs another PreviewHub.exe, to compare
 // figures with an older build.
 #include "hub_process.h"
+#include "attack_figures.h"
 #include "load_hub.h"
 #include "raw_client.h"
 #include "reliability_run.h"
@@ -55,25 +56,10 @@ double AnswerSeconds(RawClient& client, const std::string& ask, const std::strin
     return SecondsSince(start);
 }
 
-// "prefix" and the number, e.g. a nick.
-std::string Numbered(const char* prefix, int number)
-{
-    std::string text = prefix;
-    text += std::to_string(number);
-    return text;
-}
-
 void Print(const char* run, const std::string& figures)
 {
     std::printf("[ PreviewHubAttack ] %s: %s\n", run, figures.c_str());
     std::fflush(stdout);
-}
-
-std::string Fixed(double value, int decimals = 2)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 class PreviewHubAttack : public ::testing::Test {
@@ -128,7 +114,7 @@ TEST_F(PreviewHubAttack, PipelinedHelpFromClientsThatDoNotReadLeavesAProbeAnswer
         EXPECT_GE(seconds, 0) << "a probe was not answered\n" << LogTail(hub);
     std::string shown;
     for (double seconds : answers)
-        shown += (shown.empty() ? "" : ", ") + Fixed(seconds) + " s";
+        shown += (shown.empty() ? "" : ", ") + Fixed(seconds, 2) + " s";
     Print("pipelined !help", std::to_string(clients) + " clients x " + std::to_string(asks) +
                                  " !help, not reading; probe's !rules " + shown);
     deaf.clear();
@@ -326,7 +312,7 @@ TEST_F(PreviewHubAttack, OneLongMessageIsSearchedOnce)
     const double seconds = SecondsSince(start);
     EXPECT_GE(answer, 0) << LogTail(hub);
     Print("one long message", std::to_string(sent + 1) + " bytes in pieces of 16 KiB: taken and answered after in " +
-                                  Fixed(seconds) + " s");
+                                  Fixed(seconds, 2) + " s");
     EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
 }
 
@@ -417,8 +403,8 @@ TEST_F(PreviewHubAttack, ManyTriggersStartAndStopInTimeLinearInTheirNumber)
         EXPECT_NE(HubLogText(many).find(NOTHING_REGISTERED), std::string::npos) << LogTail(many);
         EXPECT_NE(HubLogText(many).find("registered: " + std::to_string(count) + " command(s)"), std::string::npos)
             << LogTail(many);
-        Print("many triggers", std::to_string(count) + " triggers: start " + Fixed(startSeconds) + " s, stop " +
-                                   Fixed(stopSeconds) + " s");
+        Print("many triggers", std::to_string(count) + " triggers: start " + Fixed(startSeconds, 2) + " s, stop " +
+                                   Fixed(stopSeconds, 2) + " s");
     }
 }
 

@@ -7,6 +7,7 @@
 // has the attack's own (110 readers with 60,000-byte $MyINFOs, 40 askers).
 // PREVIEWHUB_UNDER_TEST=<unix path> runs another PreviewHub.exe.
 #include "hub_process.h"
+#include "attack_figures.h"
 #include "load_hub.h"
 #include "raw_client.h"
 #include "reliability_run.h"
@@ -88,13 +89,6 @@ void TakeSlowly(RawClient& client, std::size_t bytes, unsigned periodMs, const s
             taken += static_cast<std::size_t>(got);
         }
     }
-}
-
-std::string Fixed(double value, int decimals = 3)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 TEST_P(PreviewHubEviction, NickListsHeldAtTheBoundLeaveTheHubAnswering)
@@ -198,9 +192,9 @@ TEST_P(PreviewHubEviction, NickListsHeldAtTheBoundLeaveTheHubAnswering)
         "bound of %lu: probe's !rules %zu asks, slowest %s s, %d unanswered; heap %lu bytes over its start "
         "(bound and margin %lu); newcomer %s in %s s\n",
         attack.name, readers, static_cast<unsigned long>(infoSize), askersIn, askers,
-        static_cast<unsigned long>(listSize), static_cast<unsigned long>(bound), answers.size(), Fixed(slowest).c_str(),
-        unanswered, peakHeap, static_cast<unsigned long>(allowed), newcomerIn ? "logged in" : "did not log in",
-        Fixed(newcomerSeconds, 2).c_str());
+        static_cast<unsigned long>(listSize), static_cast<unsigned long>(bound), answers.size(),
+        Fixed(slowest, 3).c_str(), unanswered, peakHeap, static_cast<unsigned long>(allowed),
+        newcomerIn ? "logged in" : "did not log in", Fixed(newcomerSeconds, 2).c_str());
     std::fflush(stdout);
     EXPECT_EQ(unanswered, 0) << LogTail(hub);
     EXPECT_TRUE(newcomerIn) << LogTail(hub);

@@ -7,6 +7,7 @@
 // the sizes the attacks were first seen with. PREVIEWHUB_UNDER_TEST=<unix
 // path> runs another PreviewHub.exe, to compare with an older build.
 #include "hub_process.h"
+#include "attack_figures.h"
 #include "load_hub.h"
 #include "raw_client.h"
 #include "reliability_run.h"
@@ -65,20 +66,6 @@ bool KnowsLimitPerAddress(const std::string& folder)
     HubProcess help;
     return StartHubProgram(help, std::getenv("PREVIEWHUB_UNDER_TEST"), {"--help"}, folder) &&
            WaitForHubExit(help, 30000) >= 0 && HubLogText(help).find("--max-per-address") != std::string::npos;
-}
-
-std::string Numbered(const char* prefix, int number)
-{
-    std::string text = prefix;
-    text += std::to_string(number);
-    return text;
-}
-
-std::string Fixed(double value, int decimals = 3)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 void Print(const char* run, const std::string& figures)
@@ -148,8 +135,8 @@ struct Probe {
         if (sorted.empty())
             return "no answer";
         const bool missed = sorted.front() < 0;
-        return std::to_string(sorted.size()) + " asks, median " + Fixed(sorted[sorted.size() / 2]) + " s, slowest " +
-               (missed ? std::string("none within 30 s") : Fixed(sorted.back()) + " s");
+        return std::to_string(sorted.size()) + " asks, median " + Fixed(sorted[sorted.size() / 2], 3) + " s, slowest " +
+               (missed ? std::string("none within 30 s") : Fixed(sorted.back(), 3) + " s");
     }
 
     bool AllAnswered() const
@@ -170,7 +157,7 @@ double NewcomerLogsIn(uint16_t port, const std::string& nick)
 
 std::string LoginShown(double seconds)
 {
-    return seconds < 0 ? "a newcomer could not log in" : "a newcomer logged in in " + Fixed(seconds) + " s";
+    return seconds < 0 ? "a newcomer could not log in" : "a newcomer logged in in " + Fixed(seconds, 3) + " s";
 }
 
 class PreviewHubRoundAttack : public ::testing::Test {
