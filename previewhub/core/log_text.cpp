@@ -149,6 +149,21 @@ LogBytes LatinOneLogBytes()
     return bytes;
 }
 
+LogBytes CodePageLogBytes(ByteConversion (*convert)(unsigned char byte))
+{
+    LogBytes bytes = LatinOneLogBytes();
+    for (unsigned byte = 0x80; byte < 256; ++byte) {
+        const ByteConversion converted = convert(static_cast<unsigned char>(byte));
+        if (converted.lead)
+            bytes[byte] = LogByte::Lead;
+        else if (!converted.converts)
+            bytes[byte] = LogByte::Control;
+        else
+            bytes[byte] = LogByteForCharacter(converted.character);
+    }
+    return bytes;
+}
+
 std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room, const LogBytes& bytes)
 {
     return EscapeInto(text, out, room, bytes, false);

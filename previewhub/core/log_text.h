@@ -33,6 +33,21 @@ LogByte LogByteForCharacter(unsigned codePoint);
 // 0x80-0x9F are all C1 controls, the most any code page makes of them.
 LogBytes LatinOneLogBytes();
 
+// What a code page's conversion makes of one byte: the first of a
+// double-byte character, no character, or the character of that number.
+struct ByteConversion {
+    bool lead = false;
+    bool converts = false;
+    unsigned character = 0;
+};
+
+// The table of a code page whose conversion (the system's, passed in) is
+// asked about each byte from 0x80 on; below it every code page has ASCII.
+// What is a control is decided after the conversion: in 1252 that is C0,
+// DEL and the five bytes it leaves undefined (0x81 0x8D 0x8F 0x90 0x9D,
+// which convert to C1 controls or to nothing); "€" and "»" are shown.
+LogBytes CodePageLogBytes(ByteConversion (*convert)(unsigned char byte));
+
 // Writes text into out (room bytes, a NUL after the last) with the bytes
 // that bytes calls controls and the hidden UTF-8 sequences escaped; a lead
 // byte goes with the byte after it when that one can be the second of a

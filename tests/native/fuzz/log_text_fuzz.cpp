@@ -1,17 +1,18 @@
 // What the log writes of client bytes, into a buffer of any size (a
-// client's text for a line's argument into its fixed one): against
-// a model that escapes the whole text and cuts it at the last whole escape
-// or character that fits; the buffer is exactly its size, so a byte past it
-// is an error of AddressSanitizer's. Under two code pages' tables, both
+// client's text for a line's argument into its fixed one): against a model
+// that escapes the whole text and cuts it at the last whole escape or
+// character that fits; the buffer is exactly its size, so a byte past it is
+// an error of AddressSanitizer's. Under two code pages' tables, both
 // written out here rather than taken from the product: Latin-1, whose bytes
 // 0x80-0x9F are all C1 controls and 0xA0 and 0xAD show as a blank or
 // nothing, and one shaped like a double-byte code page, whose lead bytes
-// take the next byte with them. In either, a UTF-8 sequence of a character
-// that shows as nothing is escaped whole, and a client's text has each
-// backslash outside a double-byte character escaped too. The product's own
-// Latin-1 table and its verdict on any character must agree, no byte that
-// is no visible character may reach the log, and what a reader sees is the
-// rest.
+// take the next byte with them and some of whose bytes convert to no
+// character. In either, a UTF-8 sequence of a character that shows as
+// nothing is escaped whole, and a client's text has each backslash outside
+// a double-byte character escaped too. The product's tables of both code
+// pages, made from their conversions, and its verdict on any character
+// must agree with the harness's; no byte that is no visible character may
+// reach the log, and what a reader sees is the rest.
 #include "fuzz_check.h"
 #include "log_text.h"
 
@@ -54,15 +55,45 @@ LogBytes LatinOneBytes()
     return bytes;
 }
 
-// C0 and DEL, lead bytes 0x81-0x9F and 0xE0-0xFC, every other byte shown.
+// The double-byte code page's bytes: lead bytes 0x81-0x9F and 0xE0-0xFC,
+// no character for 0x80, 0xA0 and 0xFD-0xFF, half-width katakana for
+// 0xA1-0xDF.
+bool IsLead(unsigned byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsUndefined(unsigned byte)
+{
+    return byte == 0x80 || byte == 0xA0 || byte >= 0xFD;
+}
+
+// C0 and DEL, the lead bytes, the bytes of no character as controls, every
+// other byte shown.
 LogBytes DoubleByteBytes()
 {
     LogBytes bytes{};
     for (unsigned byte = 0; byte < 256; ++byte)
-        bytes[byte] = byte < 0x20 || byte == 0x7F                                        ? LogByte::Control
-                      : (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead
-                                                                                         : LogByte::Shown;
+        bytes[byte] = byte < 0x20 || byte == 0x7F || IsUndefined(byte) ? LogByte::Control
+                      : IsLead(byte)                                   ? LogByte::Lead
+                                                                       : LogByte::Shown;
     return bytes;
+}
+
+// The two code pages as a system's conversion tells them, for the
+// product's own table of a code page.
+ByteConversion LatinOneConversion(unsigned char byte)
+{
+    return {false, true, byte};
+}
+
+ByteConversion DoubleByteConversion(unsigned char byte)
+{
+    if (IsLead(byte))
+        return {true, false, 0};
+    if (IsUndefined(byte))
+        return {false, false, 0};
+    return {false, true, byte >= 0xA1 ? 0xFF61u + (byte - 0xA1u) : byte};
 }
 
 // A character's UTF-8 form, the shortest, as an encoder writes it; none for
@@ -194,8 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const LogBytes LATIN_ONE = LatinOneBytes();
     static const LogBytes DOUBLE_BYTE = DoubleByteBytes();
-    static const bool PRODUCT_TABLE_AGREES = LatinOneLogBytes() == LATIN_ONE;
-    FUZZ_CHECK(PRODUCT_TABLE_AGREES);
+    static const bool PRODUCT_TABLES_AGREE = LatinOneLogBytes() == LATIN_ONE &&
+                                             CodePageLogBytes(LatinOneConversion) == LATIN_ONE &&
+                                             CodePageLogBytes(DoubleByteConversion) == DOUBLE_BYTE;
+    FUZZ_CHECK(PRODUCT_TABLES_AGREE);
     FuzzedDataProvider input(data, size);
     // The character the log is asked about, by its number.
     const unsigned character = input.ConsumeIntegralInRange<unsigned>(0, 0x10FFFF);
