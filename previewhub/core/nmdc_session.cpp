@@ -179,7 +179,8 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
         client.myInfo = info;
-        HubLog(hub.log, "login: %s (client %d) from %s", ForLog(client.nick, hub.log.bytes).text, client.id, client.address.c_str());
+        HubLog(hub.log, "login: %s (client %d) from %s", ForLog(client.nick, hub.log.bytes).text, client.id,
+               client.address.c_str());
         QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
     } else if (!MyInfoChangeAllowed(client.pace, now)) {
         if (!client.pace.heldMyInfo.empty())
@@ -265,8 +266,8 @@ void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint3
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 {
     const std::size_t bound = hub.options.maxMessageSize;
-    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, ForLog(client.nick, hub.log.bytes).text,
-           static_cast<unsigned>(bound));
+    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id,
+           ForLog(client.nick, hub.log.bytes).text, static_cast<unsigned>(bound));
     FreeInbox(hub, client);
     // Its stream is cut in the middle of a message: it must not be read on,
     // also when memory runs out making the explanation.

@@ -191,11 +191,17 @@ TEST(PreviewHubLogText, WhatIsAControlInTheCodePageIsEscapedAndNoEscapeIsCut)
         // Written in UTF-8, what shows as nothing is escaped whatever the
         // code page: a client or terminal reading UTF-8 would show nothing.
         {"a zero-width space", cp1252, "Bot\xe2\x80\x8b", 64, "Bot\\xE2\\x80\\x8B"},
-        {"a right-to-left override and a byte order mark", cp1252, "\xef\xbb\xbf" "a\xe2\x80\xae" "b", 64,
-         "\\xEF\\xBB\\xBFa\\xE2\\x80\\xAEb"},
+        {"a right-to-left override and a byte order mark", cp1252,
+         "\xef\xbb\xbf"
+         "a\xe2\x80\xae"
+         "b",
+         64, "\\xEF\\xBB\\xBFa\\xE2\\x80\\xAEb"},
         {"a no-break space, a line separator, a tag", cp1252, "a\xc2\xa0\xe2\x80\xa8\xf3\xa0\x80\x81", 64,
          "a\\xC2\\xA0\\xE2\\x80\\xA8\\xF3\\xA0\\x80\\x81"},
-        {"a C1 control", cp1252, "a\xc2\x9b" "2J", 64, "a\\xC2\\x9B2J"},
+        {"a C1 control", cp1252,
+         "a\xc2\x9b"
+         "2J",
+         64, "a\\xC2\\x9B2J"},
         {"visible UTF-8 as it is", cp1252, "caf\xc3\xa9 \xe2\x82\xac", 64, "caf\xc3\xa9 \xe2\x82\xac"},
         {"a cut, overlong or surrogate form is no hidden character", cp1252, "\xe2\x80 \xe0\x80\x8b \xed\xb0\x80", 64,
          "\xe2\x80 \xe0\x80\x8b \xed\xb0\x80"},
@@ -261,14 +267,17 @@ TEST(PreviewHubLogText, WhatShowsAsNothingOrABlankIsNotShown)
         LogByte taken;
     };
     const Case cases[] = {
-        {0x41, LogByte::Shown},     {0x20, LogByte::Shown},     {0xE9, LogByte::Shown},     {0x20AC, LogByte::Shown},
-        {0x0E01, LogByte::Shown},   {0x1B, LogByte::Control},   {0x85, LogByte::Control},   {0xA0, LogByte::Control},
-        {0xAD, LogByte::Control},   {0x200B, LogByte::Control}, {0x200E, LogByte::Control}, {0x200F, LogByte::Control},
-        {0x202E, LogByte::Control}, {0x2060, LogByte::Control}, {0x3000, LogByte::Control}, {0xFEFF, LogByte::Control},
-        {0x2028, LogByte::Control}, {0x2029, LogByte::Control}, {0x2066, LogByte::Control}, {0x180E, LogByte::Control},
-        {0xFE0F, LogByte::Control}, {0xFFF9, LogByte::Control}, {0x2800, LogByte::Control}, {0xE0001, LogByte::Control},
+        {0x41, LogByte::Shown},      {0x20, LogByte::Shown},      {0xE9, LogByte::Shown},
+        {0x20AC, LogByte::Shown},    {0x0E01, LogByte::Shown},    {0x1B, LogByte::Control},
+        {0x85, LogByte::Control},    {0xA0, LogByte::Control},    {0xAD, LogByte::Control},
+        {0x200B, LogByte::Control},  {0x200E, LogByte::Control},  {0x200F, LogByte::Control},
+        {0x202E, LogByte::Control},  {0x2060, LogByte::Control},  {0x3000, LogByte::Control},
+        {0xFEFF, LogByte::Control},  {0x2028, LogByte::Control},  {0x2029, LogByte::Control},
+        {0x2066, LogByte::Control},  {0x180E, LogByte::Control},  {0xFE0F, LogByte::Control},
+        {0xFFF9, LogByte::Control},  {0x2800, LogByte::Control},  {0xE0001, LogByte::Control},
         {0xE007F, LogByte::Control}, {0xE0100, LogByte::Control}, {0x1D173, LogByte::Control},
-        {0x2030, LogByte::Shown},   {0x2801, LogByte::Shown},   {0xFE10, LogByte::Shown},   {0x1F600, LogByte::Shown},
+        {0x2030, LogByte::Shown},    {0x2801, LogByte::Shown},    {0xFE10, LogByte::Shown},
+        {0x1F600, LogByte::Shown},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LogByteForCharacter(c.codePoint), c.taken) << std::hex << c.codePoint;
@@ -303,17 +312,20 @@ TEST(PreviewHubMessages, NicksThatLookAlikeAreTheSameButForHiddenBytesEndBlanksA
         {"a\x82\xa0", "a", doubleByte, false},  // a double-byte character, whole
         {"a\x82\xa0", "a\x82\xa0", doubleByte, true},
         // Invisible characters written in UTF-8, in any code page.
-        {"Bot", "Bot\xe2\x80\x8b", cp1252, true},     // zero-width space
-        {"Bot", "B\xe2\x80\xaeot", cp1252, true},     // right-to-left override
-        {"Bot", "\xef\xbb\xbf" "Bot", cp1252, true},  // byte order mark
-        {"Bot", "Bot\xc2\xa0", cp1252, true},          // no-break space
-        {"Bot", "Bot\xe2\x80\xa8", cp1252, true},     // line separator
-        {"Bot", "Bot\xe2\x80\xa9", cp1252, true},     // paragraph separator
-        {"Bot", "Bo\xe2\x81\xa6t", cp1252, true},     // left-to-right isolate
+        {"Bot", "Bot\xe2\x80\x8b", cp1252, true},  // zero-width space
+        {"Bot", "B\xe2\x80\xaeot", cp1252, true},  // right-to-left override
+        {"Bot",
+         "\xef\xbb\xbf"
+         "Bot",
+         cp1252, true},                            // byte order mark
+        {"Bot", "Bot\xc2\xa0", cp1252, true},      // no-break space
+        {"Bot", "Bot\xe2\x80\xa8", cp1252, true},  // line separator
+        {"Bot", "Bot\xe2\x80\xa9", cp1252, true},  // paragraph separator
+        {"Bot", "Bo\xe2\x81\xa6t", cp1252, true},  // left-to-right isolate
         {"Bot", "Bot\xe2\x80\x8b", doubleByte, true},
-        {"Bot", "B\xc3\xb6t", cp1252, false},          // "ö" is shown
-        {"Bot", "Bot\xe2\x80", cp1252, false},         // a cut sequence shows
-        {"Bot", "Bot\\xA0", cp1252, false},            // typed by hand
+        {"Bot", "B\xc3\xb6t", cp1252, false},   // "ö" is shown
+        {"Bot", "Bot\xe2\x80", cp1252, false},  // a cut sequence shows
+        {"Bot", "Bot\\xA0", cp1252, false},     // typed by hand
     };
     for (const Case& c : cases)
         EXPECT_EQ(LookAlikeNicks(c.a, c.b, c.bytes), c.alike) << c.a << " / " << c.b;
