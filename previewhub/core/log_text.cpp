@@ -171,7 +171,7 @@ std::size_t EscapeForLog(std::string_view text, char* out, std::size_t room, con
 
 LoggedText ForLog(std::string_view clientText, const LogBytes& bytes)
 {
-    LoggedText logged;
+    LoggedText logged{};
     EscapeInto(clientText, logged.text, sizeof logged.text, bytes, true);
     return logged;
 }
