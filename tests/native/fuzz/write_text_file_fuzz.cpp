@@ -145,8 +145,9 @@ Expected Model(std::string_view file, TextEncoding encoding)
     std::u16string units;
     if (choice.decoding == Decoding::Utf8) {
         if (std::optional<std::size_t> bad = DecodeUtf8(encoded, units))
-            return {false, "", SHOWN + ", line " + std::to_string(LineAt(encoded, *bad)) +
-                                   ": bytes that are not UTF-8, in a file read as UTF-8 (" + choice.because + ")"};
+            return {false, "",
+                    SHOWN + ", line " + std::to_string(LineAt(encoded, *bad)) +
+                        ": bytes that are not UTF-8, in a file read as UTF-8 (" + choice.because + ")"};
     } else {
         if (encoded.size() % 2 != 0)
             return {false, "",
@@ -158,9 +159,10 @@ Expected Model(std::string_view file, TextEncoding encoding)
             units += static_cast<char16_t>(big ? first << 8 | second : second << 8 | first);
         }
         if (std::optional<std::size_t> lone = LoneSurrogate(units))
-            return {false, "", SHOWN + ", line " + std::to_string(LineAt(units, *lone)) +
-                                   ": bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 (" +
-                                   choice.because + ")"};
+            return {false, "",
+                    SHOWN + ", line " + std::to_string(LineAt(units, *lone)) +
+                        ": bytes that are not UTF-16 (half a surrogate pair), in a file read as UTF-16 (" +
+                        choice.because + ")"};
     }
     // Into the code page exactly: the platform's spelling, or the first
     // character it lacks named.
