@@ -235,7 +235,7 @@ SOCKET OpenListener(const HubLogSink& log, const std::string& address, uint16_t 
     return listener.Release();
 }
 
-void ServeClients(HubState& hub, SOCKET listener)
+void ServeClients(HubState& hub, SOCKET listener, BetweenRounds between)
 {
     std::vector<ConnectionHandle> closed;
     // Room for a round's closes, made once, so closing never needs memory.
@@ -276,6 +276,8 @@ void ServeClients(HubState& hub, SOCKET listener)
             HubLog(hub.log, "the hub ran out of memory closing clients; it goes on with the next round");
         }
         CloseConnections(closed);
+        if (between.run)
+            between.run(hub, between.context, now);
         if (TakeStatsRequest())
             LogHubStats(hub);
     }
