@@ -1,6 +1,6 @@
 // What Save makes of the form's four fields: the trigger to write and the
 // name of its file, or the message that refuses it. The fields come as the
-// user sees them (UTF-16); the window calls are save_trigger.cpp's. Needs
+// user sees them (UTF-16); the window calls are save_trigger_win32.cpp's. Needs
 // no Windows.
 #pragma once
 
