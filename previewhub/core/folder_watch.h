@@ -1,7 +1,7 @@
 // The system's calls the plug-in's reload needs: a notice that something in
 // the trigger folder changed (a file or folder added, removed or renamed,
 // written or resized), and a clock. The Windows calls are
-// folder_watch_win32.cpp's; the native tests script their own.
+// ../folder_watch_win32.cpp's; the native tests script their own.
 #pragma once
 
 #include <cstdint>
