@@ -18,8 +18,7 @@ std::string WordText(const KnownTrigger& trigger)
 
 bool Differ(const KnownTrigger& a, const KnownTrigger& b)
 {
-    return a.loads != b.loads || a.word != b.word || a.digest != b.digest || a.size != b.size ||
-           a.reason != b.reason;
+    return a.loads != b.loads || a.word != b.word || a.digest != b.digest || a.size != b.size || a.reason != b.reason;
 }
 
 std::string Line(std::string_view what, const KnownTrigger& trigger, std::string_view was = {})
@@ -45,8 +44,8 @@ KnownTriggers KnownTriggersOf(const std::vector<CheckedEntry>& entries)
     known.reserve(entries.size());
     for (const CheckedEntry& entry : entries) {
         const bool loads = entry.verdict == TriggerVerdict::Loads;
-        known.push_back({entry.file, loads, loads ? entry.word : std::string(), loads ? entry.digest : 0,
-                         entry.size, loads ? std::string() : entry.reason});
+        known.push_back({entry.file, loads, loads ? entry.word : std::string(), loads ? entry.digest : 0, entry.size,
+                         loads ? std::string() : entry.reason});
     }
     return known;
 }

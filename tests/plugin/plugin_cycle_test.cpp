@@ -40,8 +40,8 @@ TEST_F(PluginTest, AHundredReleasesAndStartsEachStartLikeTheFirstAndNoMemoryKept
         host.Unload();
         ASSERT_TRUE(host.Held().empty()) << "cycle " << cycle << ": " << host.Held().size() << " still held";
         for (const HostCall& call : host.Calls())
-            ASSERT_TRUE(call.knownRegistration && call.heldTextsIntact) << "cycle " << cycle << ": "
-                                                                        << Describe({call});
+            ASSERT_TRUE(call.knownRegistration && call.heldTextsIntact)
+                << "cycle " << cycle << ": " << Describe({call});
         ASSERT_EQ(host.Calls().size(), 8u) << "cycle " << cycle;
 
         host.ClearCalls();

@@ -131,8 +131,9 @@ protected:
     void Remove(const std::wstring& name)
     {
         auto& entries = MemoryListings()[FOLDER].entries;
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const MemoryEntry& e) { return e.name == name; }),
-                      entries.end());
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(), [&](const MemoryEntry& e) { return e.name == name; }),
+            entries.end());
         MemoryFolder().erase(IN + Latin1(name));
     }
 
@@ -172,7 +173,8 @@ protected:
     // The log's lines from the last reload's first on.
     std::vector<std::string> LastReload() const
     {
-        const auto first = std::find(lines.rbegin(), lines.rend(), ".\\Plugins\\Lumbrels\\ changed: reloading the plug-in");
+        const auto first =
+            std::find(lines.rbegin(), lines.rend(), ".\\Plugins\\Lumbrels\\ changed: reloading the plug-in");
         return first == lines.rend() ? std::vector<std::string>{}
                                      : std::vector<std::string>(first.base() - 1, lines.end());
     }
@@ -195,12 +197,13 @@ TEST_F(NativePluginReload, AWrittenRewrittenAndDeletedTriggerIsTakenWhileAClient
     Write(L"cafe.trig", "cafe", "Cafe", "Coffee from eight.");
     EXPECT_EQ(Ask(alice, "cafe"), "<alice> !cafe|") << "not a command before the reload";
     ASSERT_EQ(Changed(), 1);
-    EXPECT_EQ(LastReload(), (std::vector<std::string>{
-                                ".\\Plugins\\Lumbrels\\ changed: reloading the plug-in",
-                                "  added: cafe.trig (!cafe)",
-                                "registered: 2 command(s), 2 help line(s), 2 menu entries",
-                                "reloaded in 0 ms (the plug-in 0 ms, check 0 ms); menu entries sent anew to 1 client(s)",
-                            }));
+    EXPECT_EQ(LastReload(),
+              (std::vector<std::string>{
+                  ".\\Plugins\\Lumbrels\\ changed: reloading the plug-in",
+                  "  added: cafe.trig (!cafe)",
+                  "registered: 2 command(s), 2 help line(s), 2 menu entries",
+                  "reloaded in 0 ms (the plug-in 0 ms, check 0 ms); menu entries sent anew to 1 client(s)",
+              }));
     EXPECT_EQ(Take(alice), CLEAR + Menu("Rules", "rules") + Menu("Cafe", "cafe"));
     EXPECT_EQ(Ask(alice, "cafe"), "<Bot> Coffee from eight.|");
     EXPECT_EQ(Ask(alice, "help"), "<Bot> Commands:\r\n!rules\t\t\t-\tAbout rules\r\n!cafe\t\t\t-\tAbout cafe|");
