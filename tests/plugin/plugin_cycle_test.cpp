@@ -50,8 +50,9 @@ TEST_F(PluginTest, AHundredReleasesAndStartsEachStartLikeTheFirstAndNoMemoryKept
         ASSERT_EQ(Asked(host.Calls()), firstStart) << "cycle " << cycle;
         std::set<std::string> words;
         for (const HeldRegistration& held : host.Held())
-            if (held.kind == HostCallKind::RegisterCommand)
+            if (held.kind == HostCallKind::RegisterCommand) {
                 ASSERT_TRUE(words.insert(held.text).second) << "cycle " << cycle << ": !" << held.text << " twice";
+            }
         ASSERT_EQ(host.Held().size(), 8u) << "cycle " << cycle;
 
         host.ClearCalls();

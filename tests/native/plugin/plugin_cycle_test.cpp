@@ -80,8 +80,9 @@ TEST(NativePluginCycle, AHundredReleasesAndStartsEachStartLikeTheFirstAndNoMemor
         ASSERT_EQ(RegistrationsAsked(), firstRegistrations) << "cycle " << cycle;
         std::set<std::string> words;
         for (const LiveRegistration& live : fakeHost.live)
-            if (live.kind == Registered::Command)
+            if (live.kind == Registered::Command) {
                 ASSERT_TRUE(words.insert(live.copy).second) << "cycle " << cycle << ": " << live.copy << " twice";
+            }
         ASSERT_EQ(fakeHost.live.size(), 8u) << "cycle " << cycle;
 
         // The new ids answer; the reply is the trigger's.
