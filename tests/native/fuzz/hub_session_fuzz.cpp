@@ -706,8 +706,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    connection.fromHub.starts_with(notDelivered) || notDelivered.starts_with(connection.fromHub));
     }
 
-    CheckWhoReceivedWhat();
     CheckNoTwoGreetedAlike();
+    CheckWhoReceivedWhat();
 
     CloseEveryClient(hub, closed);
     GiveUp(closed, 64);
