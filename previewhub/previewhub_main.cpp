@@ -7,6 +7,7 @@
 #include "host_functions.h"
 #include "hub_options.h"
 #include "hub_state.h"
+#include "menu_entry_line.h"
 #include "plugin_loader.h"
 #include "socket_owner.h"
 #include "start_up_failures.h"
@@ -34,7 +35,7 @@ void LogEachRegistration(const HubState& hub)
     for (const auto& [id, command] : hub.registrations.commands)
         HubLog(hub.log, "  command !%s (id %d)", command.word.c_str(), id);
     for (const auto& [id, entry] : hub.registrations.userCommands)
-        HubLog(hub.log, "  menu entry %d: %s", entry.id, entry.text.c_str());
+        HubLog(hub.log, "  %s", MenuEntryLine(entry.text).c_str());
 }
 
 // Listens and serves until a stop is requested; 1 when it cannot listen.
