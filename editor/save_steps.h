@@ -27,9 +27,9 @@ struct SavePlan {
     std::string fileName;  // "<name>.trig", relative to the current directory
 };
 
-// The fields checked in the form's order, each spelt in the 8-bit code page
-// only where every character has its own spelling: a look-alike or a "?"
-// saved in place of what was typed is refused instead.
+// The fields spelt in the 8-bit code page only where every character has
+// its own spelling (a look-alike or a "?" saved in place of what was typed
+// is refused instead), then taken through the save's checks.
 SavePlan PlanSave(const EditorFields& fields);
 
 // The message box's text for a refused save.

@@ -121,7 +121,7 @@ void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
 
 }  // namespace
 
-std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text)
+std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text) noexcept
 {
     // The word as it came, not unescaped: this allocates nothing, so it
     // cannot fail between taking a message and handling it. A word written

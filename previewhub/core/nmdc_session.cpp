@@ -13,9 +13,13 @@
 
 namespace {
 
+// The bot's $MyINFO: these around its nick.
+constexpr std::string_view BOT_MYINFO_HEAD = "$MyINFO $ALL ";
+constexpr std::string_view BOT_MYINFO_TAIL = " Answers trigger commands$ $LAN(T3)\x01$$0$|";
+
 std::string BotMyInfo(const HubState& hub)
 {
-    return "$MyINFO $ALL " + hub.options.botNick + " Answers trigger commands$ $LAN(T3)\x01$$0$|";
+    return std::string(BOT_MYINFO_HEAD) + hub.options.botNick + std::string(BOT_MYINFO_TAIL);
 }
 
 void CheckKey(HubState& hub, Client& client, std::string_view key, uint32_t now)
@@ -64,11 +68,13 @@ bool InNickList(const Client& client)
 }
 
 // The nick list's length, known before it is made: it is made only when
-// it fits, and made at once to that length.
-std::size_t NickListSize(const HubState& hub)
+// it fits, and made at once to that length. Allocates nothing: a message's
+// cost is weighed with it (MessageCost).
+std::size_t NickListSize(const HubState& hub) noexcept
 {
-    const std::string& bot = hub.options.botNick;
-    std::size_t size = std::string_view("$NickList $$|$OpList $$|").size() + 2 * bot.size() + BotMyInfo(hub).size();
+    const std::size_t bot = hub.options.botNick.size();
+    std::size_t size =
+        std::string_view("$NickList $$|$OpList $$|").size() + 3 * bot + BOT_MYINFO_HEAD.size() + BOT_MYINFO_TAIL.size();
     for (const auto& other : hub.clients)
         if (InNickList(*other))
             size += other->nick.size() + 2 + other->myInfo.size();
@@ -96,7 +102,7 @@ const SharedBlock& NickList(HubState& hub)
 }
 
 // What making the nick list again would copy; nothing while it is made.
-std::size_t NickListCost(const HubState& hub)
+std::size_t NickListCost(const HubState& hub) noexcept
 {
     return hub.nickList ? 0 : NickListSize(hub);
 }
@@ -274,9 +280,10 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 
 // What handling the message would copy, when that is known to be much:
 // a command whose last reply was long, a nick list to make again, a
-// broadcast to many. Allocates nothing: it runs between taking a message
-// off the inbox and handling it.
-std::size_t MessageCost(const HubState& hub, const Client& client, std::string_view message)
+// broadcast to many. Allocates nothing, and says so: it runs between taking
+// a message off the inbox and erasing what was handled, where a failed
+// allocation would leave handled messages in the inbox to be handled again.
+std::size_t MessageCost(const HubState& hub, const Client& client, std::string_view message) noexcept
 {
     if (client.stage < LoginStage::Validated || message.empty())
         return 0;
