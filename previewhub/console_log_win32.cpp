@@ -3,7 +3,7 @@
 // 0x8F 0x90 0x9D, which convert to C1 controls); "€" and "»" are shown.
 #include "console_log.h"
 
-#include "console_text.h"
+#include "common_platform.h"
 
 #include <windows.h>
 

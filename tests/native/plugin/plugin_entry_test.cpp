@@ -59,9 +59,13 @@ TEST_F(NativePluginEntry, RefusesWithoutAHostItsFunctionsOrItsFolder)
     MemoryTriggerFolderMakeable() = false;
     EXPECT_EQ(InitPlugin(FakeHostLookup), nullptr) << "no trigger folder";
     EXPECT_EQ(CommandsRegistered(), Calls{}) << "nothing registered before the refusals";
-    MemoryTriggerFolderMakeable() = true;
-    EXPECT_STREQ(InitPlugin(FakeHostLookup), "Brannock 0.1 by Odrin");
+    MemoryTriggerFolderThere() = true;
+    EXPECT_STREQ(InitPlugin(FakeHostLookup), "Brannock 0.1 by Odrin") << "a folder that is there is not made";
     EXPECT_EQ(CommandsRegistered(), Calls{"rules"});
+    UnloadPlugin();
+    MemoryTriggerFolderThere() = false;
+    MemoryTriggerFolderMakeable() = true;
+    EXPECT_STREQ(InitPlugin(FakeHostLookup), "Brannock 0.1 by Odrin") << "a missing folder made";
 }
 
 TEST_F(NativePluginEntry, LoadsEveryReachableEntryInTheListingsOrder)

@@ -2,7 +2,7 @@
 // code and the lines it tells, as the tool's own code makes them natively.
 #include "memory_file.h"
 #include "memory_listing.h"
-#include "native_tool.h"
+#include "common_stand_in.h"
 #include "trigtool.h"
 
 #include <gtest/gtest.h>
