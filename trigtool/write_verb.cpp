@@ -178,10 +178,27 @@ int ReportWritten(const wchar_t* file)
     return findings.warnings.empty() ? TOOL_DONE : TOOL_WARNINGS;
 }
 
-int Refuse(const SaveMessage& message)
+// The text of --text or --text-file in 8 bits, into text (held by typed or
+// fromFile); false with error when it cannot be had or holds a NUL.
+bool SpellTextArgument(const WriteArguments& parsed, TextEncoding encoding, EightBitText& fromFile, std::string& typed,
+                       std::string_view& text, std::string& error)
 {
-    Fail(message.text);
-    return TOOL_REFUSED;
+    if (parsed.textFile) {
+        if (!ReadTextFile(parsed.textFile, encoding, fromFile, error))
+            return false;
+        text = fromFile.View();
+    } else {
+        if (!ExactEightBitText(parsed.text, typed)) {
+            error = NameMissingCharacter(parsed.text, "--text");
+            return false;
+        }
+        text = typed;
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        error = "the text holds a NUL byte, which a trigger's text cannot hold";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -196,37 +213,21 @@ int RunWrite(int count, wchar_t** arguments)
     if (parsed.textEncoding && !ParseTextEncoding(parsed.textEncoding, encoding))
         return FailUsage("--text-encoding takes ansi, utf-8 or utf-16");
 
-    // In the editor's order: name, description, title, then the text.
-    std::string name, description, title, typedText;
-    if (!FieldArgument(parsed.name, "--name", name, error)) {
-        Fail(error);
-        return TOOL_REFUSED;
-    }
-    if (const SaveMessage* refused = RefuseTriggerName(name))
-        return Refuse(*refused);
-    if (!FieldArgument(parsed.description, "--description", description, error)) {
-        Fail(error);
-        return TOOL_REFUSED;
-    }
-    if (const SaveMessage* refused = RefuseTriggerDescription(description))
-        return Refuse(*refused);
-    if (!FieldArgument(parsed.title, "--title", title, error)) {
-        Fail(error);
-        return TOOL_REFUSED;
-    }
+    // Each text spelt in 8 bits, then the save's checks in their order:
+    // the first that fails is told, in the editor's words or write's own.
+    std::string name, description, title, typedText, errors[4];
+    bool nameSpelt = FieldArgument(parsed.name, "--name", name, errors[0]);
+    bool descriptionSpelt = FieldArgument(parsed.description, "--description", description, errors[1]);
+    bool titleSpelt = FieldArgument(parsed.title, "--title", title, errors[2]);
     EightBitText fromFile;
-    if (parsed.textFile ? !ReadTextFile(parsed.textFile, encoding, fromFile, error)
-                        : !ExactEightBitText(parsed.text, typedText)) {
-        Fail(parsed.textFile ? error : NameMissingCharacter(parsed.text, "--text"));
+    std::string_view text;
+    bool textSpelt = SpellTextArgument(parsed, encoding, fromFile, typedText, text, errors[3]);
+    SaveVerdict verdict = CheckTriggerToSave(
+        {{name, nameSpelt}, {description, descriptionSpelt}, {title, titleSpelt}, {text, textSpelt}});
+    if (verdict.stopped) {
+        Fail(verdict.refused ? verdict.refused->text : errors[static_cast<std::size_t>(verdict.at)]);
         return TOOL_REFUSED;
     }
-    std::string_view text = parsed.textFile ? fromFile.View() : std::string_view(typedText);
-    if (text.find('\0') != std::string_view::npos) {
-        Fail("the text holds a NUL byte, which a trigger's text cannot hold");
-        return TOOL_REFUSED;
-    }
-    if (const SaveMessage* refused = RefuseTriggerText(text))
-        return Refuse(*refused);
 
     std::string path;
     std::string shownPath = EntryNameText(parsed.file);
@@ -234,16 +235,14 @@ int RunWrite(int count, wchar_t** arguments)
         Fail(shownPath + ": the hub's 8-bit code page cannot write this file name");
         return TOOL_REFUSED;
     }
-    TriggerHeader header{};
-    SetTriggerFieldText(header.name, name);
-    SetTriggerFieldText(header.description, description);
-    SetTriggerFieldText(header.userCommandTitle, title);
-    WriteTriggerResult result = WriteTriggerFile(path.c_str(), header, text);
+    WriteTriggerResult result = WriteTriggerFile(path.c_str(), verdict.header, text);
     SaveMessage message = SaveResultMessage(result);
     if (result != WriteTriggerResult::Success) {
+        std::string failure = shownPath + ": " + message.text;
         std::size_t length = ResolvedLength(parsed.file);
-        Fail(shownPath + ": " + message.text +
-             (length > LONGEST_OPENABLE_PATH ? " " + PathTooLongToWriteText(length) : std::string()));
+        if (length > LONGEST_OPENABLE_PATH)
+            failure.append(" ").append(PathTooLongToWriteText(length));
+        Fail(failure);
         return TOOL_REFUSED;
     }
     Print(shownPath + ": " + message.text + "\n");
