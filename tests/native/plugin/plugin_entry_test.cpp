@@ -4,6 +4,7 @@
 #include "fake_host.h"
 #include "file_attributes.h"
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "memory_listing.h"
 
 #include <gtest/gtest.h>

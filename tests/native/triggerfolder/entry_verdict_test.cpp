@@ -3,6 +3,7 @@
 // memory (duplicate words, entries "*.trig" leaves out, the summary's counts).
 #include "file_attributes.h"
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "memory_listing.h"
 #include "trigger_folder_check.h"
 
