@@ -6,8 +6,10 @@
 #include "triggerfolder_platform.h"
 
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -119,6 +121,20 @@ void TellPlainText(CheckedEntry& entry, std::string_view folder, std::string_vie
             {ShorterThanHeadText(entry.size), ": ", PlainTextText(folder, entry.file, textName, entry.plainTextUtf8)});
 }
 
+// FNV-1a over the head and the text: two reads of a trigger that differ in
+// any byte differ here, but for a chance of one in 2^64.
+uint64_t TriggerDigest(const TriggerFile& file)
+{
+    uint64_t digest = 14695981039346656037ull;
+    auto add = [&digest](std::string_view bytes) {
+        for (unsigned char byte : bytes)
+            digest = (digest ^ byte) * 1099511628211ull;
+    };
+    add(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
+    add(file.body);
+    return digest;
+}
+
 // "notes.txt" for notes.trig, until the folder's names are known.
 std::string TextName(const std::string& file)
 {
@@ -147,6 +163,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
     checked.size = TRIGGER_HEADER_SIZE + file.body.size();
+    checked.digest = TriggerDigest(file);
     checked.refusal = CommandWordRefusalOf(checked.word, false);
     // A text saved under a trigger's name reads as a command word of its
     // first 256 bytes and a run of warnings about them: it is told as what

@@ -23,4 +23,3 @@ TriggerByteSource MemoryFileSource(MemoryFile& file);
 // (triggerfile_platform_stand_in.cpp, the listing's and trigtool's), in
 // place of the disk; a path that is not here cannot be opened.
 std::map<std::string, std::string, std::less<>>& MemoryFolder();
-
