@@ -4,7 +4,7 @@
 // fails.
 #pragma once
 
-#include "trigger_file.h"
+#include "trigger_reading.h"
 
 #include <map>
 #include <string>
