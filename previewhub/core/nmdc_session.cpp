@@ -36,10 +36,9 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
 {
     std::string name(nick);
     if (!IsAcceptableNick(nick)) {
-        // Escaped here already: a NUL in it would end the log's text.
-        char shown[256];
-        EscapeForLog(nick, shown, sizeof shown, hub.log.bytes);
-        HubLog(hub.log, "refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
+        // Escaped before the line is made: a NUL in it would end the line's text.
+        HubLog(hub.log, "refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(),
+               ForLog(nick, hub.log.bytes).text);
         RefuseClient(hub, client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
                      "$ValidateDenide " + name + "|", now);
         return;
@@ -49,10 +48,10 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     if (const std::string* taken = FindLookAlikeNick(hub, nick)) {
         if (*taken == nick)
             HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(),
-                   name.c_str());
+                   ForLog(nick, hub.log.bytes).text);
         else
             HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken: it looks like \"%s\"", client.id,
-                   client.address.c_str(), name.c_str(), taken->c_str());
+                   client.address.c_str(), ForLog(nick, hub.log.bytes).text, ForLog(*taken, hub.log.bytes).text);
         RefuseClient(hub, client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|", now);
         return;
     }
@@ -95,8 +94,8 @@ const SharedBlock& NickList(HubState& hub)
         for (const auto& other : hub.clients)
             if (InNickList(*other))
                 list += other->myInfo;
-        hub.nickList = MakeSharedBlock(hub.heldOutput, std::move(list));
-        ChargeRound(hub, hub.nickList->size());
+        hub.nickList = MakeSharedBlock(hub.delivery.heldOutput, std::move(list));
+        ChargeRound(hub.delivery, hub.nickList->size());
     }
     return hub.nickList;
 }
@@ -130,7 +129,7 @@ void NoteTooFast(HubState& hub, Client& client, const char* what, uint32_t inter
     HubLog(hub.log,
            "client %d (%s) sends %s more often than once every %u ms: the hub holds the latest and does it then "
            "(said once for this client)",
-           client.id, client.nick.c_str(), what, static_cast<unsigned>(intervalMs));
+           client.id, ForLog(client.nick, hub.log.bytes).text, what, static_cast<unsigned>(intervalMs));
 }
 
 void AskNickList(HubState& hub, Client& client, uint32_t now)
@@ -168,7 +167,7 @@ void RelayMyInfo(HubState& hub, Client& client, std::string info, uint32_t now)
     client.pace.myInfoRelayed = true;
     client.pace.myInfoAt = now;
     hub.nickList.reset();
-    ChargeRound(hub, BroadcastCost(hub, client.myInfo.size()));
+    ChargeRound(hub.delivery, BroadcastCost(client.myInfo.size(), hub.clients.size()));
     QueueToAll(hub, client.myInfo, LoginStage::Validated, now);
 }
 
@@ -180,7 +179,8 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
         client.myInfo = info;
-        HubLog(hub.log, "login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
+        HubLog(hub.log, "login: %s (client %d) from %s", ForLog(client.nick, hub.log.bytes).text, client.id,
+               client.address.c_str());
         QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
     } else if (!MyInfoChangeAllowed(client.pace, now)) {
         if (!client.pace.heldMyInfo.empty())
@@ -211,11 +211,11 @@ constexpr std::size_t CHAT_BATCH = 64 * 1024;
 
 void FlushChat(HubState& hub, uint32_t now)
 {
-    if (hub.round.chat.empty())
+    if (hub.delivery.round.chat.empty())
         return;
     std::string lines;
-    lines.swap(hub.round.chat);
-    ChargeRound(hub, BroadcastCost(hub, lines.size()));
+    lines.swap(hub.delivery.round.chat);
+    ChargeRound(hub.delivery, BroadcastCost(lines.size(), hub.clients.size()));
     QueueToAll(hub, lines, LoginStage::Validated, now);
 }
 
@@ -237,14 +237,14 @@ void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t
         if (RunChatCommand(hub, client, line.text, false, now))
             return;
     }
-    if (!hub.round.batchingChat) {
-        ChargeRound(hub, BroadcastCost(hub, message.size() + 1));
+    if (!hub.delivery.round.batchingChat) {
+        ChargeRound(hub.delivery, BroadcastCost(message.size() + 1, hub.clients.size()));
         QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
         return;
     }
-    hub.round.chat.append(message);
-    hub.round.chat += '|';
-    if (hub.round.chat.size() >= CHAT_BATCH)
+    hub.delivery.round.chat.append(message);
+    hub.delivery.round.chat += '|';
+    if (hub.delivery.round.chat.size() >= CHAT_BATCH)
         FlushChat(hub, now);
 }
 
@@ -266,8 +266,8 @@ void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint3
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 {
     const std::size_t bound = hub.options.maxMessageSize;
-    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
-           static_cast<unsigned>(bound));
+    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id,
+           ForLog(client.nick, hub.log.bytes).text, static_cast<unsigned>(bound));
     FreeInbox(hub, client);
     // Its stream is cut in the middle of a message: it must not be read on,
     // also when memory runs out making the explanation.
@@ -292,7 +292,7 @@ std::size_t MessageCost(const HubState& hub, const Client& client, std::string_v
         if (!ParseChatLine(message, line))
             return 0;
         const std::size_t reply = PredictedReplyBytes(hub, line.text);
-        return reply > 0 ? reply : BroadcastCost(hub, message.size() + 1);
+        return reply > 0 ? reply : BroadcastCost(message.size() + 1, hub.clients.size());
     }
     const std::string_view command = MessageCommand(message);
     if (command == "$To:") {
@@ -302,7 +302,7 @@ std::size_t MessageCost(const HubState& hub, const Client& client, std::string_v
     if (command == "$GetNickList")
         return NickListCost(hub);
     if (command == "$MyINFO")
-        return BroadcastCost(hub, message.size() + 1);
+        return BroadcastCost(message.size() + 1, hub.clients.size());
     return 0;
 }
 
@@ -317,16 +317,16 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     MessageTake take = MessageTake::None;
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
-    const int share = MessagesShare(hub, client);
+    const int share = MessagesShare(hub.delivery, client.stage == LoginStage::LoggedIn);
     const std::size_t queuedBefore = client.outbox.queue.bytes;
-    hub.round.batchingChat = true;
+    hub.delivery.round.batchingChat = true;
     for (int handled = 0; !IsLeaving(client); ++handled) {
         if (IsBehind(hub, client) || handled == share) {
             heldBack = true;
             break;
         }
-        if (RoundSpent(hub)) {
-            NoteDeferred(hub, client);
+        if (RoundSpent(hub.delivery)) {
+            NoteDeferred(hub.delivery, client.id);
             heldBack = true;
             break;
         }
@@ -335,15 +335,15 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         take = TakeMessage(client.inbox.bytes, start, client.inbox.searchedTo, hub.options.maxMessageSize, message);
         if (take != MessageTake::Taken)
             break;
-        if (!RoundAffords(hub, MessageCost(hub, client, message))) {
+        if (!RoundAffords(hub.delivery, MessageCost(hub, client, message))) {
             start = from;  // it waits for a round with room for it
             client.inbox.searchedTo = searchedFrom;
-            NoteDeferred(hub, client);
+            NoteDeferred(hub.delivery, client.id);
             heldBack = true;
             break;
         }
         took = true;
-        ChargeMessage(hub);
+        ChargeMessage(hub.delivery);
         try {
             if (message.empty() || message[0] != '<')
                 FlushChat(hub, now);
@@ -353,7 +353,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         }
     }
     FlushChat(hub, now);
-    hub.round.batchingChat = false;
+    hub.delivery.round.batchingChat = false;
     if (client.outbox.queue.bytes > queuedBefore)
         client.outbox.answered = true;
     if (IsLeaving(client)) {
@@ -380,7 +380,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
 
 Client& AddClient(HubState& hub, ConnectionHandle connection, std::string address, uint32_t now)
 {
-    auto client = std::make_unique<Client>(hub.heldOutput);
+    auto client = std::make_unique<Client>(hub.delivery.heldOutput);
     client->address = std::move(address);
     client->connectedAt = now;
     client->lock = MakeLock(now * 2654435761u + static_cast<uint32_t>(hub.lastClientId + 1));
@@ -488,12 +488,27 @@ void ReleaseHeldChanges(HubState& hub, uint32_t now)
             continue;
         const bool myInfoDue = !client.pace.heldMyInfo.empty() && MyInfoChangeAllowed(client.pace, now);
         const bool nickListDue = client.pace.nickListHeld && NickListAllowed(client.pace, now);
-        if (myInfoDue && RoundAffords(hub, BroadcastCost(hub, client.pace.heldMyInfo.size()))) {
+        if (myInfoDue && RoundAffords(hub.delivery, BroadcastCost(client.pace.heldMyInfo.size(), hub.clients.size()))) {
             std::string info;
             info.swap(client.pace.heldMyInfo);
             RelayMyInfo(hub, client, std::move(info), now);
         }
-        if (nickListDue && RoundAffords(hub, NickListCost(hub)))
+        if (nickListDue && RoundAffords(hub.delivery, NickListCost(hub)))
             SendNickList(hub, client, now);
     }
+}
+
+std::size_t SendMenusAnew(HubState& hub, uint32_t now)
+{
+    std::size_t sent = 0;
+    for (auto& client : hub.clients) {
+        if (client->stage != LoginStage::LoggedIn || IsLeaving(*client))
+            continue;
+        // Clears the client's menu entries of this hub: the new ones replace
+        // them rather than come beside them.
+        QueueToClient(hub, *client, "$UserCommand 255 1|", now, "the menu entries");
+        QueueBlockToClient(hub, *client, MenuEntries(hub), now, "the menu entries");
+        ++sent;
+    }
+    return sent;
 }

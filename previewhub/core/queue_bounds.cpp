@@ -42,13 +42,15 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
     if (result == QueueResult::OverTotal)
         NotePressure(hub, cost, now);
     if (result == QueueResult::NeverFits) {
-        HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
-               static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
+        HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id,
+               ForLog(client.nick, hub.log.bytes).text, static_cast<int>(what.size()), what.data(),
+               static_cast<unsigned long>(bytes), why.c_str());
         const std::string line = BotChat(hub, "Not delivered: " + std::string(what) + " of " + Number(bytes) +
                                                   " bytes, more than this hub holds for one client (" +
                                                   Number(hub.options.maxQueuedTotal) + " bytes).");
         // Told for each ask: past the bound, only while it holds little.
-        if (HeldBytes(hub) + line.size() <= hub.options.maxQueuedTotal || WithinOverBoundReply(client, line.size()))
+        if (HeldBytes(hub.delivery) + line.size() <= hub.options.maxQueuedTotal ||
+            WithinOverBoundReply(client, line.size()))
             QueueCopy(client.outbox.queue, line);
         return;
     }
@@ -59,8 +61,9 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
     client.outbox.refused = true;
     client.outbox.refusedSince = now;
     client.outbox.writtenAtRefusal = client.outbox.bytesWritten;
-    HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
-           static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
+    HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id,
+           ForLog(client.nick, hub.log.bytes).text, static_cast<int>(what.size()), what.data(),
+           static_cast<unsigned long>(bytes), why.c_str());
     Tell(client, hub,
          "Not delivered: " + std::string(what) + " of " + Number(bytes) +
              " bytes; this hub holds all it can for its clients. Take what waits for you, or be disconnected in " +
@@ -78,7 +81,7 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
     QueueResult result = QueueResult::Queued;
     if (bytes > hub.options.maxQueuedTotal)
         result = QueueResult::NeverFits;
-    else if (HeldBytes(hub) + cost > BoundFor(hub, client, bytes) && !WithinOverBoundReply(client, bytes))
+    else if (HeldBytes(hub.delivery) + cost > BoundFor(hub, client, bytes) && !WithinOverBoundReply(client, bytes))
         result = QueueResult::OverTotal;
     try {
         if (result == QueueResult::Queued) {
@@ -109,8 +112,8 @@ constexpr std::size_t LARGE_BLOCKS_KEPT = 16;
 // A block already held with exactly these bytes, or null.
 SharedBlock HeldLargeBlock(HubState& hub, std::string_view bytes)
 {
-    std::erase_if(hub.largeBlocks, [](const std::weak_ptr<std::string>& block) { return block.expired(); });
-    for (const auto& weak : hub.largeBlocks)
+    std::erase_if(hub.delivery.largeBlocks, [](const std::weak_ptr<std::string>& block) { return block.expired(); });
+    for (const auto& weak : hub.delivery.largeBlocks)
         if (SharedBlock block = weak.lock(); block && *block == bytes)
             return block;
     return nullptr;
@@ -118,9 +121,9 @@ SharedBlock HeldLargeBlock(HubState& hub, std::string_view bytes)
 
 void RememberLargeBlock(HubState& hub, const SharedBlock& block)
 {
-    if (hub.largeBlocks.size() >= LARGE_BLOCKS_KEPT)
-        hub.largeBlocks.erase(hub.largeBlocks.begin());
-    hub.largeBlocks.push_back(block);
+    if (hub.delivery.largeBlocks.size() >= LARGE_BLOCKS_KEPT)
+        hub.delivery.largeBlocks.erase(hub.delivery.largeBlocks.begin());
+    hub.delivery.largeBlocks.push_back(block);
 }
 
 }  // namespace
@@ -131,7 +134,7 @@ QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes,
         if (SharedBlock held = HeldLargeBlock(hub, bytes))
             return QueueBlockToClient(hub, client, held, now, what);
         return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now, [&] {
-            SharedBlock block = MakeSharedBlock(hub.heldOutput, std::string(bytes));
+            SharedBlock block = MakeSharedBlock(hub.delivery.heldOutput, std::string(bytes));
             QueueShared(client.outbox.queue, block);
             RememberLargeBlock(hub, block);
         });
@@ -160,7 +163,7 @@ void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint3
     SharedBlock block;
     if (bytes.size() >= SHARE_FROM) {
         try {
-            block = MakeSharedBlock(hub.heldOutput, std::string(bytes));
+            block = MakeSharedBlock(hub.delivery.heldOutput, std::string(bytes));
         } catch (const std::bad_alloc&) {
             HubLog(hub.log, "not delivered to anyone: a message of %lu bytes: the hub ran out of memory",
                    static_cast<unsigned long>(bytes.size()));
@@ -184,8 +187,8 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
         return "more than the hub's bound of " + Number(hub.options.maxQueuedTotal) +
                " bytes on everything it holds for its clients";
     case QueueResult::OverTotal:
-        return "the hub holds " + Number(HeldBytes(hub)) + " bytes for its clients; with these " + Number(bytes) +
-               " it would be over the hub's bound of " + Number(hub.options.maxQueuedTotal);
+        return "the hub holds " + Number(HeldBytes(hub.delivery)) + " bytes for its clients; with these " +
+               Number(bytes) + " it would be over the hub's bound of " + Number(hub.options.maxQueuedTotal);
     case QueueResult::Leaving:
         return "the client is on its way out";
     case QueueResult::OutOfMemory:
@@ -202,8 +205,8 @@ void DropClient(const HubState& hub, Client& client, std::string_view why)
         return;
     // A reason made by the caller lives until the call returns.
     // cppcheck-suppress danglingTemporaryLifetime
-    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, client.nick.c_str(), client.address.c_str(),
-           static_cast<int>(why.size()), why.data());
+    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, ForLog(client.nick, hub.log.bytes).text,
+           client.address.c_str(), static_cast<int>(why.size()), why.data());
     MarkForClosing(client, "dropped");
 }
 
@@ -214,7 +217,7 @@ bool IsBehind(const HubState& hub, const Client& client)
 
 std::size_t RoomToRead(const HubState& hub, const Client& client, std::size_t size)
 {
-    if (HeldBytes(hub) + size <= hub.options.maxQueuedTotal)
+    if (HeldBytes(hub.delivery) + size <= hub.options.maxQueuedTotal)
         return size;
     // One that holds almost nothing (a probe, a newcomer) is never paused
     // for others' sake; its small reads and replies are the margin.

@@ -85,7 +85,7 @@ TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
         Client& bob = LoggedIn(s, 2, "bob");
         Client& alice = c.logsIn ? LoggedIn(s, 1, "alice") : AddClient(hub, 1, "10.0.0.1:1", s.now);
         Take(bob);
-        const std::size_t heldBefore = HeldBytes(hub);
+        const std::size_t heldBefore = HeldBytes(hub.delivery);
         TakeInput(hub, alice, c.input, s.now);
         ASSERT_EQ(Find(hub, 1), &alice) << c.what;
         EXPECT_TRUE(s.closed.empty()) << c.what;
@@ -99,7 +99,7 @@ TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
         EXPECT_EQ(Find(hub, 1), nullptr) << c.what;
         EXPECT_EQ(s.closed, std::vector<ConnectionHandle>{1}) << c.what;
         EXPECT_EQ(Take(bob), c.logsIn ? "$Quit alice|" : "") << c.what;
-        EXPECT_LE(HeldBytes(hub), heldBefore) << c.what << ": its buffers are freed";
+        EXPECT_LE(HeldBytes(hub.delivery), heldBefore) << c.what << ": its buffers are freed";
         EndTheRound(s);
         EXPECT_EQ(s.closed, std::vector<ConnectionHandle>{1}) << c.what << ": closed once";
         s.closed.clear();
@@ -166,10 +166,10 @@ TEST(PreviewHubSession, TheSameLongReplyIsHeldOnceForEveryAsker)
         askers.push_back(&LoggedIn(s, connection, "asker" + std::to_string(connection)));
     for (Client* asker : askers)
         Take(*asker);
-    const std::size_t held = HeldBytes(hub);
+    const std::size_t held = HeldBytes(hub.delivery);
     for (Client* asker : askers)
         EXPECT_EQ(QueueToClient(hub, *asker, reply, s.now, "a reply"), QueueResult::Queued) << asker->nick;
-    EXPECT_LT(HeldBytes(hub), held + reply.size() + 4096);
+    EXPECT_LT(HeldBytes(hub.delivery), held + reply.size() + 4096);
     // Taken whole by the one that reads, again and again.
     for (int ask = 0; ask < 3; ++ask) {
         const std::string taken = Take(*askers[0]);
@@ -433,6 +433,14 @@ TEST(PreviewHubSession, ANickThatLooksLikeOneInUseIsTaken)
         {"alice", "nick \"alice\" is taken"},
         {"alice2", nullptr},
         {"\xE9lise", nullptr},
+        // Written in UTF-8: what a client reading UTF-8 shows as nothing.
+        {"Bot\xE2\x80\x8B", "nick \"Bot\\xE2\\x80\\x8B\" is taken: it looks like \"Bot\""},
+        {"Bo\xE2\x80\xAEt", "nick \"Bo\\xE2\\x80\\xAEt\" is taken: it looks like \"Bot\""},
+        {"\xEF\xBB\xBF"
+         "alice",
+         "nick \"\\xEF\\xBB\\xBFalice\" is taken: it looks like \"alice\""},
+        {"alice\xC2\xA0", "nick \"alice\\xC2\\xA0\" is taken: it looks like \"alice\""},
+        {"alice\xE2\x80\xA8", "nick \"alice\\xE2\\x80\\xA8\" is taken: it looks like \"alice\""},
     };
     for (const Case& c : cases) {
         HubState hub;
@@ -455,6 +463,37 @@ TEST(PreviewHubSession, ANickThatLooksLikeOneInUseIsTaken)
         EXPECT_TRUE(IsLeaving(newcomer)) << c.nick;
         ASSERT_EQ(log.size(), 1u) << c.nick;
         EXPECT_TRUE(log[0].ends_with(c.logged)) << log[0];
+    }
+}
+
+// What a client typed reads in the log as it is: a backslash it typed is
+// written \x5C, so that "\xA0" typed by hand does not read as the log's
+// escape of a no-break space, and an invisible character in UTF-8 is
+// escaped, in every line that names the client.
+TEST(PreviewHubSession, TheLogShowsANickAsTyped)
+{
+    struct Case {
+        std::string nick;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Bob\\xA0", "Bob\\x5CxA0"},
+        {"Eve\xE2\x80\x8B", "Eve\\xE2\\x80\\x8B"},
+        {"C:\\dir", "C:\\x5Cdir"},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        std::vector<std::string> log;
+        hub.log.write = KeepLine;
+        hub.log.context = &log;
+        Session s(hub);
+        Client& client = LoggedIn(s, 1, c.nick);
+        TakeInput(hub, client, "$Quit " + c.nick + "|", s.now);
+        EndTheRound(s);
+        const std::string shown = c.shown;
+        ASSERT_EQ(log.size(), 3u) << c.nick;
+        EXPECT_EQ(log[1], "login: " + shown + " (client 1) from 10.0.0.1:1") << c.nick;
+        EXPECT_EQ(log[2], "logout: " + shown + " (client 1): quit") << c.nick;
     }
 }
 
@@ -557,7 +596,7 @@ TEST(PreviewHubPace, AShareOfARoundLimitsAClientOnlyWhileOthersWait)
         std::string asks;
         for (int i = 0; i < 1000; ++i)
             asks += "<chatter> !help|";
-        BeginRound(hub, c.clientsWithWork);
+        BeginRound(hub.delivery, c.clientsWithWork);
         TakeInput(hub, chatter, asks, s.now);
         EXPECT_EQ(Count(Take(chatter), answer), c.handled) << c.clientsWithWork << " with work";
         EXPECT_EQ(chatter.inbox.messagesWaiting, c.handled < 1000) << c.clientsWithWork << " with work";
@@ -576,7 +615,7 @@ TEST(PreviewHubPace, ARoundHandlesABoundedNumberOfMessagesSharedAmongAllClients)
     for (Client* client : clients)
         Take(*client);
     EndTheRound(s);
-    BeginRound(hub, 100);
+    BeginRound(hub.delivery, 100);
     for (Client* client : clients) {
         std::string asks;
         for (int i = 0; i < 20; ++i)
@@ -592,7 +631,7 @@ TEST(PreviewHubPace, ARoundHandlesABoundedNumberOfMessagesSharedAmongAllClients)
     EXPECT_LE(total, static_cast<std::size_t>(ROUND_MESSAGES));
     for (int round = 0; round < 10 && total < 2000; ++round) {
         EndTheRound(s);
-        BeginRound(hub, 100);
+        BeginRound(hub.delivery, 100);
         for (Client* client : clients) {
             HandleWaitingMessages(hub, *client, s.now);
             total += Count(Take(*client), "<Bot> No commands");
@@ -609,7 +648,7 @@ TEST(PreviewHubPace, ALoginIsHandledInOneRoundWhateverTheCrowdsShares)
     Session s(hub);
     Client& newcomer = AddClient(hub, 1, "10.0.0.1:1", s.now);
     Take(newcomer);
-    BeginRound(hub, 1000);
+    BeginRound(hub.delivery, 1000);
     TakeInput(hub, newcomer,
               "$Supports NoHello|$Key " + KeyFromLock(newcomer.lock) +
                   "|$ValidateNick newcomer|$Version 1,0091|$GetNickList|" + MyInfo("newcomer"),
@@ -668,16 +707,16 @@ TEST(PreviewHubPace, WorkKnownToBeLargeWaitsForARoundWithRoomForIt)
         Client& once = LoggedIn(s, 2, "once");
         Client& quick = LoggedIn(s, 3, "quick");
         EndTheRound(s);
-        BeginRound(hub, 3);
+        BeginRound(hub.delivery, 3);
         TakeInput(hub, twice, "<twice> !big|<twice> !big|", s.now);
         TakeInput(hub, once, "<once> !big|", s.now);
         TakeInput(hub, quick, "<quick> !small|", s.now);
         EXPECT_EQ(bigRuns, 1) << "its reply's size known, the second waits";
         EXPECT_EQ(smallRuns, 1) << "the others are handled meanwhile";
-        EXPECT_EQ(hub.resumeAt, twice.id);
+        EXPECT_EQ(hub.delivery.resumeAt, twice.id);
         for (int round = 2; round <= 3; ++round) {
             EndTheRound(s);
-            BeginRound(hub, 2);
+            BeginRound(hub.delivery, 2);
             HandleWaitingMessages(hub, twice, s.now);
             HandleWaitingMessages(hub, once, s.now);
             EXPECT_EQ(bigRuns, round) << "one a round";
@@ -800,7 +839,7 @@ TEST(PreviewHubOutput, TheClientsARoundAnsweredAreWrittenFirst)
     const auto everyone = [](const Client& client, const void*) { return client.outbox.queue.bytes > 0; };
     WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});  // the logins' round
     EndTheRound(s);
-    BeginRound(hub, 2);
+    BeginRound(hub.delivery, 2);
     TakeInput(hub, talker, "<talker> hello|", s.now);
     TakeInput(hub, probe, "<probe> !help|", s.now);
     order.clear();
@@ -861,7 +900,7 @@ TEST(PreviewHubPace, ChatLinesRelayedTogetherKeepTheirOrder)
     Client& bob = LoggedIn(s, 2, "bob");
     Take(alice);
     Take(bob);
-    BeginRound(hub, 1);
+    BeginRound(hub.delivery, 1);
     TakeInput(hub, alice, "<alice> one|<alice> two|<alice> !help|<alice> three|$GetNickList|<alice> four|", s.now);
     EXPECT_EQ(Take(bob), "<alice> one|<alice> two|<alice> three|<alice> four|");
     const std::string own = Take(alice);

@@ -11,6 +11,7 @@
 #include "program_run.h"
 #include "scratch_directory.h"
 #include "test_host.h"
+#include "shown_text.h"
 #include "trigger_entry_check.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ std::vector<std::string> WordsTheHubRegistered(const std::string& log)
 std::string AsLogged(const std::string& word)
 {
     std::string logged(4 * word.size() + 1, '\0');
-    logged.resize(EscapeForLog(word, logged.data(), logged.size(), CodePageLogBytes()));
+    logged.resize(EscapeForLog(word, logged.data(), logged.size(), AnsiCodePageLogBytes()));
     return logged;
 }
 
