@@ -103,9 +103,5 @@ void Remove(void*, const char* path)
 
 }  // namespace
 
-const TriggerWriteCalls& PlatformTriggerWriteCalls()
-{
-    static constexpr TriggerWriteCalls calls{nullptr, MakeTemporary, Open,   Write, Done,
-                                             Done,    SetAttributes, Rename, Remove};
-    return calls;
-}
+const TriggerWriteCalls PLATFORM_TRIGGER_WRITE_CALLS{nullptr, MakeTemporary, Open,   Write, Done,
+                                                     Done,    SetAttributes, Rename, Remove};
