@@ -3,7 +3,8 @@
 # triggerfolder/, plugin/, editor/, trigtool/, common/, previewhub/): cppcheck, clang-tidy (its checks are in
 # .clang-tidy), the include graph of the product (no program's folder on
 # another's include path, no circle, no plain code reaching a Windows or
-# Winsock header: scripts/include_graph.py) and
+# Winsock header, a file built only for Windows named *_win32.cpp and no
+# plain target building one: scripts/include_graph.py) and
 # clang-format's check of every C++ file of the project.
 # Exits non-zero on any finding. Run as root on Debian 12:
 #   bash scripts/check.sh                all checks
