@@ -34,7 +34,7 @@ for folder in "${FOLDERS[@]}"; do
     filters+=("--file-filter=$PROJECT_ROOT/$folder/*")
 done
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --inline-suppr \
-    --platform=win32A --library=windows --std=c++20 -j "$(nproc)" \
+    --platform=win32A --library=windows --std=c++20 -j "$(build_jobs)" \
     --project="$BUILD_DIR/compile_commands.json" "${filters[@]}" || status=1
 
 say "clang-tidy"
@@ -46,7 +46,7 @@ while read -r folder; do
 done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
     sed -n '/#include <...> search starts here:/,/End of search list./p' | grep '/c++' | sed 's/^ *//')
 findings=$(mktemp)
-printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy "${tidy_arguments[@]}" >"$findings" 2>&1 || status=1
+printf '%s\n' "${sources[@]}" | xargs -P "$(build_jobs)" -n 1 clang-tidy "${tidy_arguments[@]}" >"$findings" 2>&1 || status=1
 grep -v -E '^[0-9]+ warnings? generated\.$' "$findings"
 rm -f "$findings"
 
