@@ -87,10 +87,11 @@ void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrat
 {
     try {
         FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
-        LogNotRegistered(log, registrations, beforeStart, check);
         // What check adds for the trigger folder, run in the hub's folder:
-        // the entries "*.trig" leaves out, and triggers saved beside the hub.
+        // the entries "*.trig" leaves out, and triggers saved beside the hub;
+        // and each fix as a command typed in the hub's folder.
         AddEntriesNotListed(TRIGGER_FOLDER_WIDE, check);
+        LogNotRegistered(log, registrations, beforeStart, check);
         AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
         LogFindings(log, check);
     } catch (const std::exception& e) {

@@ -20,3 +20,16 @@ std::string TooLargeText(const std::string& shown, unsigned long long size)
 {
     return shown + " is " + std::to_string(size) + " bytes, too large a text for trigtool to hold in memory";
 }
+
+std::string WrittenAsText(std::string_view given, std::string_view written, bool replaced)
+{
+    std::string why;
+    if (given.size() > written.size())
+        why = "Windows drops the trailing dots and blanks of a name";
+    if (given.substr(0, written.size()) != written)
+        why += Joined({why.empty() ? "" : ", and ", "Windows ignores case in names"});
+    if (replaced)
+        return Joined({"the name given, \"", given, "\", is ", written, " to Windows (", why, "): it replaced the trigger ",
+                       written});
+    return Joined({"the name given, \"", given, "\", is ", written, " to Windows (", why, ")"});
+}

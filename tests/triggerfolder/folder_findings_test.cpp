@@ -115,7 +115,7 @@ TEST(FolderFindings, WriteTellsWhatCheckFoundOfTheTriggerItWrote)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WrittenFindings findings = FindingsOfWritten(c.entries, c.unread, c.file, InSet, &names);
+        WrittenFindings findings = FindingsOfWritten(c.entries, c.unread, c.file, InSet, &names, "");
         EXPECT_EQ(findings.warnings, c.warnings);
         EXPECT_EQ(findings.refused, c.refused);
         EXPECT_EQ(findings.unread, c.unread_);
