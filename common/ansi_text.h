@@ -1,6 +1,6 @@
 // 8-bit text in the system's ANSI code page: its exact spelling of wide
 // text, and the one-line forms the operator's tools show. The first four
-// functions and SystemCodePageNumber ask the platform (ansi_text.cpp); the rest
+// functions and SystemCodePageNumber ask the platform (code_page_win32.cpp); the rest
 // is plain code built on them (eight_bit_text.cpp).
 #pragma once
 

@@ -1,6 +1,6 @@
 // What Load makes of the file the user chose: the folder Save writes into
 // from then on, and the four fields' texts. The dialog and the window calls
-// are open_trigger.cpp's. Needs no Windows, and allocates nothing: Load
+// are open_trigger_win32.cpp's. Needs no Windows, and allocates nothing: Load
 // runs in the form's window procedure, which no exception may leave.
 #pragma once
 

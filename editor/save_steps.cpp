@@ -4,22 +4,21 @@
 #include "missing_character.h"
 #include "utf16_units.h"
 
-#include <cstring>
 #include <new>
 
 namespace {
 
-constexpr SaveMessage NAME_NOT_IN_CODE_PAGE{"Name field has characters this code page doesn't have!", "Error"};
-constexpr SaveMessage DESCRIPTION_NOT_IN_CODE_PAGE{"Description field has characters this code page doesn't have!",
-                                                   "Error"};
-constexpr SaveMessage TITLE_NOT_IN_CODE_PAGE{"User command title field has characters this code page doesn't have!",
-                                             "Error"};
-constexpr SaveMessage TEXT_NOT_IN_CODE_PAGE{"Trigger text field has characters this code page doesn't have!", "Error"};
+// The editor's words for a text the code page cannot spell, by TriggerText.
+constexpr SaveMessage NOT_IN_CODE_PAGE[] = {
+    {"Name field has characters this code page doesn't have!", "Error"},
+    {"Description field has characters this code page doesn't have!", "Error"},
+    {"User command title field has characters this code page doesn't have!", "Error"},
+    {"Trigger text field has characters this code page doesn't have!", "Error"},
+};
 
-// Copies a one-line field into a zero-filled header field, at most 255 bytes
-// and the NUL, cut between two characters; the save checks then judge what
-// it holds. False when a character has no spelling in the code page.
-bool CopyFieldInto(std::wstring_view text, char (&field)[TRIGGER_FIELD_SIZE])
+// A one-line field in the code page, at most 255 bytes, cut between two
+// characters. False when a character has no spelling there.
+bool SpellOneLineField(std::wstring_view text, std::string& spelt)
 {
     // The form holds at most 255 units in a one-line field; a character cut
     // after its first unit was not read whole.
@@ -27,29 +26,17 @@ bool CopyFieldInto(std::wstring_view text, char (&field)[TRIGGER_FIELD_SIZE])
         text = text.substr(0, TRIGGER_FIELD_MAX_TEXT);
     if (text.size() == TRIGGER_FIELD_MAX_TEXT && IsHighSurrogate(text.back()))
         text.remove_suffix(1);
-    std::size_t length = 0;
-    if (!ExactEightBitLength(text, length))
+    if (!ExactEightBitText(text, spelt))
         return false;
     // A character of two bytes (a double-byte code page) can take a text of
     // 255 characters past 255 bytes: whole characters are dropped from the
     // end until it fits.
-    while (length > TRIGGER_FIELD_MAX_TEXT) {
+    while (spelt.size() > TRIGGER_FIELD_MAX_TEXT) {
         text.remove_suffix(text.size() >= 2 && IsHighSurrogate(text[text.size() - 2]) ? 2 : 1);
-        if (!ExactEightBitLength(text, length))
+        if (!ExactEightBitText(text, spelt))
             return false;
     }
-    std::memset(field, 0, sizeof field);
-    return SpellExactEightBit(text, field, length);
-}
-
-// The trigger text in the code page, or false.
-bool CopyTriggerText(std::wstring_view typed, std::string& text)
-{
-    std::size_t length = 0;
-    if (!ExactEightBitLength(typed, length))
-        return false;
-    text.resize(length);
-    return SpellExactEightBit(typed, text.data(), length);
+    return true;
 }
 
 // A field's refusal for a character the code page lacks, with that
@@ -67,35 +54,31 @@ const SaveMessage* RefuseMissingCharacter(const SaveMessage& refusal, std::wstri
     return &refusal;
 }
 
-const SaveMessage* Plan(const EditorFields& fields, SavePlan& plan)
-{
-    TriggerHeader& header = plan.header;
-    if (!CopyFieldInto(fields.name, header.name))
-        return RefuseMissingCharacter(NAME_NOT_IN_CODE_PAGE, fields.name, plan);
-    if (const SaveMessage* refused = RefuseTriggerName(TriggerFieldText(header.name)))
-        return refused;
-    if (!CopyFieldInto(fields.description, header.description))
-        return RefuseMissingCharacter(DESCRIPTION_NOT_IN_CODE_PAGE, fields.description, plan);
-    if (const SaveMessage* refused = RefuseTriggerDescription(TriggerFieldText(header.description)))
-        return refused;
-    if (!CopyFieldInto(fields.title, header.userCommandTitle))
-        return RefuseMissingCharacter(TITLE_NOT_IN_CODE_PAGE, fields.title, plan);
-    if (!CopyTriggerText(fields.text, plan.text))
-        return RefuseMissingCharacter(TEXT_NOT_IN_CODE_PAGE, fields.text, plan);
-    if (const SaveMessage* empty = RefuseTriggerText(plan.text))
-        return empty;
-    // The name as given, relative to the current directory, never cut.
-    plan.fileName = std::string(TriggerFieldText(header.name)) + ".trig";
-    return nullptr;
-}
-
 }  // namespace
 
+// Every field is spelt first; the save's checks then stop at the first
+// that fails, in their order.
 SavePlan PlanSave(const EditorFields& fields)
 {
     SavePlan plan;
     try {
-        plan.refused = Plan(fields, plan);
+        std::string name, description, title;
+        bool nameSpelt = SpellOneLineField(fields.name, name);
+        bool descriptionSpelt = SpellOneLineField(fields.description, description);
+        bool titleSpelt = SpellOneLineField(fields.title, title);
+        bool textSpelt = ExactEightBitText(fields.text, plan.text);
+        SaveVerdict verdict = CheckTriggerToSave(
+            {{name, nameSpelt}, {description, descriptionSpelt}, {title, titleSpelt}, {plan.text, textSpelt}});
+        if (verdict.stopped) {
+            const std::wstring_view typed[] = {fields.name, fields.description, fields.title, fields.text};
+            auto at = static_cast<std::size_t>(verdict.at);
+            plan.refused =
+                verdict.refused ? verdict.refused : RefuseMissingCharacter(NOT_IN_CODE_PAGE[at], typed[at], plan);
+            return plan;
+        }
+        plan.header = verdict.header;
+        // The name as given, relative to the current directory, never cut.
+        plan.fileName = name + ".trig";
     } catch (const std::bad_alloc&) {
         plan.refused = &SAVE_OUT_OF_MEMORY;
         plan.refusalText.clear();

@@ -1,6 +1,6 @@
 // What Save makes of the form's four fields: the trigger to write and the
 // name of its file, or the message that refuses it. The fields come as the
-// user sees them (UTF-16); the window calls are save_trigger.cpp's. Needs
+// user sees them (UTF-16); the window calls are save_trigger_win32.cpp's. Needs
 // no Windows.
 #pragma once
 
@@ -27,9 +27,9 @@ struct SavePlan {
     std::string fileName;  // "<name>.trig", relative to the current directory
 };
 
-// The fields checked in the form's order, each spelt in the 8-bit code page
-// only where every character has its own spelling: a look-alike or a "?"
-// saved in place of what was typed is refused instead.
+// The fields spelt in the 8-bit code page only where every character has
+// its own spelling (a look-alike or a "?" saved in place of what was typed
+// is refused instead), then taken through the save's checks.
 SavePlan PlanSave(const EditorFields& fields);
 
 // The message box's text for a refused save.

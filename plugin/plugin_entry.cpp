@@ -1,5 +1,5 @@
 // The library's two exports. Attaching the library to a process only pins
-// it there (library_pin.cpp); detaching it does nothing.
+// it there (library_pin_win32.cpp); detaching it does nothing.
 #include "host_api.h"
 #include "trigger_folder.h"
 #include "trigger_registry.h"

@@ -155,7 +155,7 @@ bool IsToBeWritten(const Client& client, const void* writableSet)
 std::size_t FirstToServe(const HubState& hub)
 {
     for (std::size_t i = 0; i < hub.clients.size(); ++i)
-        if (hub.clients[i]->id == hub.resumeAt)
+        if (hub.clients[i]->id == hub.delivery.resumeAt)
             return i;
     return 0;
 }
@@ -170,7 +170,7 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
     int withInput = 0;
     for (const auto& client : hub.clients)
         withInput += HasInput(hub, *client, readable);
-    BeginRound(hub, withInput);
+    BeginRound(hub.delivery, withInput);
     // Index loops: handling a message never adds a client or removes one.
     const std::size_t count = hub.clients.size();
     const std::size_t first = FirstToServe(hub);
@@ -178,8 +178,8 @@ void ServeRound(HubState& hub, SOCKET listener, const fd_set& readable, const fd
         Client& client = *hub.clients[(first + served) % count];
         if (!HasInput(hub, client, readable))
             continue;
-        if (RoundSpent(hub))
-            NoteDeferred(hub, client);
+        if (RoundSpent(hub.delivery))
+            NoteDeferred(hub.delivery, client.id);
         else if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
         else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0)

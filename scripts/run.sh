@@ -70,8 +70,22 @@ lay_out_demo() {
     done
 }
 
+# The build's own lines (trigtool's notes on the examples it writes among
+# them) read as warnings to a newcomer: they are kept in a log, shown only
+# when the build fails.
+build_quietly() {
+    local log=$BUILD_DIR/build.log
+    mkdir -p "$BUILD_DIR" || return 1
+    say "building in $BUILD_DIR"
+    if ! configure_and_build -DLUMBREL_TESTS=OFF >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "build failed; its output (above) is in $log" >&2
+        return 1
+    fi
+}
+
 ensure_packages || exit 1
-configure_and_build -DLUMBREL_TESTS=OFF || { echo "build failed" >&2; exit 1; }
+build_quietly || exit 1
 say "deliverables in $PROJECT_ROOT/dist:"
 ls -l "$PROJECT_ROOT/dist"
 use_wine_prefix

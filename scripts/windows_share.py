@@ -4,7 +4,9 @@
 A source file of the product's folders is built only for Windows when the
 native lane (clang, sanitizers, fuzzers) does not compile it: it is not in
 the native build's compile database. Prints each such file with its line
-count and whether it reaches a Windows header itself, then the total.
+count and whether it reaches a Windows header itself, then the total. Such a
+file is named *_win32.cpp (or is a program's *_main.cpp), and the native lane
+compiles no file so named: a file whose name says otherwise is marked.
 
     python3 scripts/windows_share.py [NATIVE_BUILD_DIR]
 
@@ -53,12 +55,16 @@ def main():
                 lines = content.count("\n")
                 total_lines += lines
                 sources += 1
+                named_windows = name.endswith("_win32.cpp") or name.endswith("_main.cpp")
                 if path in native:
+                    if named_windows:
+                        print(f"{lines:6}  {os.path.relpath(path, root):45} named for Windows, built natively")
                     continue
                 windows_lines += lines
                 windows_files += 1
-                mark = "windows.h" if WINDOWS_HEADER.search(content) else ""
-                print(f"{lines:6}  {os.path.relpath(path, root):45} {mark}")
+                marks = ["windows.h" if WINDOWS_HEADER.search(content) else "",
+                         "" if named_windows else "not named *_win32.cpp"]
+                print(f"{lines:6}  {os.path.relpath(path, root):45} {' '.join(m for m in marks if m)}")
     share = 100.0 * windows_lines / total_lines if total_lines else 0.0
     print(f"built only for Windows: {windows_lines} of {total_lines} lines of product .cpp "
           f"({share:.1f}%), {windows_files} of {sources} files")

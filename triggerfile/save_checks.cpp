@@ -7,6 +7,15 @@ constexpr SaveMessage COLON_IN_NAME{"Name field can't contain ':'!", "User error
 constexpr SaveMessage EMPTY_DESCRIPTION{"Description field can't be empty!", "User error"};
 constexpr SaveMessage EMPTY_TEXT{"Trigger text field can't be empty!", "User error"};
 
+SaveVerdict StoppedAt(TriggerText at, const SaveMessage* refused)
+{
+    SaveVerdict verdict;
+    verdict.stopped = true;
+    verdict.at = at;
+    verdict.refused = refused;
+    return verdict;
+}
+
 }  // namespace
 
 const SaveMessage* RefuseTriggerName(std::string_view name)
@@ -28,6 +37,29 @@ const SaveMessage* RefuseTriggerDescription(std::string_view description)
 const SaveMessage* RefuseTriggerText(std::string_view text)
 {
     return text.empty() ? &EMPTY_TEXT : nullptr;
+}
+
+SaveVerdict CheckTriggerToSave(const TriggerToSave& trigger)
+{
+    if (!trigger.name.spelt)
+        return StoppedAt(TriggerText::Name, nullptr);
+    if (const SaveMessage* refused = RefuseTriggerName(trigger.name.text))
+        return StoppedAt(TriggerText::Name, refused);
+    if (!trigger.description.spelt)
+        return StoppedAt(TriggerText::Description, nullptr);
+    if (const SaveMessage* refused = RefuseTriggerDescription(trigger.description.text))
+        return StoppedAt(TriggerText::Description, refused);
+    if (!trigger.title.spelt)
+        return StoppedAt(TriggerText::Title, nullptr);
+    if (!trigger.text.spelt)
+        return StoppedAt(TriggerText::Text, nullptr);
+    if (const SaveMessage* refused = RefuseTriggerText(trigger.text.text))
+        return StoppedAt(TriggerText::Text, refused);
+    SaveVerdict verdict;
+    SetTriggerFieldText(verdict.header.name, trigger.name.text);
+    SetTriggerFieldText(verdict.header.description, trigger.description.text);
+    SetTriggerFieldText(verdict.header.userCommandTitle, trigger.title.text);
+    return verdict;
 }
 
 SaveMessage SaveResultMessage(WriteTriggerResult result)

@@ -1,5 +1,5 @@
 // How a trigger file is written, decided from what the file system says
-// about its path; the writer (trigger_file_writer.cpp) asks and then does
+// about its path; the writer (trigger_file_writer_win32.cpp) asks and then does
 // what the plan says. Needs no Windows.
 #pragma once
 

@@ -18,7 +18,7 @@
 TriggerEntryCheck CheckTriggerEntry(const TriggerFolderEntry& entry, TriggerFile& file);
 
 // What a second look at an entry the reader refused found, with the
-// reader's own kind of open (trigger_entry_look.cpp; natively the folder in
+// reader's own kind of open (trigger_entry_look_win32.cpp; natively the folder in
 // memory).
 struct SecondLook {
     bool namesADevice = false;  // the path resolves to a device ("\\.\NUL")

@@ -1,4 +1,4 @@
-// The platform's side of the listing (trigger_folder_listing.cpp): the hook
+// The platform's side of the listing (trigger_folder_listing_win32.cpp): the hook
 // that lets a test cut a listing short.
 #pragma once
 

@@ -43,7 +43,7 @@ struct FolderListingCalls {
     bool (*sameName)(const wchar_t* name, const wchar_t* other, int length);
 };
 
-// The platform's calls (trigger_folder_listing.cpp; natively a folder in
+// The platform's calls (trigger_folder_listing_win32.cpp; natively a folder in
 // memory).
 const FolderListingCalls& PlatformListingCalls();
 

@@ -1,6 +1,6 @@
 // What trigtool asks the platform beyond the trigger folder's own calls:
 // what a path names, how it resolves, its short form, the tool's own path,
-// 8-bit text in UTF-16, and a text file's bytes (tool_platform.cpp; natively
+// 8-bit text in UTF-16, and a text file's bytes (tool_platform_win32.cpp; natively
 // a stand-in). The verbs themselves are plain code.
 #pragma once
 

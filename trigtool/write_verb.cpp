@@ -276,10 +276,44 @@ int ReportWritten(const std::wstring& folder, const std::wstring& name, const st
     return findings.warnings.empty() ? TOOL_DONE : TOOL_WARNINGS;
 }
 
-int Refuse(const SaveMessage& message)
+// The text of --text or --text-file in 8 bits, or the --from trigger's own
+// (read again in the encoding given), with each "|" escaped when asked,
+// into text (held by typed or fromFile); false with error when it cannot be
+// had or holds a NUL.
+bool SpellTextArgument(const WriteArguments& parsed, TextEncoding encoding, TriggerFile& from,
+                       EightBitText& fromFile, std::string& typed, std::string_view& text, std::string& error)
 {
-    Fail(message.text);
-    return TOOL_REFUSED;
+    if (parsed.textFile) {
+        if (!ReadTextFile(parsed.textFile, encoding, fromFile, error))
+            return false;
+        text = fromFile.View();
+    } else if (parsed.text) {
+        if (!ExactEightBitText(parsed.text, typed)) {
+            error = NameMissingCharacter(parsed.text, "--text");
+            return false;
+        }
+        text = typed;
+    } else if (parsed.textEncoding) {
+        FileBytes bytes;
+        bytes.size = from.body.size();
+        bytes.data.reset(new char[bytes.size + 1]);
+        from.body.copy(bytes.data.get(), bytes.size);
+        std::string().swap(from.body);
+        if (!DecodeText(bytes, encoding, EntryNameText(parsed.from) + "'s text", fromFile, error))
+            return false;
+        text = fromFile.View();
+    } else {
+        text = from.body;
+    }
+    if (parsed.escapePipes) {
+        typed = EscapedPipes(text);
+        text = typed;
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        error = "the text holds a NUL byte, which a trigger's text cannot hold";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -299,71 +333,29 @@ int RunWrite(int count, wchar_t** arguments)
         Fail(error);
         return TOOL_REFUSED;
     }
-    // In the editor's order: name, description, title, then the text; each
-    // not given is the --from trigger's own.
-    std::string name, description, title, typedText;
+    // Each text spelt in 8 bits (each not given the --from trigger's own),
+    // then the save's checks in their order: the first that fails is told,
+    // in the editor's words or write's own.
+    std::string name, description, title, typedText, errors[4];
     auto field = [&](const wchar_t* given, const char* option, const char (&own)[TRIGGER_FIELD_SIZE],
-                     std::string& text) {
+                     std::string& text, std::string& fieldError) {
         if (given || !parsed.from)
-            return FieldArgument(given, option, text, error);
+            return FieldArgument(given, option, text, fieldError);
         text.assign(TriggerFieldText(own));
         return true;
     };
-    if (!field(parsed.name, "--name", from.header.name, name)) {
-        Fail(error);
-        return TOOL_REFUSED;
-    }
-    if (const SaveMessage* refused = RefuseTriggerName(name))
-        return Refuse(*refused);
-    if (!field(parsed.description, "--description", from.header.description, description)) {
-        Fail(error);
-        return TOOL_REFUSED;
-    }
-    if (const SaveMessage* refused = RefuseTriggerDescription(description))
-        return Refuse(*refused);
-    if (!field(parsed.title, "--title", from.header.userCommandTitle, title)) {
-        Fail(error);
-        return TOOL_REFUSED;
-    }
+    bool nameSpelt = field(parsed.name, "--name", from.header.name, name, errors[0]);
+    bool descriptionSpelt = field(parsed.description, "--description", from.header.description, description, errors[1]);
+    bool titleSpelt = field(parsed.title, "--title", from.header.userCommandTitle, title, errors[2]);
     EightBitText fromFile;
     std::string_view text;
-    if (parsed.textFile) {
-        if (!ReadTextFile(parsed.textFile, encoding, fromFile, error)) {
-            Fail(error);
-            return TOOL_REFUSED;
-        }
-        text = fromFile.View();
-    } else if (parsed.text) {
-        if (!ExactEightBitText(parsed.text, typedText)) {
-            Fail(NameMissingCharacter(parsed.text, "--text"));
-            return TOOL_REFUSED;
-        }
-        text = typedText;
-    } else if (parsed.textEncoding) {  // the trigger's own text, read again in that encoding
-        FileBytes bytes;
-        bytes.size = from.body.size();
-        bytes.data.reset(new char[bytes.size + 1]);
-        from.body.copy(bytes.data.get(), bytes.size);
-        std::string().swap(from.body);
-        if (!DecodeText(bytes, encoding, EntryNameText(parsed.from) + "'s text", fromFile, error)) {
-            Fail(error);
-            return TOOL_REFUSED;
-        }
-        text = fromFile.View();
-    } else {
-        text = from.body;
-    }
-    std::string escaped;
-    if (parsed.escapePipes) {
-        escaped = EscapedPipes(text);
-        text = escaped;
-    }
-    if (text.find('\0') != std::string_view::npos) {
-        Fail("the text holds a NUL byte, which a trigger's text cannot hold");
+    bool textSpelt = SpellTextArgument(parsed, encoding, from, fromFile, typedText, text, errors[3]);
+    SaveVerdict verdict = CheckTriggerToSave(
+        {{name, nameSpelt}, {description, descriptionSpelt}, {title, titleSpelt}, {text, textSpelt}});
+    if (verdict.stopped) {
+        Fail(verdict.refused ? verdict.refused->text : errors[static_cast<std::size_t>(verdict.at)]);
         return TOOL_REFUSED;
     }
-    if (const SaveMessage* refused = RefuseTriggerText(text))
-        return Refuse(*refused);
 
     std::string path;
     std::string shownPath = EntryNameText(parsed.file);
@@ -375,16 +367,14 @@ int RunWrite(int count, wchar_t** arguments)
     const std::wstring folder(parsed.file, nameStart);
     const std::wstring givenName(parsed.file + nameStart);
     const std::wstring replaced = NameOnDisk(folder, givenName);
-    TriggerHeader header{};
-    SetTriggerFieldText(header.name, name);
-    SetTriggerFieldText(header.description, description);
-    SetTriggerFieldText(header.userCommandTitle, title);
-    WriteTriggerResult result = WriteTriggerFile(path.c_str(), header, text);
+    WriteTriggerResult result = WriteTriggerFile(path.c_str(), verdict.header, text);
     SaveMessage message = SaveResultMessage(result);
     if (result != WriteTriggerResult::Success) {
+        std::string failure = shownPath + ": " + message.text;
         std::size_t length = ResolvedLength(parsed.file);
-        Fail(shownPath + ": " + message.text +
-             (length > LONGEST_OPENABLE_PATH ? " " + PathTooLongToWriteText(length) : std::string()));
+        if (length > LONGEST_OPENABLE_PATH)
+            failure.append(" ").append(PathTooLongToWriteText(length));
+        Fail(failure);
         return TOOL_REFUSED;
     }
     // Told as the file Windows wrote, which a name with trailing dots or

@@ -2,19 +2,6 @@
 
 #include <new>
 
-void TakeWritten(ClientOutbox& outbox, std::size_t written)
-{
-    TakeOutput(outbox.queue, written);
-    outbox.bytesWritten += written;
-}
-
-void MarkPace(ClientPace& pace, const ClientOutbox& outbox, uint32_t now)
-{
-    pace.behindSince = now;
-    pace.queuedAtMark = outbox.queue.bytes;
-    pace.writtenAtMark = outbox.bytesWritten;
-}
-
 bool IsLeaving(const Client& client)
 {
     return client.closing.refusing || !client.closing.reason.empty();

@@ -28,7 +28,7 @@ namespace {
 std::size_t FirstToWrite(const HubState& hub)
 {
     for (std::size_t i = 0; i < hub.clients.size(); ++i)
-        if (hub.clients[i]->id == hub.writeResumeAt)
+        if (hub.clients[i]->id == hub.delivery.writeResumeAt)
             return i;
     return 0;
 }
@@ -44,13 +44,13 @@ void WriteRound(HubState& hub, bool (*toBeWritten)(const Client& client, const v
     const std::size_t count = hub.clients.size();
     const std::size_t first = FirstToWrite(hub);
     std::size_t written = 0;
-    hub.writeResumeAt = 0;
+    hub.delivery.writeResumeAt = 0;
     for (std::size_t served = 0; served < count; ++served) {
         Client& client = *hub.clients[(first + served) % count];
         if (client.outbox.answered || !toBeWritten(client, context))
             continue;
         if (written == WRITES_PER_ROUND) {
-            hub.writeResumeAt = client.id;
+            hub.delivery.writeResumeAt = client.id;
             break;
         }
         WriteToClient(client, gathered, SHARE_OF_A_ROUND, sender);

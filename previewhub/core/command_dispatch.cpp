@@ -18,11 +18,11 @@ constexpr uint32_t REFUSED_AGAIN_LOG_MS = 10000;
 // The command's cost record, all of them forgotten once the registrations change.
 CommandCost& CostOf(HubState& hub, int32_t commandId)
 {
-    if (hub.commandCostsLastId != hub.registrations.lastId) {
-        hub.commandCosts.clear();
-        hub.commandCostsLastId = hub.registrations.lastId;
+    if (hub.delivery.commandCostsLastId != hub.registrations.lastId) {
+        hub.delivery.commandCosts.clear();
+        hub.delivery.commandCostsLastId = hub.registrations.lastId;
     }
-    return hub.commandCosts[commandId];
+    return hub.delivery.commandCosts[commandId];
 }
 
 // A command whose reply was larger than the bound is refused at once: the
@@ -54,9 +54,9 @@ void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& comm
     // Copies: the handler may unregister the command it runs.
     const int32_t commandId = command.id;
     const std::string word = command.word;
-    if (hub.commandCostsLastId == hub.registrations.lastId) {
-        const auto known = hub.commandCosts.find(commandId);
-        if (known != hub.commandCosts.end() && known->second.neverFitsBytes > 0) {
+    if (hub.delivery.commandCostsLastId == hub.registrations.lastId) {
+        const auto known = hub.delivery.commandCosts.find(commandId);
+        if (known != hub.delivery.commandCosts.end() && known->second.neverFitsBytes > 0) {
             RefuseAgain(hub, client, word, known->second, privately, now);
             return;
         }
@@ -68,7 +68,7 @@ void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& comm
     command.handler(commandId, client.id, 0, 0, privately ? 1 : 0);
     const HandlerRun& run = hub.handler;
     const std::size_t replyBytes = run.bytesSent + run.bytesRefused;
-    ChargeRound(hub, replyBytes);
+    ChargeRound(hub.delivery, replyBytes);
     // Only what may have to wait for room, or be refused at once, is kept.
     if (replyBytes >= LARGE_REPLY || run.neverFitsBytes > 0) {
         CommandCost& cost = CostOf(hub, commandId);
@@ -77,8 +77,8 @@ void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& comm
             cost.neverFitsBytes = run.neverFitsBytes;
             cost.loggedAt = now;
         }
-    } else if (hub.commandCostsLastId == hub.registrations.lastId) {
-        hub.commandCosts.erase(commandId);
+    } else if (hub.delivery.commandCostsLastId == hub.registrations.lastId) {
+        hub.delivery.commandCosts.erase(commandId);
     }
     if (run.refusals == 0) {
         HubLog(hub.log, "%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),
@@ -121,20 +121,20 @@ void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
 
 }  // namespace
 
-std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text)
+std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text) noexcept
 {
     // The word as it came, not unescaped: this allocates nothing, so it
     // cannot fail between taking a message and handling it. A word written
     // with escapes is only not known in advance.
     const std::string_view word = FirstWord(text);
-    if (word.size() < 2 || word[0] != '!' || hub.commandCostsLastId != hub.registrations.lastId)
+    if (word.size() < 2 || word[0] != '!' || hub.delivery.commandCostsLastId != hub.registrations.lastId)
         return 0;
     const RegisteredCommand* command = FindCommand(hub.registrations, word.substr(1));
     if (command == nullptr)
         return 0;
-    const auto cost = hub.commandCosts.find(command->id);
+    const auto cost = hub.delivery.commandCosts.find(command->id);
     // Refused at once, at no cost.
-    return cost == hub.commandCosts.end() || cost->second.neverFitsBytes > 0 ? 0 : cost->second.replyBytes;
+    return cost == hub.delivery.commandCosts.end() || cost->second.neverFitsBytes > 0 ? 0 : cost->second.replyBytes;
 }
 
 bool RunChatCommand(HubState& hub, Client& client, std::string_view text, bool privately, uint32_t now)

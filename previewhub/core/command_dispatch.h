@@ -16,4 +16,4 @@ bool RunChatCommand(HubState& hub, Client& client, std::string_view text, bool p
 // The bytes the command that text starts with took to answer when it last
 // ran, or 0 when it is none, has not run, or is refused at once. Allocates
 // nothing.
-std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text);
+std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text) noexcept;

@@ -11,8 +11,8 @@ namespace {
 // A lag period starts from what each client has taken now.
 void StartPeriod(HubState& hub, uint32_t now)
 {
-    hub.pressure.since = now;
-    hub.pressure.largestRefused = 0;
+    hub.delivery.pressure.since = now;
+    hub.delivery.pressure.largestRefused = 0;
     for (auto& client : hub.clients)
         client->outbox.writtenAtPressure = client->outbox.bytesWritten;
 }
@@ -48,7 +48,7 @@ struct Holder {
 
 void NotePressure(HubState& hub, std::size_t cost, uint32_t now)
 {
-    HubPressure& pressure = hub.pressure;
+    HubPressure& pressure = hub.delivery.pressure;
     if (!pressure.on) {
         pressure.on = true;
         StartPeriod(hub, now);
@@ -66,7 +66,7 @@ std::size_t HeldFor(const HubState& hub, const Client& client)
 
 void EvictLargestHolders(HubState& hub, uint32_t now)
 {
-    HubPressure& pressure = hub.pressure;
+    HubPressure& pressure = hub.delivery.pressure;
     if (!pressure.on)
         return;
     // Room for what was refused below seven eighths, where clients holding
@@ -74,7 +74,7 @@ void EvictLargestHolders(HubState& hub, uint32_t now)
     const std::size_t bound = hub.options.maxQueuedTotal;
     const std::size_t room = bound - bound / 8;
     const std::size_t target = pressure.largestRefused < room ? room - pressure.largestRefused : 0;
-    std::size_t projected = HeldBytes(hub);
+    std::size_t projected = HeldBytes(hub.delivery);
     if (projected <= target) {
         pressure.on = false;  // what was refused fits now
         return;

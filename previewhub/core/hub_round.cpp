@@ -74,7 +74,7 @@ void EndRound(HubState& hub, uint32_t now, std::vector<ConnectionHandle>& closed
     EvictLargestHolders(hub, now);
     CloseMarked(hub, now, closed);
     // What was held for its interval goes first in the next round's work.
-    StartNextRound(hub);
+    StartNextRound(hub.delivery);
     ReleaseHeldChanges(hub, now);
 }
 

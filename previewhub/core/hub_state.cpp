@@ -12,11 +12,6 @@ uint32_t LoginTimeoutMs(const HubState& hub)
     return static_cast<uint32_t>(hub.options.loginTimeoutSeconds * 1000);
 }
 
-std::size_t HeldBytes(const HubState& hub)
-{
-    return hub.heldOutput.bytes + hub.inputBytes;
-}
-
 bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std::size_t count)
 {
     return cache.block && cache.lastId == registrations.lastId && cache.count == count;
@@ -24,7 +19,7 @@ bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std
 
 void StoreCurrent(HubState& hub, CachedBlock& cache, std::size_t count, std::string bytes)
 {
-    cache.block = MakeSharedBlock(hub.heldOutput, std::move(bytes));
+    cache.block = MakeSharedBlock(hub.delivery.heldOutput, std::move(bytes));
     cache.lastId = hub.registrations.lastId;
     cache.count = count;
 }
@@ -68,9 +63,9 @@ const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick)
 
 void RecountInbox(HubState& hub, Client& client)
 {
-    hub.inputBytes -= client.inbox.counted;
+    hub.delivery.inputBytes -= client.inbox.counted;
     client.inbox.counted = client.inbox.bytes.capacity();
-    hub.inputBytes += client.inbox.counted;
+    hub.delivery.inputBytes += client.inbox.counted;
 }
 
 void FreeInbox(HubState& hub, Client& client)
@@ -81,15 +76,15 @@ void FreeInbox(HubState& hub, Client& client)
     client.inbox.messagesWaiting = false;
     // Counted as nothing, not as the empty string's capacity: that is no
     // heap memory, and a closed client takes its count with it.
-    hub.inputBytes -= client.inbox.counted;
+    hub.delivery.inputBytes -= client.inbox.counted;
     client.inbox.counted = 0;
 }
 
 void RecountMyInfo(HubState& hub, Client& client)
 {
-    hub.inputBytes -= client.myInfoCounted;
+    hub.delivery.inputBytes -= client.myInfoCounted;
     client.myInfoCounted = client.myInfo.capacity() + client.pace.heldMyInfo.capacity();
-    hub.inputBytes += client.myInfoCounted;
+    hub.delivery.inputBytes += client.myInfoCounted;
 }
 
 void FreeClientBuffers(HubState& hub, Client& client)
@@ -98,6 +93,6 @@ void FreeClientBuffers(HubState& hub, Client& client)
     ClearOutput(client.outbox.queue);
     std::string().swap(client.myInfo);
     std::string().swap(client.pace.heldMyInfo);
-    hub.inputBytes -= client.myInfoCounted;
+    hub.delivery.inputBytes -= client.myInfoCounted;
     client.myInfoCounted = 0;
 }

@@ -8,8 +8,6 @@
 #include "client.h"
 #include "hub_log.h"
 #include "hub_options.h"
-#include "hub_pace.h"
-#include "output_queue.h"
 #include "registrations.h"
 
 #include <cstddef>
@@ -39,18 +37,10 @@ struct HandlerRun {
     std::string refusedWhy;          // the first refusal's reason
 };
 
-// The hub at its bound: since when (the lag period's start) it has held
-// too much for what it refused, and the most it refused at once
-// (eviction.h).
-struct HubPressure {
-    bool on = false;
-    uint32_t since = 0;
-    std::size_t largestRefused = 0;
-};
-
 struct HubState {
-    // First: whatever holds output below gives it back here as it goes.
-    HeldOutput heldOutput;
+    // First: whatever holds output below gives it back to its held output
+    // as it goes.
+    Delivery delivery;
     HubOptions options;
     HubLogSink log;  // where the hub's log lines go
     Registrations registrations;
@@ -60,22 +50,11 @@ struct HubState {
     // once a client joins, leaves or changes its $MyINFO.
     SharedBlock nickList;
     std::vector<std::unique_ptr<Client>> clients;
-    int32_t lastClientId = 0;    // the bot is client 0
-    std::size_t inputBytes = 0;  // every client's inbox and $MyINFO memory
-    HubPressure pressure;
-    // Large bytes queued lately, each held once however many clients they
-    // are queued for (the same long reply asked for by many).
-    std::vector<std::weak_ptr<std::string>> largeBlocks;
+    int32_t lastClientId = 0;  // the bot is client 0
     HandlerRun handler;
-    RoundWork round;
-    int32_t resumeAt = 0;       // the client the next round begins with
-    int32_t writeResumeAt = 0;  // the client the next round's writes begin with (client_writes.h)
-    // By command id; made anew when the registrations change.
-    std::map<int32_t, CommandCost> commandCosts;
-    int32_t commandCostsLastId = 0;
 
     HubState() = default;
-    // Its queues and blocks count in heldOutput, where it is.
+    // Its queues and blocks count in its delivery's held output, where it is.
     HubState(const HubState&) = delete;
     HubState& operator=(const HubState&) = delete;
 };
@@ -83,9 +62,6 @@ struct HubState {
 // --max-lag and --login-timeout in milliseconds.
 uint32_t LagLimitMs(const HubState& hub);
 uint32_t LoginTimeoutMs(const HubState& hub);
-
-// Every byte the hub holds for clients: output queues, inboxes and $MyINFOs.
-std::size_t HeldBytes(const HubState& hub);
 
 // Whether the cache was made from the registrations as they are (count:
 // how many of its kind there are now); storing makes it so.

@@ -13,9 +13,13 @@
 
 namespace {
 
+// The bot's $MyINFO: these around its nick.
+constexpr std::string_view BOT_MYINFO_HEAD = "$MyINFO $ALL ";
+constexpr std::string_view BOT_MYINFO_TAIL = " Answers trigger commands$ $LAN(T3)\x01$$0$|";
+
 std::string BotMyInfo(const HubState& hub)
 {
-    return "$MyINFO $ALL " + hub.options.botNick + " Answers trigger commands$ $LAN(T3)\x01$$0$|";
+    return std::string(BOT_MYINFO_HEAD) + hub.options.botNick + std::string(BOT_MYINFO_TAIL);
 }
 
 void CheckKey(HubState& hub, Client& client, std::string_view key, uint32_t now)
@@ -64,11 +68,13 @@ bool InNickList(const Client& client)
 }
 
 // The nick list's length, known before it is made: it is made only when
-// it fits, and made at once to that length.
-std::size_t NickListSize(const HubState& hub)
+// it fits, and made at once to that length. Allocates nothing: a message's
+// cost is weighed with it (MessageCost).
+std::size_t NickListSize(const HubState& hub) noexcept
 {
-    const std::string& bot = hub.options.botNick;
-    std::size_t size = std::string_view("$NickList $$|$OpList $$|").size() + 2 * bot.size() + BotMyInfo(hub).size();
+    const std::size_t bot = hub.options.botNick.size();
+    std::size_t size =
+        std::string_view("$NickList $$|$OpList $$|").size() + 3 * bot + BOT_MYINFO_HEAD.size() + BOT_MYINFO_TAIL.size();
     for (const auto& other : hub.clients)
         if (InNickList(*other))
             size += other->nick.size() + 2 + other->myInfo.size();
@@ -89,14 +95,14 @@ const SharedBlock& NickList(HubState& hub)
         for (const auto& other : hub.clients)
             if (InNickList(*other))
                 list += other->myInfo;
-        hub.nickList = MakeSharedBlock(hub.heldOutput, std::move(list));
-        ChargeRound(hub, hub.nickList->size());
+        hub.nickList = MakeSharedBlock(hub.delivery.heldOutput, std::move(list));
+        ChargeRound(hub.delivery, hub.nickList->size());
     }
     return hub.nickList;
 }
 
 // What making the nick list again would copy; nothing while it is made.
-std::size_t NickListCost(const HubState& hub)
+std::size_t NickListCost(const HubState& hub) noexcept
 {
     return hub.nickList ? 0 : NickListSize(hub);
 }
@@ -162,7 +168,7 @@ void RelayMyInfo(HubState& hub, Client& client, std::string info, uint32_t now)
     client.pace.myInfoRelayed = true;
     client.pace.myInfoAt = now;
     hub.nickList.reset();
-    ChargeRound(hub, BroadcastCost(hub, client.myInfo.size()));
+    ChargeRound(hub.delivery, BroadcastCost(client.myInfo.size(), hub.clients.size()));
     QueueToAll(hub, client.myInfo, LoginStage::Validated, now);
 }
 
@@ -205,11 +211,11 @@ constexpr std::size_t CHAT_BATCH = 64 * 1024;
 
 void FlushChat(HubState& hub, uint32_t now)
 {
-    if (hub.round.chat.empty())
+    if (hub.delivery.round.chat.empty())
         return;
     std::string lines;
-    lines.swap(hub.round.chat);
-    ChargeRound(hub, BroadcastCost(hub, lines.size()));
+    lines.swap(hub.delivery.round.chat);
+    ChargeRound(hub.delivery, BroadcastCost(lines.size(), hub.clients.size()));
     QueueToAll(hub, lines, LoginStage::Validated, now);
 }
 
@@ -231,14 +237,14 @@ void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t
         if (RunChatCommand(hub, client, line.text, false, now))
             return;
     }
-    if (!hub.round.batchingChat) {
-        ChargeRound(hub, BroadcastCost(hub, message.size() + 1));
+    if (!hub.delivery.round.batchingChat) {
+        ChargeRound(hub.delivery, BroadcastCost(message.size() + 1, hub.clients.size()));
         QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
         return;
     }
-    hub.round.chat.append(message);
-    hub.round.chat += '|';
-    if (hub.round.chat.size() >= CHAT_BATCH)
+    hub.delivery.round.chat.append(message);
+    hub.delivery.round.chat += '|';
+    if (hub.delivery.round.chat.size() >= CHAT_BATCH)
         FlushChat(hub, now);
 }
 
@@ -274,9 +280,10 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 
 // What handling the message would copy, when that is known to be much:
 // a command whose last reply was long, a nick list to make again, a
-// broadcast to many. Allocates nothing: it runs between taking a message
-// off the inbox and handling it.
-std::size_t MessageCost(const HubState& hub, const Client& client, std::string_view message)
+// broadcast to many. Allocates nothing, and says so: it runs between taking
+// a message off the inbox and erasing what was handled, where a failed
+// allocation would leave handled messages in the inbox to be handled again.
+std::size_t MessageCost(const HubState& hub, const Client& client, std::string_view message) noexcept
 {
     if (client.stage < LoginStage::Validated || message.empty())
         return 0;
@@ -285,7 +292,7 @@ std::size_t MessageCost(const HubState& hub, const Client& client, std::string_v
         if (!ParseChatLine(message, line))
             return 0;
         const std::size_t reply = PredictedReplyBytes(hub, line.text);
-        return reply > 0 ? reply : BroadcastCost(hub, message.size() + 1);
+        return reply > 0 ? reply : BroadcastCost(message.size() + 1, hub.clients.size());
     }
     const std::string_view command = MessageCommand(message);
     if (command == "$To:") {
@@ -295,7 +302,7 @@ std::size_t MessageCost(const HubState& hub, const Client& client, std::string_v
     if (command == "$GetNickList")
         return NickListCost(hub);
     if (command == "$MyINFO")
-        return BroadcastCost(hub, message.size() + 1);
+        return BroadcastCost(message.size() + 1, hub.clients.size());
     return 0;
 }
 
@@ -310,16 +317,16 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     MessageTake take = MessageTake::None;
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
-    const int share = MessagesShare(hub, client);
+    const int share = MessagesShare(hub.delivery, client.stage == LoginStage::LoggedIn);
     const std::size_t queuedBefore = client.outbox.queue.bytes;
-    hub.round.batchingChat = true;
+    hub.delivery.round.batchingChat = true;
     for (int handled = 0; !IsLeaving(client); ++handled) {
         if (IsBehind(hub, client) || handled == share) {
             heldBack = true;
             break;
         }
-        if (RoundSpent(hub)) {
-            NoteDeferred(hub, client);
+        if (RoundSpent(hub.delivery)) {
+            NoteDeferred(hub.delivery, client.id);
             heldBack = true;
             break;
         }
@@ -328,15 +335,15 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         take = TakeMessage(client.inbox.bytes, start, client.inbox.searchedTo, hub.options.maxMessageSize, message);
         if (take != MessageTake::Taken)
             break;
-        if (!RoundAffords(hub, MessageCost(hub, client, message))) {
+        if (!RoundAffords(hub.delivery, MessageCost(hub, client, message))) {
             start = from;  // it waits for a round with room for it
             client.inbox.searchedTo = searchedFrom;
-            NoteDeferred(hub, client);
+            NoteDeferred(hub.delivery, client.id);
             heldBack = true;
             break;
         }
         took = true;
-        ChargeMessage(hub);
+        ChargeMessage(hub.delivery);
         try {
             if (message.empty() || message[0] != '<')
                 FlushChat(hub, now);
@@ -346,7 +353,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         }
     }
     FlushChat(hub, now);
-    hub.round.batchingChat = false;
+    hub.delivery.round.batchingChat = false;
     if (client.outbox.queue.bytes > queuedBefore)
         client.outbox.answered = true;
     if (IsLeaving(client)) {
@@ -373,7 +380,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
 
 Client& AddClient(HubState& hub, ConnectionHandle connection, std::string address, uint32_t now)
 {
-    auto client = std::make_unique<Client>(hub.heldOutput);
+    auto client = std::make_unique<Client>(hub.delivery.heldOutput);
     client->address = std::move(address);
     client->connectedAt = now;
     client->lock = MakeLock(now * 2654435761u + static_cast<uint32_t>(hub.lastClientId + 1));
@@ -481,12 +488,12 @@ void ReleaseHeldChanges(HubState& hub, uint32_t now)
             continue;
         const bool myInfoDue = !client.pace.heldMyInfo.empty() && MyInfoChangeAllowed(client.pace, now);
         const bool nickListDue = client.pace.nickListHeld && NickListAllowed(client.pace, now);
-        if (myInfoDue && RoundAffords(hub, BroadcastCost(hub, client.pace.heldMyInfo.size()))) {
+        if (myInfoDue && RoundAffords(hub.delivery, BroadcastCost(client.pace.heldMyInfo.size(), hub.clients.size()))) {
             std::string info;
             info.swap(client.pace.heldMyInfo);
             RelayMyInfo(hub, client, std::move(info), now);
         }
-        if (nickListDue && RoundAffords(hub, NickListCost(hub)))
+        if (nickListDue && RoundAffords(hub.delivery, NickListCost(hub)))
             SendNickList(hub, client, now);
     }
 }

@@ -48,7 +48,8 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
                                                   " bytes, more than this hub holds for one client (" +
                                                   Number(hub.options.maxQueuedTotal) + " bytes).");
         // Told for each ask: past the bound, only while it holds little.
-        if (HeldBytes(hub) + line.size() <= hub.options.maxQueuedTotal || WithinOverBoundReply(client, line.size()))
+        if (HeldBytes(hub.delivery) + line.size() <= hub.options.maxQueuedTotal ||
+            WithinOverBoundReply(client, line.size()))
             QueueCopy(client.outbox.queue, line);
         return;
     }
@@ -78,7 +79,7 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
     QueueResult result = QueueResult::Queued;
     if (bytes > hub.options.maxQueuedTotal)
         result = QueueResult::NeverFits;
-    else if (HeldBytes(hub) + cost > BoundFor(hub, client, bytes) && !WithinOverBoundReply(client, bytes))
+    else if (HeldBytes(hub.delivery) + cost > BoundFor(hub, client, bytes) && !WithinOverBoundReply(client, bytes))
         result = QueueResult::OverTotal;
     try {
         if (result == QueueResult::Queued) {
@@ -109,8 +110,8 @@ constexpr std::size_t LARGE_BLOCKS_KEPT = 16;
 // A block already held with exactly these bytes, or null.
 SharedBlock HeldLargeBlock(HubState& hub, std::string_view bytes)
 {
-    std::erase_if(hub.largeBlocks, [](const std::weak_ptr<std::string>& block) { return block.expired(); });
-    for (const auto& weak : hub.largeBlocks)
+    std::erase_if(hub.delivery.largeBlocks, [](const std::weak_ptr<std::string>& block) { return block.expired(); });
+    for (const auto& weak : hub.delivery.largeBlocks)
         if (SharedBlock block = weak.lock(); block && *block == bytes)
             return block;
     return nullptr;
@@ -118,9 +119,9 @@ SharedBlock HeldLargeBlock(HubState& hub, std::string_view bytes)
 
 void RememberLargeBlock(HubState& hub, const SharedBlock& block)
 {
-    if (hub.largeBlocks.size() >= LARGE_BLOCKS_KEPT)
-        hub.largeBlocks.erase(hub.largeBlocks.begin());
-    hub.largeBlocks.push_back(block);
+    if (hub.delivery.largeBlocks.size() >= LARGE_BLOCKS_KEPT)
+        hub.delivery.largeBlocks.erase(hub.delivery.largeBlocks.begin());
+    hub.delivery.largeBlocks.push_back(block);
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes,
         if (SharedBlock held = HeldLargeBlock(hub, bytes))
             return QueueBlockToClient(hub, client, held, now, what);
         return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now, [&] {
-            SharedBlock block = MakeSharedBlock(hub.heldOutput, std::string(bytes));
+            SharedBlock block = MakeSharedBlock(hub.delivery.heldOutput, std::string(bytes));
             QueueShared(client.outbox.queue, block);
             RememberLargeBlock(hub, block);
         });
@@ -160,7 +161,7 @@ void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint3
     SharedBlock block;
     if (bytes.size() >= SHARE_FROM) {
         try {
-            block = MakeSharedBlock(hub.heldOutput, std::string(bytes));
+            block = MakeSharedBlock(hub.delivery.heldOutput, std::string(bytes));
         } catch (const std::bad_alloc&) {
             HubLog(hub.log, "not delivered to anyone: a message of %lu bytes: the hub ran out of memory",
                    static_cast<unsigned long>(bytes.size()));
@@ -184,8 +185,8 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
         return "more than the hub's bound of " + Number(hub.options.maxQueuedTotal) +
                " bytes on everything it holds for its clients";
     case QueueResult::OverTotal:
-        return "the hub holds " + Number(HeldBytes(hub)) + " bytes for its clients; with these " + Number(bytes) +
-               " it would be over the hub's bound of " + Number(hub.options.maxQueuedTotal);
+        return "the hub holds " + Number(HeldBytes(hub.delivery)) + " bytes for its clients; with these " +
+               Number(bytes) + " it would be over the hub's bound of " + Number(hub.options.maxQueuedTotal);
     case QueueResult::Leaving:
         return "the client is on its way out";
     case QueueResult::OutOfMemory:
@@ -214,7 +215,7 @@ bool IsBehind(const HubState& hub, const Client& client)
 
 std::size_t RoomToRead(const HubState& hub, const Client& client, std::size_t size)
 {
-    if (HeldBytes(hub) + size <= hub.options.maxQueuedTotal)
+    if (HeldBytes(hub.delivery) + size <= hub.options.maxQueuedTotal)
         return size;
     // One that holds almost nothing (a probe, a newcomer) is never paused
     // for others' sake; its small reads and replies are the margin.

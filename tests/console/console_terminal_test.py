@@ -20,15 +20,22 @@ from terminal import Terminal  # noqa: E402
 
 PROGRAMS = {}
 PROMPT = "Press Enter to close this window."
-# The example's text as the faq trigger holds it (bytes of code page 1252,
-# one character each here)
-# and as a console window must show it.
+# A trigger with 8-bit text: its lines as the faq trigger holds them (bytes
+# of code page 1252, one character each here) and as a console window must
+# show them.
+FAQ_TEXT = ("Q: How do I share files?\r\nA: Settings \xbb Sharing, then add a folder.\r\nQ: Is there a caf\xe9?\r\n"
+            "A: Next to the \xabhelp\xbb desk \x96 open 8\x9618 h, coffee 2 \x80.")
 FAQ_LINES = [
     ("    A: Settings \xbb Sharing, then add a folder.\\r\\n", "    A: Settings » Sharing, then add a folder.\\r\\n"),
     ("    Q: Is there a caf\xe9?\\r\\n", "    Q: Is there a café?\\r\\n"),
     ("    A: Next to the \xabhelp\xbb desk \x96 open 8\x9618 h, coffee 2 \x80.",
      "    A: Next to the «help» desk – open 8–18 h, coffee 2 €."),
 ]
+
+
+def trigger_file(word, description, title, text):
+    """A trigger file: three NUL-padded 256-byte fields, then the text."""
+    return b"".join(field.encode("ascii").ljust(256, b"\0") for field in (word, description, title)) + text
 
 
 def windows_path(path):
@@ -69,7 +76,8 @@ class ConsoleWindow(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="console-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         os.makedirs(os.path.join(self.folder, "Plugins", "Lumbrels"))
-        shutil.copy(PROGRAMS["faq"], os.path.join(self.folder, "Plugins", "Lumbrels", "faq.trig"))
+        with open(os.path.join(self.folder, "Plugins", "Lumbrels", "faq.trig"), "wb") as file:
+            file.write(trigger_file("faq", "Questions and answers", "FAQ", FAQ_TEXT.encode("latin-1")))
 
     def in_terminal(self, *argv, stdin=None, columns=250):
         terminal = Terminal(["wine", *argv], self.folder, stdin, columns)
@@ -252,7 +260,7 @@ class ConsoleWindow(unittest.TestCase):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("trigtool", "hub", "plugin", "faq"):
+    for name in ("trigtool", "hub", "plugin"):
         parser.add_argument("--" + name, required=True)
     options, rest = parser.parse_known_args()
     PROGRAMS.update(vars(options))

@@ -115,7 +115,7 @@ TEST(PreviewHubPressure, TheLargestHolderOfWhatItDoesNotTakeIsDroppedFirst)
     ASSERT_EQ(QueueToClient(hub, reader, std::string(300000, 'r'), s.now), QueueResult::Queued);
     // 200,000 bytes for each, counted as a share of one block: the least.
     {
-        const SharedBlock broadcast = MakeSharedBlock(hub.heldOutput, std::string(200000, 'b'));
+        const SharedBlock broadcast = MakeSharedBlock(hub.delivery.heldOutput, std::string(200000, 'b'));
         for (Client* sharer : sharers)
             ASSERT_EQ(QueueBlockToClient(hub, *sharer, broadcast, s.now), QueueResult::Queued) << sharer->nick;
     }
@@ -150,7 +150,7 @@ TEST(PreviewHubPressure, AtTheBoundAClientHoldingNothingIsReadAndAnswered)
     Client& probe = LoggedIn(s, 2, "probe");
     ASSERT_EQ(QueueToClient(hub, deaf, std::string(200000, 'd'), s.now), QueueResult::Queued);
     // The bound as the hub reaches it: all it holds.
-    hub.options.maxQueuedTotal = HeldBytes(hub);
+    hub.options.maxQueuedTotal = HeldBytes(hub.delivery);
 
     EXPECT_EQ(RoomToRead(hub, deaf, 16384), 0u);
     EXPECT_EQ(RoomToRead(hub, probe, 16384), OVER_BOUND_READ);
@@ -166,7 +166,7 @@ TEST(PreviewHubPressure, AtTheBoundAClientHoldingNothingIsReadAndAnswered)
     EXPECT_NE(greeting.find("$HubName "), std::string::npos) << greeting;
     TakeInput(hub, newcomer, "$Key " + KeyFromLock(newcomer.lock) + "|$ValidateNick newcomer|", s.now);
     EXPECT_EQ(Take(newcomer), "$Hello newcomer|");
-    EXPECT_GT(HeldBytes(hub), hub.options.maxQueuedTotal) << "past the bound by a little";
+    EXPECT_GT(HeldBytes(hub.delivery), hub.options.maxQueuedTotal) << "past the bound by a little";
 }
 
 // Past the bound each client adds only a little, whatever it held: the
@@ -184,8 +184,8 @@ TEST(PreviewHubPressure, PastTheBoundEachClientAddsOnlyALittle)
         Take(*holder);
         ASSERT_EQ(QueueToClient(hub, *holder, std::string(30000, 'x'), s.now), QueueResult::Queued);
     }
-    hub.options.maxQueuedTotal = HeldBytes(hub);
-    const std::size_t atTheBound = HeldBytes(hub);
+    hub.options.maxQueuedTotal = HeldBytes(hub.delivery);
+    const std::size_t atTheBound = HeldBytes(hub.delivery);
     for (Client* holder : holders) {
         EXPECT_EQ(QueueToClient(hub, *holder, std::string(100, 'y'), s.now, "a reply"), QueueResult::OverTotal);
         EXPECT_EQ(QueueToClient(hub, *holder, std::string(hub.options.maxQueuedTotal + 1, 'z'), s.now, "a reply"),
@@ -200,7 +200,7 @@ TEST(PreviewHubPressure, PastTheBoundEachClientAddsOnlyALittle)
                   s.now);
         TakeInput(hub, newcomer, std::string(RoomToRead(hub, newcomer, 16384), 'u'), s.now);
     }
-    EXPECT_LE(HeldBytes(hub) - atTheBound, 40u * 4096) << "past the bound";
+    EXPECT_LE(HeldBytes(hub.delivery) - atTheBound, 40u * 4096) << "past the bound";
 }
 
 // A block queued for many clients counts once; a nick list that would not
@@ -214,16 +214,16 @@ TEST(PreviewHubPressure, ABlockSharedByManyCountsOnceAndARefusedListIsNotKept)
         clients.push_back(&LoggedIn(s, connection, Numbered("c", connection)));
     for (Client* client : clients)
         Take(*client);  // the later logins
-    const std::size_t empty = HeldBytes(hub);
+    const std::size_t empty = HeldBytes(hub.delivery);
     const std::string broadcast = "<c1> " + std::string(100000, 'x') + "|";
     QueueToAll(hub, broadcast, LoginStage::LoggedIn, s.now);
-    EXPECT_LT(HeldBytes(hub), empty + broadcast.size() + 10 * (OUTPUT_PIECE_COST + 64) + 4096);
+    EXPECT_LT(HeldBytes(hub.delivery), empty + broadcast.size() + 10 * (OUTPUT_PIECE_COST + 64) + 4096);
     for (Client* client : clients)
         EXPECT_TRUE(Take(*client) == broadcast) << client->nick;
 
     for (Client* client : clients)
         TakeInput(hub, *client, "$GetNickList|", s.now);
-    const std::size_t listed = HeldBytes(hub);
+    const std::size_t listed = HeldBytes(hub.delivery);
     ASSERT_TRUE(hub.nickList);
     EXPECT_LT(listed, empty + hub.nickList->size() + 10 * OUTPUT_PIECE_COST + 4096);
     const std::string list = Take(*clients[0]);
@@ -240,12 +240,12 @@ TEST(PreviewHubPressure, ABlockSharedByManyCountsOnceAndARefusedListIsNotKept)
     for (Client* client : clients)
         Take(*client);
     EXPECT_FALSE(hub.nickList);
-    hub.options.maxQueuedTotal = HeldBytes(hub) + 100;
-    const std::size_t before = HeldBytes(hub);
+    hub.options.maxQueuedTotal = HeldBytes(hub.delivery) + 100;
+    const std::size_t before = HeldBytes(hub.delivery);
     TakeInput(hub, *clients[2], "$GetNickList|", s.now);
     EXPECT_FALSE(hub.nickList) << "a list refused is not made";
     EXPECT_TRUE(Take(*clients[2]).starts_with("<Bot> Not delivered: the nick list of "));
-    EXPECT_EQ(HeldBytes(hub), before);
+    EXPECT_EQ(HeldBytes(hub.delivery), before);
 }
 
 // A refused client that takes none of its last bytes goes after the grace

@@ -85,7 +85,7 @@ TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
         Client& bob = LoggedIn(s, 2, "bob");
         Client& alice = c.logsIn ? LoggedIn(s, 1, "alice") : AddClient(hub, 1, "10.0.0.1:1", s.now);
         Take(bob);
-        const std::size_t heldBefore = HeldBytes(hub);
+        const std::size_t heldBefore = HeldBytes(hub.delivery);
         TakeInput(hub, alice, c.input, s.now);
         ASSERT_EQ(Find(hub, 1), &alice) << c.what;
         EXPECT_TRUE(s.closed.empty()) << c.what;
@@ -99,7 +99,7 @@ TEST(PreviewHubSession, AClientIsClosedOnlyAtTheEndOfTheRoundAndOnce)
         EXPECT_EQ(Find(hub, 1), nullptr) << c.what;
         EXPECT_EQ(s.closed, std::vector<ConnectionHandle>{1}) << c.what;
         EXPECT_EQ(Take(bob), c.logsIn ? "$Quit alice|" : "") << c.what;
-        EXPECT_LE(HeldBytes(hub), heldBefore) << c.what << ": its buffers are freed";
+        EXPECT_LE(HeldBytes(hub.delivery), heldBefore) << c.what << ": its buffers are freed";
         EndTheRound(s);
         EXPECT_EQ(s.closed, std::vector<ConnectionHandle>{1}) << c.what << ": closed once";
         s.closed.clear();
@@ -166,10 +166,10 @@ TEST(PreviewHubSession, TheSameLongReplyIsHeldOnceForEveryAsker)
         askers.push_back(&LoggedIn(s, connection, "asker" + std::to_string(connection)));
     for (Client* asker : askers)
         Take(*asker);
-    const std::size_t held = HeldBytes(hub);
+    const std::size_t held = HeldBytes(hub.delivery);
     for (Client* asker : askers)
         EXPECT_EQ(QueueToClient(hub, *asker, reply, s.now, "a reply"), QueueResult::Queued) << asker->nick;
-    EXPECT_LT(HeldBytes(hub), held + reply.size() + 4096);
+    EXPECT_LT(HeldBytes(hub.delivery), held + reply.size() + 4096);
     // Taken whole by the one that reads, again and again.
     for (int ask = 0; ask < 3; ++ask) {
         const std::string taken = Take(*askers[0]);
@@ -557,7 +557,7 @@ TEST(PreviewHubPace, AShareOfARoundLimitsAClientOnlyWhileOthersWait)
         std::string asks;
         for (int i = 0; i < 1000; ++i)
             asks += "<chatter> !help|";
-        BeginRound(hub, c.clientsWithWork);
+        BeginRound(hub.delivery, c.clientsWithWork);
         TakeInput(hub, chatter, asks, s.now);
         EXPECT_EQ(Count(Take(chatter), answer), c.handled) << c.clientsWithWork << " with work";
         EXPECT_EQ(chatter.inbox.messagesWaiting, c.handled < 1000) << c.clientsWithWork << " with work";
@@ -576,7 +576,7 @@ TEST(PreviewHubPace, ARoundHandlesABoundedNumberOfMessagesSharedAmongAllClients)
     for (Client* client : clients)
         Take(*client);
     EndTheRound(s);
-    BeginRound(hub, 100);
+    BeginRound(hub.delivery, 100);
     for (Client* client : clients) {
         std::string asks;
         for (int i = 0; i < 20; ++i)
@@ -592,7 +592,7 @@ TEST(PreviewHubPace, ARoundHandlesABoundedNumberOfMessagesSharedAmongAllClients)
     EXPECT_LE(total, static_cast<std::size_t>(ROUND_MESSAGES));
     for (int round = 0; round < 10 && total < 2000; ++round) {
         EndTheRound(s);
-        BeginRound(hub, 100);
+        BeginRound(hub.delivery, 100);
         for (Client* client : clients) {
             HandleWaitingMessages(hub, *client, s.now);
             total += Count(Take(*client), "<Bot> No commands");
@@ -609,7 +609,7 @@ TEST(PreviewHubPace, ALoginIsHandledInOneRoundWhateverTheCrowdsShares)
     Session s(hub);
     Client& newcomer = AddClient(hub, 1, "10.0.0.1:1", s.now);
     Take(newcomer);
-    BeginRound(hub, 1000);
+    BeginRound(hub.delivery, 1000);
     TakeInput(hub, newcomer,
               "$Supports NoHello|$Key " + KeyFromLock(newcomer.lock) +
                   "|$ValidateNick newcomer|$Version 1,0091|$GetNickList|" + MyInfo("newcomer"),
@@ -668,16 +668,16 @@ TEST(PreviewHubPace, WorkKnownToBeLargeWaitsForARoundWithRoomForIt)
         Client& once = LoggedIn(s, 2, "once");
         Client& quick = LoggedIn(s, 3, "quick");
         EndTheRound(s);
-        BeginRound(hub, 3);
+        BeginRound(hub.delivery, 3);
         TakeInput(hub, twice, "<twice> !big|<twice> !big|", s.now);
         TakeInput(hub, once, "<once> !big|", s.now);
         TakeInput(hub, quick, "<quick> !small|", s.now);
         EXPECT_EQ(bigRuns, 1) << "its reply's size known, the second waits";
         EXPECT_EQ(smallRuns, 1) << "the others are handled meanwhile";
-        EXPECT_EQ(hub.resumeAt, twice.id);
+        EXPECT_EQ(hub.delivery.resumeAt, twice.id);
         for (int round = 2; round <= 3; ++round) {
             EndTheRound(s);
-            BeginRound(hub, 2);
+            BeginRound(hub.delivery, 2);
             HandleWaitingMessages(hub, twice, s.now);
             HandleWaitingMessages(hub, once, s.now);
             EXPECT_EQ(bigRuns, round) << "one a round";
@@ -800,7 +800,7 @@ TEST(PreviewHubOutput, TheClientsARoundAnsweredAreWrittenFirst)
     const auto everyone = [](const Client& client, const void*) { return client.outbox.queue.bytes > 0; };
     WriteRound(hub, everyone, nullptr, gathered, ConnectionSender{SendInOrder, &order});  // the logins' round
     EndTheRound(s);
-    BeginRound(hub, 2);
+    BeginRound(hub.delivery, 2);
     TakeInput(hub, talker, "<talker> hello|", s.now);
     TakeInput(hub, probe, "<probe> !help|", s.now);
     order.clear();
@@ -861,7 +861,7 @@ TEST(PreviewHubPace, ChatLinesRelayedTogetherKeepTheirOrder)
     Client& bob = LoggedIn(s, 2, "bob");
     Take(alice);
     Take(bob);
-    BeginRound(hub, 1);
+    BeginRound(hub.delivery, 1);
     TakeInput(hub, alice, "<alice> one|<alice> two|<alice> !help|<alice> three|$GetNickList|<alice> four|", s.now);
     EXPECT_EQ(Take(bob), "<alice> one|<alice> two|<alice> three|<alice> four|");
     const std::string own = Take(alice);

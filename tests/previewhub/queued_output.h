@@ -2,7 +2,6 @@
 #pragma once
 
 #include "client.h"
-#include "output_queue.h"
 
 #include <string>
 #include <string_view>

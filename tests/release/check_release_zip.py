@@ -70,6 +70,15 @@ def check_text(name, data):
     check(all(32 <= byte < 127 or byte in (9, 10, 13) for byte in data), f"{name} holds a byte that is not plain ASCII")
 
 
+def check_example(name, data):
+    """An example reads the same on a hub of any code page (1250, 1251,
+    1252...) only when it holds ASCII alone: a byte of the upper half is
+    another character in each."""
+    high = [(offset, byte) for offset, byte in enumerate(data) if byte >= 0x80]
+    check(not high, f"{name} holds {len(high)} byte(s) that are not ASCII, the first 0x{high[0][1]:02X} at offset "
+          f"{high[0][0]}" if high else "")
+
+
 def check_sums(archive):
     lines = archive.read(SUMS).decode("ascii").split("\r\n")
     check(lines[-1] == "", f"{SUMS} does not end with a line end")
@@ -150,6 +159,9 @@ def main(arguments):
         for name in TEXT_ENTRIES:
             if name in archive.namelist():
                 check_text(name, archive.read(name))
+        for name in archive.namelist():
+            if name.startswith(EXAMPLES) and name != EXAMPLES:
+                check_example(name, archive.read(name))
         if SUMS in archive.namelist():
             check_sums(archive)
         if README in archive.namelist() and CHANGELOG in archive.namelist():

@@ -42,10 +42,9 @@ TEST(ReleaseZip, PreviewHubAnswersTheExamplesWithTheZipsOwnPlugin)
     } cases[] = {
         {"rules in main chat", "<alice> !rules|",
          "<Bot> 1. Be friendly.\r\n2. Share what you can.\r\n3. No spam, no flooding.|"},
-        {"faq in private, 8-bit bytes of code page 1252", "$To: Bot From: alice $<alice> !faq|",
-         "$To: alice From: Bot $<Bot> Q: How do I share files?\r\nA: Settings \xbb Sharing, then add a folder.\r\n"
-         "Q: Is there a caf\xe9?\r\nA: Next to the \xabhelp\xbb desk \x96 open 8\x96"
-         "18 h, coffee 2 \x80.|"},
+        {"faq in private", "$To: Bot From: alice $<alice> !faq|",
+         "$To: alice From: Bot $<Bot> Q: How do I share files?\r\nA: Settings > Sharing, then add a folder.\r\n"
+         "Q: Is there a cafe?\r\nA: Next to the help desk, open 8-18 h, coffee 2 EUR.|"},
     };
     for (const Case& c : cases) {
         std::size_t from = alice.received.size();

@@ -19,11 +19,9 @@
 #include "fuzz_check.h"
 #include "host_functions.h"
 #include "hub_round.h"
-#include "hub_pace.h"
 #include "hub_state.h"
 #include "lock_key.h"
 #include "nmdc_session.h"
-#include "output_queue.h"
 #include "queue_bounds.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -141,7 +139,7 @@ std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHand
 void CheckHeld(const HubState& hub)
 {
     const std::size_t pastTheBound = hub.clients.size() * (hub.options.maxQueue + hub.options.maxMessageSize);
-    FUZZ_CHECK(HeldBytes(hub) <= hub.options.maxQueuedTotal + pastTheBound);
+    FUZZ_CHECK(HeldBytes(hub.delivery) <= hub.options.maxQueuedTotal + pastTheBound);
 }
 
 // The round's closes: each a connection the hub holds, once.
@@ -421,11 +419,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int withInput = 0;
             for (const auto& client : hub.clients)
                 withInput += hasInput(*client);
-            BeginRound(hub, withInput);
+            BeginRound(hub.delivery, withInput);
             const std::size_t count = hub.clients.size();
             std::size_t first = 0;
             for (std::size_t i = 0; i < count; ++i)
-                if (hub.clients[i]->id == hub.resumeAt)
+                if (hub.clients[i]->id == hub.delivery.resumeAt)
                     first = i;
             for (std::size_t served = 0; served < count; ++served) {
                 Client& client = *hub.clients[(first + served) % count];
@@ -433,8 +431,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (!hasInput(client))
                     continue;
                 FUZZ_CHECK(connection.open);
-                if (RoundSpent(hub)) {
-                    NoteDeferred(hub, client);
+                if (RoundSpent(hub.delivery)) {
+                    NoteDeferred(hub.delivery, client.id);
                 } else if (client.inbox.messagesWaiting) {
                     HandleWaitingMessages(hub, client, now);
                 } else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0) {
@@ -491,11 +489,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(hub.clients.empty());
     for (const auto& [handle, connection] : network)
         FUZZ_CHECK(!connection.open);
-    FUZZ_CHECK(hub.inputBytes == 0);
+    FUZZ_CHECK(hub.delivery.inputBytes == 0);
     // Every client gone and the registrations' blocks let go of: nothing may
     // still be counted as held.
     hub.menuEntries = CachedBlock{};
     hub.helpList = CachedBlock{};
-    FUZZ_CHECK(hub.heldOutput.bytes == 0);
+    FUZZ_CHECK(hub.delivery.heldOutput.bytes == 0);
     return 0;
 }

@@ -9,7 +9,7 @@
 // past the 64 KB to which one queue's block grows several times over.
 #include "allocation_failure.h"
 #include "fuzz_check.h"
-#include "output_queue.h"
+#include "delivery/output_queue.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,7 +3,6 @@
 #include "hub_round.h"
 #include "hub_state.h"
 #include "nmdc_session.h"
-#include "output_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +41,9 @@ TEST(NativeHubState, InputCountedForClientsGoesBackToNothingOnceTheyAreGone)
         }
         EXPECT_EQ(closed.size(), 20u) << c.what;
         EXPECT_TRUE(hub.clients.empty()) << c.what;
-        EXPECT_EQ(hub.inputBytes, 0u) << c.what;
+        EXPECT_EQ(hub.delivery.inputBytes, 0u) << c.what;
         hub.menuEntries = CachedBlock{};
-        EXPECT_EQ(hub.heldOutput.bytes, 0u) << c.what;
+        EXPECT_EQ(hub.delivery.heldOutput.bytes, 0u) << c.what;
     }
 }
 

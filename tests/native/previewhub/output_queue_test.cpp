@@ -1,7 +1,7 @@
 // A client's output queue: the bytes come out in order, however the socket
 // takes them, and the memory counted for every queue goes back to where it
 // was once they are written or dropped.
-#include "output_queue.h"
+#include "delivery/output_queue.h"
 
 #include <gtest/gtest.h>
 

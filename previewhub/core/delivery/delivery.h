@@ -1,0 +1,168 @@
+// Delivery: what decides when and how much each client gets, and the state
+// it keeps for that, in records of its own: the hub's (Delivery: the bytes
+// held for clients, the round's budget, where the next round begins, the
+// period at the bound) and each client's (ClientOutbox: what waits for it
+// and what it took; ClientPace: whether it keeps up, and its rates). The
+// protocol holds these records and asks through this header alone; it
+// never reads how the pace or the budget is kept.
+//
+// - A client's $MyINFO changes and nick-list asks are done once an interval
+//   at most: one that comes sooner is held (the latest change; one answer
+//   for any number of asks) and done when the interval is over. The first
+//   time a held one is replaced, the log says so, once for that client.
+// - A round handles a bounded number of messages and copies a bounded number
+//   of bytes for replies, for all clients together. A message whose work is
+//   known to be large (a command whose last reply was long, a nick list to
+//   make again, a broadcast to many) waits for a round that still has room
+//   for it; the first of a round always has room, so each is done in its
+//   turn, and small work never waits. Work larger than a whole round's bytes
+//   is done once a round, besides the rest. The next round begins with the
+//   client that waited first.
+// - A client's share of a round is the round divided among the clients that
+//   have work: it limits one only while others wait, and alone it has the
+//   whole round.
+#pragma once
+
+#include "output_queue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr uint32_t MYINFO_INTERVAL_MS = 2000;
+constexpr uint32_t NICK_LIST_INTERVAL_MS = 2000;
+
+// Messages one round handles, and bytes it copies for replies, for all.
+constexpr int ROUND_MESSAGES = 1024;
+constexpr std::size_t ROUND_BYTES = 16u << 20;
+// Work that copies no more than this never waits for room: a probe's
+// short reply is not held up behind others' long ones.
+constexpr std::size_t SMALL_WORK = 4096;
+// A command's cost is remembered from this size on: below it, its work
+// never takes much of a round, known in advance or not.
+constexpr std::size_t LARGE_REPLY = 1u << 20;
+// A client's share of messages when the loop has not counted who has work
+// (a session driven by a test or harness).
+constexpr int MESSAGES_PER_SHARE = 16;
+// A login's messages ($Supports, $Key, $ValidateNick, $Version,
+// $GetNickList, $MyINFO) with room to spare: a newcomer's steps do not
+// wait a round each behind a thousand clients' shares.
+constexpr int LOGIN_MESSAGES = 8;
+
+// Bytes not yet written to the socket, and what it took. Refused: bytes for
+// it were not delivered since refusedSince, for the hub's bound; it must
+// take some within each lag period to stay.
+struct ClientOutbox {
+    OutputQueue queue;
+    bool waitsToWrite = false;  // the loop's last select() waited for its socket to take bytes
+    uint64_t bytesWritten = 0;
+    bool refused = false;
+    uint32_t refusedSince = 0;
+    uint64_t writtenAtRefusal = 0;
+    uint64_t writtenAtPressure = 0;  // what it had taken when the hub's last period at its bound began
+    bool answered = false;           // what it sent this round queued bytes for it: written first
+
+    explicit ClientOutbox(HeldOutput& held) : queue(held) {}
+};
+
+// Takes what the socket took off the queue and counts it as taken: what
+// the pace and refusal checks see as progress.
+void TakeWritten(ClientOutbox& outbox, std::size_t written);
+
+// Behind: more than --max-queue waits for it. It must come closer within
+// each lag period to stay; meanwhile nothing more is read from it.
+struct ClientPace {
+    bool behind = false;
+    uint32_t behindSince = 0;
+    std::size_t queuedAtMark = 0;  // what waited for it at behindSince
+    uint64_t writtenAtMark = 0;    // what it had taken at behindSince
+    // Its rates: a $MyINFO change and a nick-list ask an interval; what
+    // comes sooner is held.
+    bool myInfoRelayed = false;  // the first is relayed at once
+    uint32_t myInfoAt = 0;       // when its last change was relayed
+    std::string heldMyInfo;      // a change that came too soon, with its "|"
+    bool nickListSent = false;
+    uint32_t nickListAt = 0;
+    bool nickListHeld = false;
+    bool toldTooFast = false;  // the log's line about what it replaced, once
+};
+
+// Starts a lag period from what waits and what was taken now.
+void MarkPace(ClientPace& pace, const ClientOutbox& outbox, uint32_t now);
+
+// Whether the client's $MyINFO change, or nick-list ask, may be done now.
+bool MyInfoChangeAllowed(const ClientPace& pace, uint32_t now);
+bool NickListAllowed(const ClientPace& pace, uint32_t now);
+
+// The work of the round under way.
+struct RoundWork {
+    int messages = 0;
+    std::size_t bytes = 0;
+    bool oversizedDone = false;  // work larger than a round's bytes has been done
+    int clientsWithWork = 0;     // as the round counted them; 0: not counted
+    bool deferred = false;       // a client waited for room: resumeAt names the first
+    // Chat lines of the client being handled, relayed together (nmdc_session.cpp).
+    bool batchingChat = false;
+    std::string chat;
+};
+
+// What a command's last run cost, so that the next ask of it can wait for
+// room, or be refused at once when its reply can never be delivered.
+struct CommandCost {
+    std::size_t replyBytes = 0;
+    std::size_t neverFitsBytes = 0;  // not 0: its reply is larger than the bound
+    uint32_t refusedAgain = 0;       // asks refused since the last log line about them
+    uint32_t loggedAt = 0;
+};
+
+// The hub at its bound: since when (the lag period's start) it has held
+// too much for what it refused, and the most it refused at once.
+struct HubPressure {
+    bool on = false;
+    uint32_t since = 0;
+    std::size_t largestRefused = 0;
+};
+
+// The hub's part of delivery. Its held output must outlast every queue and
+// block made with it: the hub's record holds it first.
+struct Delivery {
+    HeldOutput heldOutput;
+    std::size_t inputBytes = 0;  // every client's inbox and $MyINFO memory
+    HubPressure pressure;
+    // Large bytes queued lately, each held once however many clients they
+    // are queued for (the same long reply asked for by many).
+    std::vector<std::weak_ptr<std::string>> largeBlocks;
+    RoundWork round;
+    int32_t resumeAt = 0;       // the client the next round begins with
+    int32_t writeResumeAt = 0;  // the client the next round's writes begin with
+    // By command id; made anew when the registrations change.
+    std::map<int32_t, CommandCost> commandCosts;
+    int32_t commandCostsLastId = 0;
+};
+
+// Every byte held for clients: output queues, inboxes and $MyINFOs.
+std::size_t HeldBytes(const Delivery& delivery);
+
+// Starts a round in which this many clients have work to do.
+void BeginRound(Delivery& delivery, int clientsWithWork);
+// Ends it: the next round's work starts from nothing.
+void StartNextRound(Delivery& delivery);
+
+// Whether the round has handled all the messages it may.
+bool RoundSpent(const Delivery& delivery);
+// Whether the round has room for work copying this many bytes.
+bool RoundAffords(const Delivery& delivery, std::size_t bytes);
+void ChargeRound(Delivery& delivery, std::size_t bytes);
+void ChargeMessage(Delivery& delivery);
+// What queuing these many bytes for each of clients copies: a block shared
+// by all from SHARE_FROM bytes on, else a copy for each.
+std::size_t BroadcastCost(std::size_t bytes, std::size_t clients);
+// The client waited for room: the next round begins with the first that did.
+void NoteDeferred(Delivery& delivery, int32_t clientId);
+
+// The messages a client may have handled in this round; one not yet logged
+// in may have its login's handled in one, however many others have work.
+int MessagesShare(const Delivery& delivery, bool loggedIn);
