@@ -25,11 +25,9 @@ std::string WrittenAsText(std::string_view given, std::string_view written, bool
 {
     std::string why;
     if (given.size() > written.size())
-        why = "Windows drops the trailing dots and blanks of a name";
+        why = "drops a name's trailing dots and blanks";
     if (given.substr(0, written.size()) != written)
-        why += Joined({why.empty() ? "" : ", and ", "Windows ignores case in names"});
-    if (replaced)
-        return Joined({"the name given, \"", given, "\", is ", written, " to Windows (", why, "): it replaced the trigger ",
-                       written});
-    return Joined({"the name given, \"", given, "\", is ", written, " to Windows (", why, ")"});
+        why += Joined({why.empty() ? "" : " and ", "ignores case in names"});
+    return Joined({"the name given, \"", given, "\", is ", written, " to Windows, which ", why,
+                   replaced ? Joined({": it replaced the trigger ", written}) : ""});
 }

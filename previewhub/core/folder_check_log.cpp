@@ -21,10 +21,11 @@ void NoteName(const TriggerFolderEntry& entry, void* context)
 std::string RefusalText(const CheckedEntry& entry)
 {
     std::string text = "the hub refused its command word !" + ShownText(entry.word);
+    // The first reason only: a line ends with one fix.
     for (const TriggerWarningNote& note : entry.warnings)
         if (note.kind == TriggerWarning::EmptyWord || note.kind == TriggerWarning::BlankInWord ||
             note.kind == TriggerWarning::DuplicateWord)
-            text += "; " + note.text;
+            return text + "; " + note.text;
     return text;
 }
 
