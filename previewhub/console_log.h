@@ -6,7 +6,7 @@
 
 // What each byte is in the system's ANSI code page, the one the hub's texts
 // are in: a console shows the text converted from it.
-LogBytes CodePageLogBytes();
+LogBytes AnsiCodePageLogBytes();
 
 // The sink that writes to standard output, for the hub and for the shell's
 // code that runs before it or beside it.

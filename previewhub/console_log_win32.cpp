@@ -1,6 +1,3 @@
-// What is a control is decided after the conversion from the ANSI code page:
-// in 1252 that is C0, DEL and the five bytes it leaves undefined (0x81 0x8D
-// 0x8F 0x90 0x9D, which convert to C1 controls); "€" and "»" are shown.
 #include "console_log.h"
 
 #include "console_text.h"
@@ -31,26 +28,27 @@ void WriteLine(void*, std::string_view text)
     (void)std::fflush(stdout);
 }
 
+// What the system's conversion from its ANSI code page makes of one byte.
+ByteConversion AnsiConversion(unsigned char byte)
+{
+    if (IsDBCSLeadByte(byte))
+        return {true, false, 0};
+    const char c = static_cast<char>(byte);
+    wchar_t wide = 0;
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) != 1)
+        return {false, false, 0};
+    return {false, true, static_cast<unsigned>(wide)};
+}
+
 }  // namespace
 
-LogBytes CodePageLogBytes()
+LogBytes AnsiCodePageLogBytes()
 {
-    LogBytes bytes = LatinOneLogBytes();
-    for (unsigned byte = 0x80; byte < 256; ++byte) {
-        const char c = static_cast<char>(byte);
-        wchar_t wide = 0;
-        if (IsDBCSLeadByte(static_cast<BYTE>(byte)))
-            bytes[byte] = LogByte::Lead;
-        else if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) != 1)
-            bytes[byte] = LogByte::Control;
-        else
-            bytes[byte] = LogByteForCharacter(wide);
-    }
-    return bytes;
+    return CodePageLogBytes(AnsiConversion);
 }
 
 const HubLogSink& ConsoleLog()
 {
-    static const HubLogSink SINK{WriteLine, nullptr, CodePageLogBytes()};
+    static const HubLogSink SINK{WriteLine, nullptr, AnsiCodePageLogBytes()};
     return SINK;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, runs the native lane (scripts/native.sh: the
-# plain code under the sanitizers, its tests and the fuzzing corpora), then
-# builds everything and runs every test under Wine with an X display of its
-# own. Both always run; exits non-zero on any failure.
+# plain code under the sanitizers, its tests and the fuzzing corpora) as
+# 64-bit and as 32-bit code (as the programs ship: pointers and size_t of
+# 32 bits; about a minute more), then builds everything and runs every
+# test under Wine with an X display of its own. All always run; exits
+# non-zero on any failure.
 # Run as root on Debian 12:  bash scripts/test.sh [CTEST OPTION...]
 # The display, window manager and Wine prefix come from the build folder's
 # ctest set-up (cmake/test_desktop.cmake), so plain ctest there does the same.
@@ -11,6 +13,8 @@ source "$(dirname "$0")/lib/common.sh"
 
 bash "$(dirname "$0")/native.sh" "$@"
 native=$?
+bash "$(dirname "$0")/native.sh" --32 "$@"
+native32=$?
 
 # The end-to-end tests drive real DC clients from python3; one makes a
 # CP1252 locale for the client from the locales package's sources.
@@ -21,4 +25,5 @@ say "running tests"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 "$@"
 windows=$?
 [ "$native" -eq 0 ] || echo "the native lane failed (above)" >&2
-[ "$windows" -eq 0 ] && [ "$native" -eq 0 ]
+[ "$native32" -eq 0 ] || echo "the 32-bit native lane failed (above)" >&2
+[ "$windows" -eq 0 ] && [ "$native" -eq 0 ] && [ "$native32" -eq 0 ]

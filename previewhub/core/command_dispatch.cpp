@@ -81,14 +81,16 @@ void FireRegistered(HubState& hub, Client& client, const RegisteredCommand& comm
         hub.delivery.commandCosts.erase(commandId);
     }
     if (run.refusals == 0) {
-        HubLog(hub.log, "%s ran !%s %s: command %d, reply %u bytes in %d message(s)", client.nick.c_str(), word.c_str(),
-               Where(privately), commandId, static_cast<unsigned>(run.bytesSent), run.sends);
+        HubLog(hub.log, "%s ran !%s %s: command %d, reply %u bytes in %d message(s)",
+               ForLog(client.nick, hub.log.bytes).text, word.c_str(), Where(privately), commandId,
+               static_cast<unsigned>(run.bytesSent), run.sends);
         return;
     }
     HubLog(hub.log,
            "%s ran !%s %s: command %d, reply %u bytes in %d message(s); not delivered: %u bytes in %d message(s): %s",
-           client.nick.c_str(), word.c_str(), Where(privately), commandId, static_cast<unsigned>(run.bytesSent),
-           run.sends, static_cast<unsigned>(run.bytesRefused), run.refusals, run.refusedWhy.c_str());
+           ForLog(client.nick, hub.log.bytes).text, word.c_str(), Where(privately), commandId,
+           static_cast<unsigned>(run.bytesSent), run.sends, static_cast<unsigned>(run.bytesRefused), run.refusals,
+           run.refusedWhy.c_str());
 }
 
 // The bot's chat line with every registered help line, in registration
@@ -115,8 +117,8 @@ void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
         bytes += prefix.size();
     }
     QueueBlockToClient(hub, client, list, now, "the help list");
-    HubLog(hub.log, "%s ran !help %s: %u help line(s), reply %u bytes", client.nick.c_str(), Where(privately),
-           static_cast<unsigned>(hub.registrations.helpLines.size()), static_cast<unsigned>(bytes));
+    HubLog(hub.log, "%s ran !help %s: %u help line(s), reply %u bytes", ForLog(client.nick, hub.log.bytes).text,
+           Where(privately), static_cast<unsigned>(hub.registrations.helpLines.size()), static_cast<unsigned>(bytes));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ void CloseUnfinishedLogin(HubState& hub, Client& client, uint32_t now)
 void LogClosed(const HubState& hub, const Client& client)
 {
     if (client.stage >= LoginStage::Validated)
-        HubLog(hub.log, "logout: %s (client %d): %s", client.nick.c_str(), client.id, client.closing.reason.c_str());
+        HubLog(hub.log, "logout: %s (client %d): %s", ForLog(client.nick, hub.log.bytes).text, client.id,
+               client.closing.reason.c_str());
     else
         HubLog(hub.log, "connection %d (%s) closed before login: %s", client.id, client.address.c_str(),
                client.closing.reason.c_str());

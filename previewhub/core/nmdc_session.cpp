@@ -36,10 +36,9 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
 {
     std::string name(nick);
     if (!IsAcceptableNick(nick)) {
-        // Escaped here already: a NUL in it would end the log's text.
-        char shown[256];
-        EscapeForLog(nick, shown, sizeof shown, hub.log.bytes);
-        HubLog(hub.log, "refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(), shown);
+        // Escaped before the line is made: a NUL in it would end the line's text.
+        HubLog(hub.log, "refused connection %d (%s): invalid nick \"%s\"", client.id, client.address.c_str(),
+               ForLog(nick, hub.log.bytes).text);
         RefuseClient(hub, client, "A nick is 1 to 43 bytes without spaces, control characters or any of $|<>.",
                      "$ValidateDenide " + name + "|", now);
         return;
@@ -49,10 +48,10 @@ void ValidateNick(HubState& hub, Client& client, std::string_view nick, uint32_t
     if (const std::string* taken = FindLookAlikeNick(hub, nick)) {
         if (*taken == nick)
             HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken", client.id, client.address.c_str(),
-                   name.c_str());
+                   ForLog(nick, hub.log.bytes).text);
         else
             HubLog(hub.log, "refused connection %d (%s): nick \"%s\" is taken: it looks like \"%s\"", client.id,
-                   client.address.c_str(), name.c_str(), taken->c_str());
+                   client.address.c_str(), ForLog(nick, hub.log.bytes).text, ForLog(*taken, hub.log.bytes).text);
         RefuseClient(hub, client, "The nick " + name + " is taken.", "$ValidateDenide " + name + "|", now);
         return;
     }
@@ -130,7 +129,7 @@ void NoteTooFast(HubState& hub, Client& client, const char* what, uint32_t inter
     HubLog(hub.log,
            "client %d (%s) sends %s more often than once every %u ms: the hub holds the latest and does it then "
            "(said once for this client)",
-           client.id, client.nick.c_str(), what, static_cast<unsigned>(intervalMs));
+           client.id, ForLog(client.nick, hub.log.bytes).text, what, static_cast<unsigned>(intervalMs));
 }
 
 void AskNickList(HubState& hub, Client& client, uint32_t now)
@@ -180,7 +179,8 @@ void TakeMyInfo(HubState& hub, Client& client, std::string_view message, uint32_
     if (client.stage == LoginStage::Validated) {
         client.stage = LoginStage::LoggedIn;
         client.myInfo = info;
-        HubLog(hub.log, "login: %s (client %d) from %s", client.nick.c_str(), client.id, client.address.c_str());
+        HubLog(hub.log, "login: %s (client %d) from %s", ForLog(client.nick, hub.log.bytes).text, client.id,
+               client.address.c_str());
         QueueBlockToClient(hub, client, MenuEntries(hub), now, "the menu entries");
     } else if (!MyInfoChangeAllowed(client.pace, now)) {
         if (!client.pace.heldMyInfo.empty())
@@ -266,8 +266,8 @@ void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint3
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 {
     const std::size_t bound = hub.options.maxMessageSize;
-    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id, client.nick.c_str(),
-           static_cast<unsigned>(bound));
+    HubLog(hub.log, "dropping client %d (%s): a message over %u bytes", client.id,
+           ForLog(client.nick, hub.log.bytes).text, static_cast<unsigned>(bound));
     FreeInbox(hub, client);
     // Its stream is cut in the middle of a message: it must not be read on,
     // also when memory runs out making the explanation.

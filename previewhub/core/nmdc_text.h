@@ -54,6 +54,7 @@ bool IsAcceptableNick(std::string_view nick);
 // Nicks are told apart without regard to ASCII case.
 bool SameNick(std::string_view a, std::string_view b);
 // Nicks a reader cannot tell apart: the same nick once the bytes the code
-// page does not show (bytes says which: log_text.h) and the blanks at the
-// ends are left out. May throw std::bad_alloc.
+// page does not show (bytes says which: log_text.h), the invisible
+// characters written in UTF-8 and the blanks at the ends are left out.
+// May throw std::bad_alloc.
 bool LookAlikeNicks(std::string_view a, std::string_view b, const LogBytes& bytes);

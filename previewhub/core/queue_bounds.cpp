@@ -42,8 +42,9 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
     if (result == QueueResult::OverTotal)
         NotePressure(hub, cost, now);
     if (result == QueueResult::NeverFits) {
-        HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
-               static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
+        HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id,
+               ForLog(client.nick, hub.log.bytes).text, static_cast<int>(what.size()), what.data(),
+               static_cast<unsigned long>(bytes), why.c_str());
         const std::string line = BotChat(hub, "Not delivered: " + std::string(what) + " of " + Number(bytes) +
                                                   " bytes, more than this hub holds for one client (" +
                                                   Number(hub.options.maxQueuedTotal) + " bytes).");
@@ -60,8 +61,9 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
     client.outbox.refused = true;
     client.outbox.refusedSince = now;
     client.outbox.writtenAtRefusal = client.outbox.bytesWritten;
-    HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id, client.nick.c_str(),
-           static_cast<int>(what.size()), what.data(), static_cast<unsigned long>(bytes), why.c_str());
+    HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id,
+           ForLog(client.nick, hub.log.bytes).text, static_cast<int>(what.size()), what.data(),
+           static_cast<unsigned long>(bytes), why.c_str());
     Tell(client, hub,
          "Not delivered: " + std::string(what) + " of " + Number(bytes) +
              " bytes; this hub holds all it can for its clients. Take what waits for you, or be disconnected in " +
@@ -203,8 +205,8 @@ void DropClient(const HubState& hub, Client& client, std::string_view why)
         return;
     // A reason made by the caller lives until the call returns.
     // cppcheck-suppress danglingTemporaryLifetime
-    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, client.nick.c_str(), client.address.c_str(),
-           static_cast<int>(why.size()), why.data());
+    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, ForLog(client.nick, hub.log.bytes).text,
+           client.address.c_str(), static_cast<int>(why.size()), why.data());
     MarkForClosing(client, "dropped");
 }
 

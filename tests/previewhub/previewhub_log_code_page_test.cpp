@@ -32,7 +32,7 @@ TEST(PreviewHubLogCodePage, OnlyWhatConvertsToAControlIsEscaped)
     };
     for (const Case& c : cases) {
         char out[256];
-        const std::size_t used = EscapeForLog(c.text, out, sizeof out, CodePageLogBytes());
+        const std::size_t used = EscapeForLog(c.text, out, sizeof out, AnsiCodePageLogBytes());
         EXPECT_EQ(std::string(out, used), c.written) << c.what;
     }
 }

@@ -433,6 +433,14 @@ TEST(PreviewHubSession, ANickThatLooksLikeOneInUseIsTaken)
         {"alice", "nick \"alice\" is taken"},
         {"alice2", nullptr},
         {"\xE9lise", nullptr},
+        // Written in UTF-8: what a client reading UTF-8 shows as nothing.
+        {"Bot\xE2\x80\x8B", "nick \"Bot\\xE2\\x80\\x8B\" is taken: it looks like \"Bot\""},
+        {"Bo\xE2\x80\xAEt", "nick \"Bo\\xE2\\x80\\xAEt\" is taken: it looks like \"Bot\""},
+        {"\xEF\xBB\xBF"
+         "alice",
+         "nick \"\\xEF\\xBB\\xBFalice\" is taken: it looks like \"alice\""},
+        {"alice\xC2\xA0", "nick \"alice\\xC2\\xA0\" is taken: it looks like \"alice\""},
+        {"alice\xE2\x80\xA8", "nick \"alice\\xE2\\x80\\xA8\" is taken: it looks like \"alice\""},
     };
     for (const Case& c : cases) {
         HubState hub;
@@ -455,6 +463,37 @@ TEST(PreviewHubSession, ANickThatLooksLikeOneInUseIsTaken)
         EXPECT_TRUE(IsLeaving(newcomer)) << c.nick;
         ASSERT_EQ(log.size(), 1u) << c.nick;
         EXPECT_TRUE(log[0].ends_with(c.logged)) << log[0];
+    }
+}
+
+// What a client typed reads in the log as it is: a backslash it typed is
+// written \x5C, so that "\xA0" typed by hand does not read as the log's
+// escape of a no-break space, and an invisible character in UTF-8 is
+// escaped, in every line that names the client.
+TEST(PreviewHubSession, TheLogShowsANickAsTyped)
+{
+    struct Case {
+        std::string nick;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Bob\\xA0", "Bob\\x5CxA0"},
+        {"Eve\xE2\x80\x8B", "Eve\\xE2\\x80\\x8B"},
+        {"C:\\dir", "C:\\x5Cdir"},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        std::vector<std::string> log;
+        hub.log.write = KeepLine;
+        hub.log.context = &log;
+        Session s(hub);
+        Client& client = LoggedIn(s, 1, c.nick);
+        TakeInput(hub, client, "$Quit " + c.nick + "|", s.now);
+        EndTheRound(s);
+        const std::string shown = c.shown;
+        ASSERT_EQ(log.size(), 3u) << c.nick;
+        EXPECT_EQ(log[1], "login: " + shown + " (client 1) from 10.0.0.1:1") << c.nick;
+        EXPECT_EQ(log[2], "logout: " + shown + " (client 1): quit") << c.nick;
     }
 }
 

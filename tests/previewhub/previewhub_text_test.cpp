@@ -188,12 +188,73 @@ TEST(PreviewHubLogText, WhatIsAControlInTheCodePageIsEscapedAndNoEscapeIsCut)
         {"a lead byte before a control, before DEL and at the end", doubleByte, "\x82\n\x82\x7f\x82", 64,
          "\\x82\\x0A\\x82\\x7F\\x82"},
         {"a double-byte character that does not fit whole", doubleByte, "ab\x82\xa0", 4, "ab"},
+        // Written in UTF-8, what shows as nothing is escaped whatever the
+        // code page: a client or terminal reading UTF-8 would show nothing.
+        {"a zero-width space", cp1252, "Bot\xe2\x80\x8b", 64, "Bot\\xE2\\x80\\x8B"},
+        {"a right-to-left override and a byte order mark", cp1252,
+         "\xef\xbb\xbf"
+         "a\xe2\x80\xae"
+         "b",
+         64, "\\xEF\\xBB\\xBFa\\xE2\\x80\\xAEb"},
+        {"a no-break space, a line separator, a tag", cp1252, "a\xc2\xa0\xe2\x80\xa8\xf3\xa0\x80\x81", 64,
+         "a\\xC2\\xA0\\xE2\\x80\\xA8\\xF3\\xA0\\x80\\x81"},
+        {"a C1 control", cp1252,
+         "a\xc2\x9b"
+         "2J",
+         64, "a\\xC2\\x9B2J"},
+        {"visible UTF-8 as it is", cp1252, "caf\xc3\xa9 \xe2\x82\xac", 64, "caf\xc3\xa9 \xe2\x82\xac"},
+        {"a cut, overlong or surrogate form is no hidden character", cp1252, "\xe2\x80 \xe0\x80\x8b \xed\xb0\x80", 64,
+         "\xe2\x80 \xe0\x80\x8b \xed\xb0\x80"},
+        {"a hidden sequence whole or not at all", cp1252, "ab\xe2\x80\x8b", 14, "ab"},
+        {"a hidden sequence that just fits", cp1252, "ab\xe2\x80\x8b", 15, "ab\\xE2\\x80\\x8B"},
+        {"a hidden sequence is no double-byte character, nor does a lead byte take its first byte", doubleByte,
+         "\xe2\x80\x8b \x82\xe2\x80\x8b", 64, "\\xE2\\x80\\x8B \\x82\\xE2\\x80\\x8B"},
     };
     for (const Case& c : cases) {
         std::string out(c.room, '#');
         const std::size_t used = EscapeForLog(c.text, out.data(), out.size(), c.bytes);
         EXPECT_EQ(std::string(out.data(), used), c.written) << c.what;
         EXPECT_EQ(out[used], '\0') << c.what;
+    }
+}
+
+std::string Repeated(const char* text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// A client's text in a log line: escaped as any text, and a backslash it
+// typed written \x5C, so that "\xA0" typed by hand does not read as the
+// log's escape of a no-break space; a double-byte character whose second
+// byte is 0x5C stays whole.
+TEST(PreviewHubLogText, ABackslashAClientTypedIsEscaped)
+{
+    const LogBytes cp1252 = Windows1252Bytes();
+    const LogBytes doubleByte = DoubleByteBytes();
+    struct Case {
+        const char* what;
+        const LogBytes& bytes;
+        std::string text;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"an escape typed by hand", cp1252, "Bot\\xA0", "Bot\\x5CxA0"},
+        {"beside a real no-break space", cp1252, "Bot\xa0\\", "Bot\\xA0\\x5C"},
+        {"a path", cp1252, "C:\\hub", "C:\\x5Chub"},
+        {"a NUL among them", cp1252, std::string("a\0\\", 3), "a\\x00\\x5C"},
+        {"the second byte of a double-byte character", doubleByte, "\x95\\x41\\", "\x95\\x41\\x5C"},
+        {"a hidden UTF-8 sequence", cp1252, "Bot\xe2\x80\x8b", "Bot\\xE2\\x80\\x8B"},
+        {"cut past 255 bytes at a whole escape", cp1252, std::string(100, '\\'), Repeated("\\x5C", 63)},
+    };
+    for (const Case& c : cases) {
+        const LoggedText logged = ForLog(c.text, c.bytes);
+        EXPECT_EQ(std::string(logged.text), c.logged) << c.what;
+        // Passed to a line, it is escaped no further.
+        char line[1024];
+        EXPECT_EQ(std::string(line, EscapeForLog(logged.text, line, sizeof line, c.bytes)), c.logged) << c.what;
     }
 }
 
@@ -206,10 +267,17 @@ TEST(PreviewHubLogText, WhatShowsAsNothingOrABlankIsNotShown)
         LogByte taken;
     };
     const Case cases[] = {
-        {0x41, LogByte::Shown},     {0x20, LogByte::Shown},     {0xE9, LogByte::Shown},     {0x20AC, LogByte::Shown},
-        {0x0E01, LogByte::Shown},   {0x1B, LogByte::Control},   {0x85, LogByte::Control},   {0xA0, LogByte::Control},
-        {0xAD, LogByte::Control},   {0x200B, LogByte::Control}, {0x200E, LogByte::Control}, {0x200F, LogByte::Control},
-        {0x202E, LogByte::Control}, {0x2060, LogByte::Control}, {0x3000, LogByte::Control}, {0xFEFF, LogByte::Control},
+        {0x41, LogByte::Shown},      {0x20, LogByte::Shown},      {0xE9, LogByte::Shown},
+        {0x20AC, LogByte::Shown},    {0x0E01, LogByte::Shown},    {0x1B, LogByte::Control},
+        {0x85, LogByte::Control},    {0xA0, LogByte::Control},    {0xAD, LogByte::Control},
+        {0x200B, LogByte::Control},  {0x200E, LogByte::Control},  {0x200F, LogByte::Control},
+        {0x202E, LogByte::Control},  {0x2060, LogByte::Control},  {0x3000, LogByte::Control},
+        {0xFEFF, LogByte::Control},  {0x2028, LogByte::Control},  {0x2029, LogByte::Control},
+        {0x2066, LogByte::Control},  {0x180E, LogByte::Control},  {0xFE0F, LogByte::Control},
+        {0xFFF9, LogByte::Control},  {0x2800, LogByte::Control},  {0xE0001, LogByte::Control},
+        {0xE007F, LogByte::Control}, {0xE0100, LogByte::Control}, {0x1D173, LogByte::Control},
+        {0x2030, LogByte::Shown},    {0x2801, LogByte::Shown},    {0xFE10, LogByte::Shown},
+        {0x1F600, LogByte::Shown},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LogByteForCharacter(c.codePoint), c.taken) << std::hex << c.codePoint;
@@ -243,6 +311,21 @@ TEST(PreviewHubMessages, NicksThatLookAlikeAreTheSameButForHiddenBytesEndBlanksA
         {"\xa0", "\xad", cp1252, true},
         {"a\x82\xa0", "a", doubleByte, false},  // a double-byte character, whole
         {"a\x82\xa0", "a\x82\xa0", doubleByte, true},
+        // Invisible characters written in UTF-8, in any code page.
+        {"Bot", "Bot\xe2\x80\x8b", cp1252, true},  // zero-width space
+        {"Bot", "B\xe2\x80\xaeot", cp1252, true},  // right-to-left override
+        {"Bot",
+         "\xef\xbb\xbf"
+         "Bot",
+         cp1252, true},                            // byte order mark
+        {"Bot", "Bot\xc2\xa0", cp1252, true},      // no-break space
+        {"Bot", "Bot\xe2\x80\xa8", cp1252, true},  // line separator
+        {"Bot", "Bot\xe2\x80\xa9", cp1252, true},  // paragraph separator
+        {"Bot", "Bo\xe2\x81\xa6t", cp1252, true},  // left-to-right isolate
+        {"Bot", "Bot\xe2\x80\x8b", doubleByte, true},
+        {"Bot", "B\xc3\xb6t", cp1252, false},   // "ö" is shown
+        {"Bot", "Bot\xe2\x80", cp1252, false},  // a cut sequence shows
+        {"Bot", "Bot\\xA0", cp1252, false},     // typed by hand
     };
     for (const Case& c : cases)
         EXPECT_EQ(LookAlikeNicks(c.a, c.b, c.bytes), c.alike) << c.a << " / " << c.b;

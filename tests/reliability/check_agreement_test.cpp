@@ -182,7 +182,7 @@ std::vector<std::string> WordsTheHubRegistered(const std::string& log)
 std::string AsLogged(const std::string& word)
 {
     std::string logged(4 * word.size() + 1, '\0');
-    logged.resize(EscapeForLog(word, logged.data(), logged.size(), CodePageLogBytes()));
+    logged.resize(EscapeForLog(word, logged.data(), logged.size(), AnsiCodePageLogBytes()));
     return logged;
 }
 

@@ -1,13 +1,18 @@
-// What the log writes of client bytes, into a buffer of any size: against
-// a model that escapes the whole text and cuts it at the last whole escape
-// or character that fits; the buffer is exactly its size, so a byte past it
-// is an error of AddressSanitizer's. Under two code pages' tables, both
+// What the log writes of client bytes, into a buffer of any size (a
+// client's text for a line's argument into its fixed one): against a model
+// that escapes the whole text and cuts it at the last whole escape or
+// character that fits; the buffer is exactly its size, so a byte past it is
+// an error of AddressSanitizer's. Under two code pages' tables, both
 // written out here rather than taken from the product: Latin-1, whose bytes
 // 0x80-0x9F are all C1 controls and 0xA0 and 0xAD show as a blank or
 // nothing, and one shaped like a double-byte code page, whose lead bytes
-// take the next byte with them. The product's own Latin-1 table and its
-// verdict on any character must agree, no byte that is no visible
-// character may reach the log, and what a reader sees is the rest.
+// take the next byte with them and some of whose bytes convert to no
+// character. In either, a UTF-8 sequence of a character that shows as
+// nothing is escaped whole, and a client's text has each backslash outside
+// a double-byte character escaped too. The product's tables of both code
+// pages, made from their conversions, and its verdict on any character
+// must agree with the harness's; no byte that is no visible character may
+// reach the log, and what a reader sees is the rest.
 #include "fuzz_check.h"
 #include "log_text.h"
 
@@ -28,9 +33,12 @@ bool Invisible(unsigned character)
         unsigned first, last;
     };
     static constexpr Range INVISIBLE[] = {
-        {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00A0, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C},
-        {0x115F, 0x1160}, {0x1680, 0x1680}, {0x180E, 0x180E}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F},
-        {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0},
+        {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
+        {0x061C, 0x061C},   {0x115F, 0x1160},   {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+        {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x206F},   {0x2800, 0x2800},   {0x3000, 0x3000},
+        {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF9, 0xFFFB},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+        {0xE0100, 0xE01EF},
     };
     for (const Range& range : INVISIBLE)
         if (character >= range.first && character <= range.last)
@@ -47,15 +55,84 @@ LogBytes LatinOneBytes()
     return bytes;
 }
 
-// C0 and DEL, lead bytes 0x81-0x9F and 0xE0-0xFC, every other byte shown.
+// The double-byte code page's bytes: lead bytes 0x81-0x9F and 0xE0-0xFC,
+// no character for 0x80, 0xA0 and 0xFD-0xFF, half-width katakana for
+// 0xA1-0xDF.
+bool IsLead(unsigned byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsUndefined(unsigned byte)
+{
+    return byte == 0x80 || byte == 0xA0 || byte >= 0xFD;
+}
+
+// C0 and DEL, the lead bytes, the bytes of no character as controls, every
+// other byte shown.
 LogBytes DoubleByteBytes()
 {
     LogBytes bytes{};
     for (unsigned byte = 0; byte < 256; ++byte)
-        bytes[byte] = byte < 0x20 || byte == 0x7F                                        ? LogByte::Control
-                      : (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? LogByte::Lead
-                                                                                         : LogByte::Shown;
+        bytes[byte] = byte < 0x20 || byte == 0x7F || IsUndefined(byte) ? LogByte::Control
+                      : IsLead(byte)                                   ? LogByte::Lead
+                                                                       : LogByte::Shown;
     return bytes;
+}
+
+// The two code pages as a system's conversion tells them, for the
+// product's own table of a code page.
+ByteConversion LatinOneConversion(unsigned char byte)
+{
+    return {false, true, byte};
+}
+
+ByteConversion DoubleByteConversion(unsigned char byte)
+{
+    if (IsLead(byte))
+        return {true, false, 0};
+    if (IsUndefined(byte))
+        return {false, false, 0};
+    return {false, true, byte >= 0xA1 ? 0xFF61u + (byte - 0xA1u) : byte};
+}
+
+// A character's UTF-8 form, the shortest, as an encoder writes it; none for
+// a surrogate or a number past U+10FFFF.
+std::string Utf8(unsigned character)
+{
+    if (character < 0x80)
+        return std::string(1, static_cast<char>(character));
+    if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF)
+        return {};
+    std::string bytes;
+    if (character < 0x800) {
+        bytes += static_cast<char>(0xC0 | character >> 6);
+    } else if (character < 0x10000) {
+        bytes += static_cast<char>(0xE0 | character >> 12);
+        bytes += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | character >> 18);
+        bytes += static_cast<char>(0x80 | (character >> 12 & 0x3F));
+        bytes += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    }
+    bytes += static_cast<char>(0x80 | (character & 0x3F));
+    return bytes;
+}
+
+// The length of a hidden character's UTF-8 form at text[at], or 0: the
+// bytes there read as a number, taken only when encoding that number again
+// gives the same bytes (no overlong or cut form, no surrogate).
+std::size_t HiddenAt(const std::string& text, std::size_t at)
+{
+    for (std::size_t length = 2; length <= 4 && at + length <= text.size(); ++length) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        unsigned character = lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i)
+            character = character << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        if (Utf8(character) == text.substr(at, length))
+            return Invisible(character) ? length : 0;
+    }
+    return 0;
 }
 
 // Whether a byte of the log is a control of the given table, outside the
@@ -78,49 +155,67 @@ std::string Escaped(unsigned char byte)
     return {'\\', 'x', HEX[byte >> 4], HEX[byte & 0x0F]};
 }
 
-void Check(const std::string& text, std::size_t room, const LogBytes& bytes)
+void Check(const std::string& text, std::size_t room, const LogBytes& bytes, bool clientText)
 {
     // The model: each character's own form, then as many whole forms as
-    // fit before the NUL.
-    std::vector<std::string> forms;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    // fit before the NUL; each form tells how many bytes of the text it
+    // stands for and whether a reader sees them.
+    struct Form {
+        std::string written;
+        std::size_t length;
+        bool seen;
+    };
+    std::vector<Form> forms;
+    for (std::size_t at = 0; at < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[at]);
         const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-        if (bytes[byte] == LogByte::Lead && at + 1 < text.size() && next >= 0x40 && next != 0x7F) {
-            forms.push_back(text.substr(at, 2));
-            ++at;
+        if (const std::size_t hidden = HiddenAt(text, at); hidden > 0) {
+            std::string written;
+            for (std::size_t i = 0; i < hidden; ++i)
+                written += Escaped(static_cast<unsigned char>(text[at + i]));
+            forms.push_back({written, hidden, false});
+        } else if (bytes[byte] == LogByte::Lead && at + 1 < text.size() && next >= 0x40 && next != 0x7F &&
+                   HiddenAt(text, at + 1) == 0) {
+            forms.push_back({text.substr(at, 2), 2, true});
         } else if (bytes[byte] == LogByte::Shown) {
-            forms.emplace_back(1, text[at]);
+            forms.push_back({clientText && byte == '\\' ? Escaped(byte) : std::string(1, text[at]), 1, true});
         } else {
-            forms.push_back(Escaped(byte));
+            // A lead byte that takes no byte with it is escaped, and still
+            // shows as something.
+            forms.push_back({Escaped(byte), 1, bytes[byte] == LogByte::Lead});
         }
+        at += forms.back().length;
     }
-    std::string expected;
-    for (const std::string& form : forms) {
-        if (room == 0 || expected.size() + form.size() > room - 1)
-            break;
-        expected += form;
-    }
-
-    std::unique_ptr<char[]> out(new char[room]);
-    const std::size_t used = EscapeForLog(text, out.get(), room, bytes);
-    if (room == 0) {
-        FUZZ_CHECK(used == 0);
-        return;
-    }
-    FUZZ_CHECK(used < room);
-    FUZZ_CHECK(out[used] == '\0');
-    FUZZ_CHECK(std::string(out.get(), used) == expected);
-    FUZZ_CHECK(!ControlReachesLog(std::string_view(out.get(), used), bytes));
-
-    // What a reader sees: every form but the escapes of the controls.
     std::string visible;
-    for (std::size_t at = 0, form = 0; at < text.size(); ++form) {
-        const std::size_t length = forms[form].size() == 4 ? 1 : forms[form].size();  // an escape stands for one byte
-        if (bytes[static_cast<unsigned char>(text[at])] != LogByte::Control)
-            visible.append(text, at, length);
-        at += length;
+    for (std::size_t at = 0, form = 0; form < forms.size(); at += forms[form++].length)
+        if (forms[form].seen)
+            visible.append(text, at, forms[form].length);
+    std::string expected;
+    for (const Form& form : forms) {
+        if (room == 0 || expected.size() + form.written.size() > room - 1)
+            break;
+        expected += form.written;
     }
+
+    std::string logged;
+    if (clientText) {
+        logged = ForLog(text, bytes).text;
+    } else {
+        std::unique_ptr<char[]> out(new char[room]);
+        const std::size_t used = EscapeForLog(text, out.get(), room, bytes);
+        if (room == 0) {
+            FUZZ_CHECK(used == 0);
+            return;
+        }
+        FUZZ_CHECK(used < room);
+        FUZZ_CHECK(out[used] == '\0');
+        logged.assign(out.get(), used);
+    }
+    FUZZ_CHECK(logged == expected);
+    FUZZ_CHECK(!ControlReachesLog(logged, bytes));
+    // Nothing hidden in UTF-8 reaches the log either.
+    for (std::size_t at = 0; at < logged.size(); ++at)
+        FUZZ_CHECK(HiddenAt(logged, at) == 0);
     FUZZ_CHECK(VisibleBytes(text, bytes) == visible);
 }
 
@@ -130,15 +225,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const LogBytes LATIN_ONE = LatinOneBytes();
     static const LogBytes DOUBLE_BYTE = DoubleByteBytes();
-    static const bool PRODUCT_TABLE_AGREES = LatinOneLogBytes() == LATIN_ONE;
-    FUZZ_CHECK(PRODUCT_TABLE_AGREES);
+    static const bool PRODUCT_TABLES_AGREE = LatinOneLogBytes() == LATIN_ONE &&
+                                             CodePageLogBytes(LatinOneConversion) == LATIN_ONE &&
+                                             CodePageLogBytes(DoubleByteConversion) == DOUBLE_BYTE;
+    FUZZ_CHECK(PRODUCT_TABLES_AGREE);
     FuzzedDataProvider input(data, size);
     // The character the log is asked about, by its number.
     const unsigned character = input.ConsumeIntegralInRange<unsigned>(0, 0x10FFFF);
     FUZZ_CHECK((LogByteForCharacter(character) == LogByte::Control) == Invisible(character));
     const std::size_t room = input.ConsumeIntegralInRange<std::size_t>(0, 300);
     const std::string text = input.ConsumeRemainingBytesAsString();
-    Check(text, room, LATIN_ONE);
-    Check(text, room, DOUBLE_BYTE);
+    Check(text, room, LATIN_ONE, false);
+    Check(text, room, DOUBLE_BYTE, false);
+    Check(text, sizeof(LoggedText::text), LATIN_ONE, true);
+    Check(text, sizeof(LoggedText::text), DOUBLE_BYTE, true);
     return 0;
 }

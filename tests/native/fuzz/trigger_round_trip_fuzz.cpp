@@ -8,6 +8,11 @@
 // as its bytes before the first NUL; the file must be alone in the folder,
 // with the attributes kept and 768 + the text's bytes long; and the folder
 // check must never say of such a file that a field fills its 256 bytes.
+// The input also chooses one of the writer's file calls to fail (making or
+// opening the temporary, either write, the flush, the close, setting the
+// attributes, the rename): the write must then give that call's refusal,
+// leave the old file as it was (or no file where there was none), leave no
+// temporary behind and close what it opened exactly once.
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "file_attributes.h"
@@ -74,11 +79,46 @@ WriteTriggerResult ExpectedRefusal(std::string_view fileName, const WriteTarget&
     return WriteTriggerResult::Success;
 }
 
-// The writer's calls over a folder in memory, each succeeding: a file is
-// its bytes by path, its attributes beside.
+// The writer's file calls, of which the input makes one fail.
+enum class FailingCall { None, MakeTemporary, Open, HeaderWrite, BodyWrite, Flush, Close, SetAttributes, Rename };
+
+// The refusal a failed call must give, by the rules written out here:
+// nothing could be made or put in place, or the bytes did not all reach the
+// disk. A call the write never makes (the attributes when none are kept)
+// fails nothing.
+WriteTriggerResult ExpectedAfterFailure(FailingCall failing, uint32_t attributesToKeep)
+{
+    switch (failing) {
+    case FailingCall::None:
+        return WriteTriggerResult::Success;
+    case FailingCall::MakeTemporary:
+    case FailingCall::Open:
+    case FailingCall::Rename:
+        return WriteTriggerResult::CouldNotCreate;
+    case FailingCall::SetAttributes:
+        return attributesToKeep != 0 ? WriteTriggerResult::CouldNotCreate : WriteTriggerResult::Success;
+    case FailingCall::HeaderWrite:
+    case FailingCall::BodyWrite:
+    case FailingCall::Flush:
+    case FailingCall::Close:
+        return WriteTriggerResult::WriteFailed;
+    }
+    return WriteTriggerResult::Success;
+}
+
+// The writer's calls over a folder in memory: a file is its bytes by path,
+// its attributes beside. The failing call fails once, as the platform's do:
+// a failed write may have written part of its bytes, a failed close has
+// still let the file go.
 struct MemoryDisk {
     std::map<std::string, std::string> files;
     std::map<std::string, uint32_t> attributes;
+    FailingCall failing = FailingCall::None;
+    std::size_t partOfAFailedWrite = 0;  // the bytes a failed write still writes
+    int writes = 0;
+    int opened = 0;
+    int closed = 0;
+    std::string* openFile = nullptr;
 };
 
 MemoryDisk& Disk(void* context)
@@ -91,23 +131,60 @@ TriggerWriteCalls MemoryDiskCalls(MemoryDisk& disk)
     return {
         &disk,
         [](void* context, const char* folder, char(&temporary)[TEMPORARY_PATH_SIZE]) {
+            if (Disk(context).failing == FailingCall::MakeTemporary)
+                return false;
             std::snprintf(temporary, sizeof temporary, "%s\\trg1.tmp", folder);
             Disk(context).files[temporary].clear();
             return true;
         },
-        [](void* context, const char* path) -> void* { return &Disk(context).files[path]; },
-        [](void*, void* file, const void* data, uint32_t size) {
+        [](void* context, const char* path) -> void* {
+            MemoryDisk& disk = Disk(context);
+            FUZZ_CHECK(disk.files.count(path) == 1);  // the temporary just made
+            FUZZ_CHECK(disk.openFile == nullptr);
+            if (disk.failing == FailingCall::Open)
+                return nullptr;
+            ++disk.opened;
+            disk.openFile = &disk.files[path];
+            return disk.openFile;
+        },
+        [](void* context, void* file, const void* data, uint32_t size) {
+            MemoryDisk& disk = Disk(context);
+            FUZZ_CHECK(file == disk.openFile);
+            const FailingCall thisWrite = disk.writes++ == 0 ? FailingCall::HeaderWrite : FailingCall::BodyWrite;
+            if (disk.failing == thisWrite) {
+                static_cast<std::string*>(file)->append(static_cast<const char*>(data),
+                                                        std::min<std::size_t>(size, disk.partOfAFailedWrite));
+                return false;
+            }
             static_cast<std::string*>(file)->append(static_cast<const char*>(data), size);
             return true;
         },
-        [](void*, void*) { return true; },
-        [](void*, void*) { return true; },
+        [](void* context, void* file) {
+            FUZZ_CHECK(file == Disk(context).openFile);
+            return Disk(context).failing != FailingCall::Flush;
+        },
+        [](void* context, void* file) {
+            MemoryDisk& disk = Disk(context);
+            FUZZ_CHECK(file == disk.openFile);
+            disk.openFile = nullptr;
+            ++disk.closed;
+            return disk.failing != FailingCall::Close;
+        },
         [](void* context, const char* path, uint32_t attributes) {
-            Disk(context).attributes[path] = attributes;
+            MemoryDisk& disk = Disk(context);
+            FUZZ_CHECK(disk.openFile == nullptr);
+            FUZZ_CHECK(disk.files.count(path) == 1);
+            if (disk.failing == FailingCall::SetAttributes)
+                return false;
+            disk.attributes[path] = attributes;
             return true;
         },
         [](void* context, const char* from, const char* to) {
             MemoryDisk& disk = Disk(context);
+            FUZZ_CHECK(disk.openFile == nullptr);  // no open file is renamed
+            FUZZ_CHECK(disk.files.count(from) == 1);
+            if (disk.failing == FailingCall::Rename)
+                return false;
             disk.files[to] = std::move(disk.files[from]);
             disk.files.erase(from);
             disk.attributes[to] = disk.attributes[from];
@@ -115,6 +192,7 @@ TriggerWriteCalls MemoryDiskCalls(MemoryDisk& disk)
             return true;
         },
         [](void* context, const char* path) {
+            FUZZ_CHECK(Disk(context).openFile == nullptr);  // Windows removes no open file
             Disk(context).files.erase(path);
             Disk(context).attributes.erase(path);
         },
@@ -147,6 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {WriteTargetKind::Nothing, WriteTargetKind::DiskFile, WriteTargetKind::Folder, WriteTargetKind::NotADiskFile});
     target.attributesKnown = input.ConsumeBool();
     target.attributes = input.ConsumeIntegral<uint8_t>();
+    MemoryDisk disk;
+    disk.failing = input.PickValueInArray({FailingCall::None, FailingCall::MakeTemporary, FailingCall::Open,
+                                           FailingCall::HeaderWrite, FailingCall::BodyWrite, FailingCall::Flush,
+                                           FailingCall::Close, FailingCall::SetAttributes, FailingCall::Rename});
+    disk.partOfAFailedWrite = input.ConsumeIntegralInRange<std::size_t>(0, TRIGGER_HEADER_SIZE + 1);
     const std::string text = input.ConsumeRemainingBytesAsString();
 
     const std::string path = folder + fileName;
@@ -166,13 +249,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetTriggerFieldText(written.name, name);
     SetTriggerFieldText(written.description, description);
     SetTriggerFieldText(written.userCommandTitle, title);
-    MemoryDisk disk;
     if (target.kind == WriteTargetKind::DiskFile) {
         disk.files[path] = "the old trigger";
         disk.attributes[path] = target.attributes;
     }
-    FUZZ_CHECK(CarryOutTriggerWrite(MemoryDiskCalls(disk), plan, path.c_str(), written, text) ==
-               WriteTriggerResult::Success);
+    const MemoryDisk before = disk;
+    const WriteTriggerResult result = CarryOutTriggerWrite(MemoryDiskCalls(disk), plan, path.c_str(), written, text);
+    FUZZ_CHECK(result == ExpectedAfterFailure(disk.failing, plan.attributesToKeep));
+    FUZZ_CHECK(disk.openFile == nullptr && disk.closed == disk.opened && disk.opened <= 1);
+    if (result != WriteTriggerResult::Success) {
+        // The old trigger as it was, or still no file; no temporary.
+        FUZZ_CHECK(disk.files == before.files);
+        FUZZ_CHECK(disk.attributes == before.attributes);
+        return 0;
+    }
     FUZZ_CHECK(disk.files.size() == 1 && disk.files.count(path) == 1);
     FUZZ_CHECK(disk.attributes[path] == plan.attributesToKeep);
     const std::string& bytes = disk.files[path];
