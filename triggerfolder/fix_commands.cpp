@@ -60,8 +60,8 @@ std::string RewriteCommand(const std::string& path, std::string_view option, std
 // renamed to a text's name no file has, then a trigger written from it
 // under the old name, with a word no other trigger has and its first line
 // as the description.
-std::string PlainTextCommand(const CheckedEntry& entry, const std::vector<CheckedEntry>& entries,
-                             const FixPlace& place, const std::string& path)
+std::string PlainTextCommand(const CheckedEntry& entry, const std::vector<CheckedEntry>& entries, const FixPlace& place,
+                             const std::string& path)
 {
     std::string textName = FreeName(Stem(entry.file) + ".txt", place.taken, place.context);
     std::string newName = Argument(textName);
@@ -73,10 +73,9 @@ std::string PlainTextCommand(const CheckedEntry& entry, const std::vector<Checke
         description = word;
     if (newName.empty() || textPath.empty() || word.empty())
         return "";
-    return CommandsInTurn(
-        {Joined({"ren ", path, " ", newName}),
-         Joined({"trigtool write ", path, " --name ", word, " --description ", description, " --text-file ", textPath,
-                 entry.plainTextUtf8 ? " --text-encoding utf-8" : ""})});
+    return CommandsInTurn({Joined({"ren ", path, " ", newName}),
+                           Joined({"trigtool write ", path, " --name ", word, " --description ", description,
+                                   " --text-file ", textPath, entry.plainTextUtf8 ? " --text-encoding utf-8" : ""})});
 }
 
 // The command for one warning of a trigger that loads; empty for none.
@@ -178,7 +177,8 @@ void AddFixCommands(std::vector<CheckedEntry>& entries, const FixPlace& place)
         if (entry.verdict == TriggerVerdict::Empty)
             entry.reason = Joined({"it is empty", RunText(Joined({"del ", path}))});
         if (entry.verdict == TriggerVerdict::ShorterThanHead)
-            entry.reason = Joined({ShorterThanHeadText(entry.size), ": it is no trigger", RunText(Joined({"del ", path}))});
+            entry.reason =
+                Joined({ShorterThanHeadText(entry.size), ": it is no trigger", RunText(Joined({"del ", path}))});
         if (entry.verdict != TriggerVerdict::Loads)
             continue;
         for (TriggerWarningNote& note : entry.warnings) {

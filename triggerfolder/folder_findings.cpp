@@ -114,8 +114,7 @@ std::string SummaryLine(const FolderCounts& counts)
 }
 
 WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread,
-                                  std::string_view file, NameTaken taken, const void* context,
-                                  std::string_view folder)
+                                  std::string_view file, NameTaken taken, const void* context, std::string_view folder)
 {
     WrittenFindings findings;
     findings.file = std::string(file);

@@ -96,8 +96,7 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     else if (entry.attributes & ATTRIBUTE_FOLDER) {
         state.subFolders.push_back({state.check->unread.size(), entry.name});
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
-    }
-    else if (IsMisnamedTrigger(file))
+    } else if (IsMisnamedTrigger(file))
         state.misnamed.push_back(file);
 }
 
@@ -116,9 +115,9 @@ void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
     std::string path = std::string(state.shownFolder) + name;
     // The hub's folder as typed there: ".\cafe.trig".
     std::string typed = state.shownFolder.empty() ? ".\\" + name : path;
-    state.check->unread.push_back({path, TriggerElsewhereText(state.place, typed, name, TRIGGER_FOLDER,
-                                                              state.check->namesKnown, NameInSet,
-                                                              &state.check->names)});
+    state.check->unread.push_back(
+        {path, TriggerElsewhereText(state.place, typed, name, TRIGGER_FOLDER, state.check->namesKnown, NameInSet,
+                                    &state.check->names)});
 }
 
 void NoteTrigger(const TriggerFolderEntry& entry, void* context)

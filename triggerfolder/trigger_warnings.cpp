@@ -205,7 +205,7 @@ std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const
                                    " characters)"}),
                      ": a copy on a volume without short names will not load"}),
              naming.naming == TriggerEntryNaming::ShortNameUnspelt ? "give it a name of characters the code page has"
-                                                                    : "give it a shorter name",
+                                                                   : "give it a shorter name",
              OneWord(word));
 
     std::string shownWord = CommandText(word);

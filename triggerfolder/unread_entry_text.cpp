@@ -103,7 +103,8 @@ std::string SubFolderText(std::string_view folder, std::string_view subFolder, s
     std::string triggers = Argument(Joined({folder, subFolder, "\\*.trig"}));
     std::string into = FolderArgument(folder);
     if (!clash.empty() || triggers.empty() || into.empty())
-        return Joined({SubFolderText(folder), clash.empty() ? "" : Joined({" (", folder, clash, " is there already)"})});
+        return Joined(
+            {SubFolderText(folder), clash.empty() ? "" : Joined({" (", folder, clash, " is there already)"})});
     return Joined({"not read: it is a sub-folder holding triggers, and the plug-in reads no sub-folder",
                    RunText(Joined({"move ", triggers, " ", into}))});
 }
@@ -139,8 +140,8 @@ std::string NotTriggerNameText(std::string_view name, NameTaken taken, const voi
 
 std::string InSubFolderText(std::string_view folder, std::optional<std::string_view> path)
 {
-    std::string what = Joined({"not read: it is in a sub-folder of the trigger folder ", folder,
-                               ", and the plug-in reads no sub-folder"});
+    std::string what = Joined(
+        {"not read: it is in a sub-folder of the trigger folder ", folder, ", and the plug-in reads no sub-folder"});
     std::string from = path ? Argument(*path) : "";
     std::string into = FolderArgument(folder);
     return Told(what, Joined({"write it into ", folder, " itself"}),
@@ -175,5 +176,6 @@ std::string TriggerElsewhereText(UnreadPlace place, std::string_view path, std::
                    ? Joined({what, ", and Plugins\\Lumbrels\\ holds a file of its name: keep the one wanted there"})
                    : words;
     // The plug-in makes its folder at its start; before it has, move needs it.
-    return Joined({what, RunText(CommandsInTurn({listed ? "" : Joined({"md ", into}), Joined({"move ", from, " ", into})}))});
+    return Joined(
+        {what, RunText(CommandsInTurn({listed ? "" : Joined({"md ", into}), Joined({"move ", from, " ", into})}))});
 }

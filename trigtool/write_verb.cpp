@@ -232,8 +232,7 @@ std::wstring NameOnDisk(const std::wstring& folder, std::wstring name)
 
 // check's rules on the trigger just written (as name, in the folder as
 // typed) and the folder it lies in; the exit code check would give for it.
-int ReportWritten(const std::wstring& folder, const std::wstring& name, const std::string& changedName,
-                  bool replaced)
+int ReportWritten(const std::wstring& folder, const std::wstring& name, const std::string& changedName, bool replaced)
 {
     std::string shownName = EntryNameText(name.c_str());
     std::string shownFolder = EntryNameText(folder.empty() ? L".\\" : folder.c_str());
@@ -246,10 +245,10 @@ int ReportWritten(const std::wstring& folder, const std::wstring& name, const st
         FindingsOfWritten(check.entries, check.unread, shownName, NameTakenBeside, &folder, shownFolder);
     // A trigger replaced through another name is a warning: the operator
     // may not have meant it.
-    if (!changedName.empty()) {
-        std::vector<std::string>& told = replaced ? findings.warnings : findings.notes;
-        told.insert(told.begin(), changedName);
-    }
+    if (!changedName.empty() && replaced)
+        findings.warnings.insert(findings.warnings.begin(), changedName);
+    else if (!changedName.empty())
+        findings.notes.insert(findings.notes.begin(), changedName);
     std::string typedPath = shownFolder + shownName;
     std::string triggerFolder;
     if (BelowTriggerFolder(EntryNameText(folder.c_str()), TRIGGER_FOLDER + 2, triggerFolder) ||
@@ -280,8 +279,8 @@ int ReportWritten(const std::wstring& folder, const std::wstring& name, const st
 // (read again in the encoding given), with each "|" escaped when asked,
 // into text (held by typed or fromFile); false with error when it cannot be
 // had or holds a NUL.
-bool SpellTextArgument(const WriteArguments& parsed, TextEncoding encoding, TriggerFile& from,
-                       EightBitText& fromFile, std::string& typed, std::string_view& text, std::string& error)
+bool SpellTextArgument(const WriteArguments& parsed, TextEncoding encoding, TriggerFile& from, EightBitText& fromFile,
+                       std::string& typed, std::string_view& text, std::string& error)
 {
     if (parsed.textFile) {
         if (!ReadTextFile(parsed.textFile, encoding, fromFile, error))
@@ -337,8 +336,8 @@ int RunWrite(int count, wchar_t** arguments)
     // then the save's checks in their order: the first that fails is told,
     // in the editor's words or write's own.
     std::string name, description, title, typedText, errors[4];
-    auto field = [&](const wchar_t* given, const char* option, const char (&own)[TRIGGER_FIELD_SIZE],
-                     std::string& text, std::string& fieldError) {
+    auto field = [&](const wchar_t* given, const char* option, const char(&own)[TRIGGER_FIELD_SIZE], std::string& text,
+                     std::string& fieldError) {
         if (given || !parsed.from)
             return FieldArgument(given, option, text, fieldError);
         text.assign(TriggerFieldText(own));

@@ -94,8 +94,8 @@ TEST(PreviewHubReports, FilesNotRegisteredAreLoggedWithTheReasonCheckGives)
     ASSERT_TRUE(CopyFileW(BesideThisProgram(L"trigtool.exe").c_str(), L"trigtool.exe", TRUE)) << GetLastError();
     wchar_t system[MAX_PATH];
     UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    ProgramRun ran = RunProgram(std::wstring(system, length) + L"\\cmd.exe",
-                                L"/c " + std::wstring(command.begin(), command.end()));
+    ProgramRun ran =
+        RunProgram(std::wstring(system, length) + L"\\cmd.exe", L"/c " + std::wstring(command.begin(), command.end()));
     ASSERT_TRUE(ran.finished);
     EXPECT_EQ(ran.exitCode, 0u) << command << "\n" << ran.out << ran.err;
     ProgramRun again = RunProgram(L"trigtool.exe", L"check");

@@ -77,8 +77,8 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
         {"a command word with a blank, in a file name with blanks and an ampersand",
          [] { return PutTrigger("R&D hours.trig", RawTrigger("opening hours", "When we are open", "", "9-17")); },
          L"check", "  R&D hours.trig: the command word !opening hours holds a blank",
-         "trigtool write " + F + "opening-hours.trig --from \"" + F + "R&D hours.trig\" --name opening-hours && del \"" +
-             F + "R&D hours.trig\""},
+         "trigtool write " + F + "opening-hours.trig --from \"" + F +
+             "R&D hours.trig\" --name opening-hours && del \"" + F + "R&D hours.trig\""},
         {"an empty command word", [] { return PutTrigger("motd.trig", RawTrigger("", "about", "", "x")); }, L"check",
          "  motd.trig: the command word is empty",
          "trigtool write " + F + "motd.trig --from " + F + "motd.trig --name motd"},
@@ -97,14 +97,16 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
          "trigtool write " + F + "rules-2.trig --from " + F + "zrules.trig --name rules-2 && del " + F + "zrules.trig"},
         {"a description without its NUL",
          [] { return PutTrigger("long.trig", RawTrigger("long", std::string(256, 'd'), "", "x")); }, L"check",
-         "  long.trig: the description fills its 256 bytes", "trigtool write " + F + "long.trig --from " + F + "long.trig"},
+         "  long.trig: the description fills its 256 bytes",
+         "trigtool write " + F + "long.trig --from " + F + "long.trig"},
         {"an empty description, the title taken",
          [] { return PutTrigger("faq.trig", RawTrigger("faq", "", "Questions & answers", "x")); }, L"check",
          "  faq.trig: the description is empty",
          "trigtool write " + F + "faq.trig --from " + F + "faq.trig --description \"Questions & answers\""},
         {"a description with a TAB and a |",
          [] { return PutTrigger("d.trig", RawTrigger("d", "one\ttwo | three", "", "x")); }, L"check",
-         "  d.trig: the description holds", "trigtool write " + F + "d.trig --from " + F + "d.trig --description \"one two / three\""},
+         "  d.trig: the description holds",
+         "trigtool write " + F + "d.trig --from " + F + "d.trig --description \"one two / three\""},
         {"a description in UTF-8 with cmd's own characters",
          [] { return PutTrigger("d.trig", RawTrigger("d", "Caf\xc3\xa9 & <bar> ^ (open)", "", "x")); }, L"check",
          "  d.trig: the description looks like UTF-8",
@@ -122,7 +124,9 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
         {"a | in the text", [] { return PutTrigger("p.trig", RawTrigger("p", "about", "", "a|b")); }, L"check",
          "  p.trig: the text holds \"|\"", "trigtool write " + F + "p.trig --from " + F + "p.trig --escape-pipes"},
         {"a text in UTF-8",
-         [] { return PutTrigger("faq.trig", RawTrigger("faq", "about", "", "Caf\xc3\xa9 \xe2\x82\xac\r\n2 \xc2\xbb")); },
+         [] {
+             return PutTrigger("faq.trig", RawTrigger("faq", "about", "", "Caf\xc3\xa9 \xe2\x82\xac\r\n2 \xc2\xbb"));
+         },
          L"check", "  faq.trig: the text looks like UTF-8",
          "trigtool write " + F + "faq.trig --from " + F + "faq.trig --text-encoding utf-8"},
         {"a text file saved as a trigger",
@@ -136,18 +140,18 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
          "ren " + F + "notes.trig notes-2.txt && trigtool write " + F +
              "notes.trig --name notes --description \"Welcome to the hub & read the rules first.\" --text-file " + F +
              "notes-2.txt"},
-        {"a short text file saved as a trigger", [] { return PutTrigger("short.trig", "Hello there\r\n"); },
-         L"check", "short.trig: skipped: it is 13 bytes",
+        {"a short text file saved as a trigger", [] { return PutTrigger("short.trig", "Hello there\r\n"); }, L"check",
+         "short.trig: skipped: it is 13 bytes",
          "ren " + F + "short.trig short.txt && trigtool write " + F +
              "short.trig --name short --description short --text-file " + F + "short.txt"},
         {"a text Notepad saved as UTF-8 under a trigger's name",
          [] { return PutTrigger("menu.trig", "Caf\xc3\xa9 \xe2\x82\xac\r\n"); }, L"check", "menu.trig: skipped:",
-         "ren " + F + "menu.trig menu.txt && trigtool write " + F + "menu.trig --name menu --description menu --text-file " +
-             F + "menu.txt --text-encoding utf-8"},
+         "ren " + F + "menu.trig menu.txt && trigtool write " + F +
+             "menu.trig --name menu --description menu --text-file " + F + "menu.txt --text-encoding utf-8"},
         {"an empty file", [] { return PutTrigger("empty.trig", ""); }, L"check", "empty.trig: skipped: it is empty",
          "del " + F + "empty.trig"},
-        {"a file shorter than a head", [] { return PutTrigger("bin.trig", std::string("\x01\x02\x00", 3)); },
-         L"check", "bin.trig: skipped: it is 3 bytes", "del " + F + "bin.trig"},
+        {"a file shorter than a head", [] { return PutTrigger("bin.trig", std::string("\x01\x02\x00", 3)); }, L"check",
+         "bin.trig: skipped: it is 3 bytes", "del " + F + "bin.trig"},
         {"a name Explorer shows as a trigger's",
          [] { return PutTrigger("rules.trig.txt", RawTrigger("rules", "about", "", "x")); }, L"check",
          "  rules.trig.txt: not read", "ren " + F + "rules.trig.txt rules.trig"},
@@ -158,8 +162,9 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
                     WriteBytesToFile("Plugins\\Lumbrels\\old stuff\\notes.txt", "kept");
          },
          L"check", "  old stuff: not read", "move \"" + F + "old stuff\\*.trig\" " + F},
-        {"a trigger in the hub's folder", [] { return WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "x")); },
-         L"check", "  .\\cafe.trig: not read", "move .\\cafe.trig " + F},
+        {"a trigger in the hub's folder",
+         [] { return WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "x")); }, L"check",
+         "  .\\cafe.trig: not read", "move .\\cafe.trig " + F},
         {"write: a trigger written in the hub's folder", [] { return true; },
          L"write motd.trig --name motd --description d --text t", "  motd.trig: not read",
          "move .\\motd.trig .\\Plugins\\Lumbrels\\"},
@@ -225,10 +230,11 @@ TEST(FixCommandRun, AValueCmdCannotTakeKeepsTheWords)
         ASSERT_TRUE(PutTrigger("d.trig", RawTrigger("d", c.description, "", "x")));
         ProgramRun run = RunProgram(BesideThisProgram(L"trigtool.exe"), L"check");
         ASSERT_TRUE(run.finished);
-        EXPECT_NE(run.out.find("  d.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as "
-                               "\xc3\xa9: type it again in Sornak (Load, then Save), or write the trigger with trigtool "
-                               "write\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.out.find("  d.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as "
+                         "\xc3\xa9: type it again in Sornak (Load, then Save), or write the trigger with trigtool "
+                         "write\n"),
+            std::string::npos)
             << Shown(run);
         EXPECT_EQ(run.out.find("run: "), std::string::npos) << Shown(run);
     }

@@ -221,9 +221,7 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          ".\\Plugins\\Lumbrels\\ itself (.\\Plugins\\Lumbrels\\good.trig is there already)\n",
          ""},
         {"a sub-folder without triggers, which the plug-in is not meant to read",
-         [&] {
-             return good() && MakeDirectory("Plugins\\Lumbrels\\old") && PutTrigger("old\\notes.txt", "x");
-         },
+         [&] { return good() && MakeDirectory("Plugins\\Lumbrels\\old") && PutTrigger("old\\notes.txt", "x"); },
          L"check", 0, "1 trigger will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
         {"a trigger saved in the hub's folder",
          [&] { return good() && WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "text")); }, L"check", 1,
@@ -313,7 +311,7 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb: run: "
          "trigtool write .\\Plugins\\Lumbrels\\menu.trig --from .\\Plugins\\Lumbrels\\menu.trig --title "
          "\"\xbb Top\"\n"
-             "1 trigger will answer; " +
+         "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 3 warnings\n",
          ""},
         {"a trigger saved in the hub's folder before the trigger folder is made",
@@ -342,7 +340,8 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          ""},
         {"the folder above the trigger folder checked", good, L"check Plugins", 1,
          "Warnings:\n  Lumbrels: not read: it is a sub-folder, and the plug-in's trigger folder is "
-         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: run: trigtool check Plugins\\Lumbrels\n",
+         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: run: trigtool check "
+         "Plugins\\Lumbrels\n",
          ""},
         {"the hub's folder checked", good, L"check .", 1,
          "Warnings:\n  Plugins: not read: it is a sub-folder, and the plug-in's trigger folder is "
@@ -679,7 +678,8 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
          ""},
         {"a name without .trig", rules, L"write Plugins\\Lumbrels\\motd.txt --name motd --description d --text t", 1,
          "  motd.txt: not read: the plug-in reads only names that end in \".trig\": run: ren "
-         "Plugins\\Lumbrels\\motd.txt motd.trig\n", ""},
+         "Plugins\\Lumbrels\\motd.txt motd.trig\n",
+         ""},
         {"the hub's folder", rules, L"write motd.trig --name motd --description d --text t", 1,
          "motd.trig: Saved successfully.\nWarnings:\n"
          "  motd.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\: run: move .\\motd.trig "
@@ -742,21 +742,26 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
                                    shown + " --name rules-2 && del Plugins\\Lumbrels\\" + shown + "\n";
         if (ListingPlace(name) < ListingPlace(L"rules.trig")) {
             EXPECT_EQ(run.exitCode, 1u) << Shown(run);
-            EXPECT_NE(run.out.find("  " + shown +
-                                   ": !rules is also the command word of rules.trig, which comes later in the plug-in's "
-                                   "order: hubs now refuse that one: " +
-                                   rename + "written: " + shown + " will answer !rules; rules.trig no longer answers "
-                                   "!rules: " + shown + ", written now, comes first; 1 warning\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                run.out.find("  " + shown +
+                             ": !rules is also the command word of rules.trig, which comes later in the plug-in's "
+                             "order: hubs now refuse that one: " +
+                             rename + "written: " + shown +
+                             " will answer !rules; rules.trig no longer answers "
+                             "!rules: " +
+                             shown + ", written now, comes first; 1 warning\n"),
+                std::string::npos)
                 << Shown(run);
         } else {
             EXPECT_EQ(run.exitCode, 2u) << Shown(run);
-            EXPECT_NE(run.out.find("  " + shown +
-                                   ": !rules is also the command word of rules.trig, which comes first in the plug-in's "
-                                   "order: hubs refuse the later ones: " +
-                                   rename + "written, but " + shown + " will not answer !rules: rules.trig, which has it "
-                                   "too, comes first; 1 warning\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                run.out.find("  " + shown +
+                             ": !rules is also the command word of rules.trig, which comes first in the plug-in's "
+                             "order: hubs refuse the later ones: " +
+                             rename + "written, but " + shown +
+                             " will not answer !rules: rules.trig, which has it "
+                             "too, comes first; 1 warning\n"),
+                std::string::npos)
                 << Shown(run);
         }
     }
@@ -796,11 +801,13 @@ TEST(TrigtoolCommand, WriteTellsTheNameWindowsWrote)
          "motd.trig to Windows, which drops a name's trailing dots and blanks\n"
          "written: the trigger will answer; 0 warnings\n"},
         {"a trailing dot over a trigger", true, L"motd.trig.", 1,
-         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nWarnings:\n  motd.trig: the name given, \"motd.trig.\", is "
+         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nWarnings:\n  motd.trig: the name given, \"motd.trig.\", "
+         "is "
          "motd.trig to Windows, which drops a name's trailing dots and blanks: it replaced the trigger motd.trig\n" +
              replaced},
         {"a trailing blank over a trigger", true, L"motd.trig ", 1,
-         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nWarnings:\n  motd.trig: the name given, \"motd.trig \", is "
+         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nWarnings:\n  motd.trig: the name given, \"motd.trig \", "
+         "is "
          "motd.trig to Windows, which drops a name's trailing dots and blanks: it replaced the trigger motd.trig\n" +
              replaced},
         {"another case over a trigger", true, L"MOTD.TRIG", 1,
@@ -808,9 +815,11 @@ TEST(TrigtoolCommand, WriteTellsTheNameWindowsWrote)
          "motd.trig to Windows, which ignores case in names: it replaced the trigger motd.trig\n" +
              replaced},
         {"another case and a dot over a trigger", true, L"Motd.trig..", 1,
-         "  motd.trig: the name given, \"Motd.trig..\", is motd.trig to Windows, which drops a name's trailing dots and "
+         "  motd.trig: the name given, \"Motd.trig..\", is motd.trig to Windows, which drops a name's trailing dots "
+         "and "
          "blanks and ignores case in names: it replaced the trigger motd.trig\n"},
-        {"a name of its own, in capitals", false, L"MOTD.TRIG", 0, "Plugins\\Lumbrels\\MOTD.TRIG: Saved successfully.\n"},
+        {"a name of its own, in capitals", false, L"MOTD.TRIG", 0,
+         "Plugins\\Lumbrels\\MOTD.TRIG: Saved successfully.\n"},
         {"the very name of a trigger", true, L"motd.trig", 0, "Plugins\\Lumbrels\\motd.trig: Saved successfully.\n"},
     };
     for (const auto& c : cases) {
@@ -820,15 +829,16 @@ TEST(TrigtoolCommand, WriteTellsTheNameWindowsWrote)
         ASSERT_TRUE(MakeTriggerFolder());
         if (c.motdThere)
             ASSERT_TRUE(PutTrigger("motd.trig", RawTrigger("motd", "old", "", "old")));
-        ProgramRun run =
-            Trigtool(L"write \"Plugins\\Lumbrels\\" + std::wstring(c.name) + L"\" --name motd --description d --text new");
+        ProgramRun run = Trigtool(L"write \"Plugins\\Lumbrels\\" + std::wstring(c.name) +
+                                  L"\" --name motd --description d --text new");
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, c.exitCode) << Shown(run);
         if (c.exitCode == 0)
             EXPECT_EQ(run.out, c.out) << Shown(run);
         else
             EXPECT_NE(run.out.find(c.out), std::string::npos) << Shown(run);
-        EXPECT_EQ(ListDirectory("Plugins\\Lumbrels"), c.out.find("MOTD.TRIG:") != std::string::npos ? "MOTD.TRIG" : "motd.trig");
+        EXPECT_EQ(ListDirectory("Plugins\\Lumbrels"),
+                  c.out.find("MOTD.TRIG:") != std::string::npos ? "MOTD.TRIG" : "motd.trig");
     }
 }
 
