@@ -1,6 +1,7 @@
 #include "editor_dialog.h"
 
-#include "editor_actions.h"
+#include "open_trigger.h"
+#include "save_trigger.h"
 #include "editor_ids.h"
 
 #include "trigger_file.h"

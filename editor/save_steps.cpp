@@ -8,7 +8,7 @@
 
 namespace {
 
-// The editor's words for a text the code page cannot spell, by TriggerText.
+// The editor's words for a text the code page cannot spell, by SaveField.
 constexpr SaveMessage NOT_IN_CODE_PAGE[] = {
     {"Name field has characters this code page doesn't have!", "Error"},
     {"Description field has characters this code page doesn't have!", "Error"},

@@ -1,29 +1,32 @@
-#include "trigger_file.h"
+// The reading calls of trigger_file_platform.h, on Windows.
+#include "trigger_file_platform.h"
 
-#include "win32_handles.h"
+#include <windows.h>
 
-namespace {
+void* OpenTriggerFile(const char* path, unsigned long long& size)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = GetFileSize(file, &sizeHigh);
+    if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    size = (static_cast<unsigned long long>(sizeHigh) << 32) | sizeLow;
+    return file;
+}
 
-bool ReadFromFile(void* context, char* buffer, uint32_t size, uint32_t& got)
+bool ReadTriggerFileBytes(void* file, char* buffer, uint32_t size, uint32_t& got)
 {
     DWORD read = 0;
-    bool ok = ReadFile(static_cast<HANDLE>(context), buffer, size, &read, nullptr) != 0;
+    bool ok = ReadFile(static_cast<HANDLE>(file), buffer, size, &read, nullptr) != 0;
     got = read;
     return ok;
 }
 
-}  // namespace
-
-bool ReadTriggerFile(const char* path, TriggerFile& out)
+void CloseTriggerFile(void* file)
 {
-    UniqueHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
-        return false;
-
-    DWORD sizeHigh = 0;
-    DWORD sizeLow = GetFileSize(file.Get(), &sizeHigh);
-    if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-        return false;
-    unsigned long long size = (static_cast<unsigned long long>(sizeHigh) << 32) | sizeLow;
-    return ReadTrigger(TriggerByteSource{size, ReadFromFile, file.Get()}, out);
+    CloseHandle(static_cast<HANDLE>(file));
 }

@@ -1,24 +1,13 @@
-// The writer's inner steps, for the tests that make a write fail part-way.
+// WriteTriggerFile through calls the caller gives, for the tests that make
+// one of the platform's calls fail part-way.
 #pragma once
 
 #include "trigger_file.h"
+#include "trigger_write_plan.h"
 
-#include <windows.h>
+#include <string_view>
 
-// One WriteFile-like step: true only when all size bytes were written.
-using WriteBytesFunction = bool (*)(HANDLE file, const void* data, DWORD size);
-// The step that brings every byte written so far onto the disk.
-using FlushFunction = bool (*)(HANDLE file);
-
-// The real steps.
-bool WriteAllBytes(HANDLE file, const void* data, DWORD size);
-bool FlushToDisk(HANDLE file);
-
-struct TriggerWriteSteps {
-    WriteBytesFunction writeBytes = WriteAllBytes;
-    FlushFunction flush = FlushToDisk;
-};
-
-// WriteTriggerFile with its steps supplied by the caller.
-WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path, const TriggerHeader& header,
-                                         std::string_view body);
+// The write planned, the target looked at and judged, then carried out
+// through calls; WriteTriggerFile is this with the platform's calls.
+WriteTriggerResult WriteTriggerFileWith(const TriggerWriteCalls& calls, const char* path, const TriggerHeader& header,
+                                        std::string_view body);

@@ -1,33 +1,21 @@
-#include "trigger_file_writer.h"
+// The writing calls of trigger_file_platform.h, on Windows.
+#include "trigger_file_platform.h"
 
 #include "file_attributes.h"
-#include "trigger_write_plan.h"
 #include "win32_handles.h"
-
-bool WriteAllBytes(HANDLE file, const void* data, DWORD size)
-{
-    DWORD written = 0;
-    return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
-bool FlushToDisk(HANDLE file)
-{
-    return FlushFileBuffers(file) != 0;
-}
-
-namespace {
 
 static_assert(ATTRIBUTE_READ_ONLY == FILE_ATTRIBUTE_READONLY && ATTRIBUTE_HIDDEN == FILE_ATTRIBUTE_HIDDEN &&
               ATTRIBUTE_SYSTEM == FILE_ATTRIBUTE_SYSTEM && ATTRIBUTE_FOLDER == FILE_ATTRIBUTE_DIRECTORY);
 
-std::size_t CodePageUnits(std::string_view eightBit)
+static_assert(TEMPORARY_PATH_SIZE == MAX_PATH);
+
+std::size_t PathTextUnits(std::string_view eightBit)
 {
     int units = MultiByteToWideChar(CP_ACP, 0, eightBit.data(), static_cast<int>(eightBit.size()), nullptr, 0);
     return units > 0 ? static_cast<std::size_t>(units) : 0;
 }
 
-// What the path opens now, looked at without disturbing it.
-WriteTarget LookAtTarget(const char* path)
+WriteTarget LookAtWriteTarget(const char* path)
 {
     WriteTarget target;
     DWORD attributes = GetFileAttributesA(path);
@@ -47,6 +35,8 @@ WriteTarget LookAtTarget(const char* path)
     return target;
 }
 
+namespace {
+
 bool MakeTemporary(void*, const char* folder, char (&temporary)[TEMPORARY_PATH_SIZE])
 {
     return GetTempFileNameA(folder, "trg", 0, temporary) != 0;
@@ -64,14 +54,15 @@ void* OpenTemporary(void*, const char* path)
     return file;
 }
 
-bool WriteStep(void* context, void* file, const void* data, uint32_t size)
+bool WriteAll(void*, void* file, const void* data, uint32_t size)
 {
-    return static_cast<TriggerWriteSteps*>(context)->writeBytes(file, data, size);
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
-bool FlushStep(void* context, void* file)
+bool FlushToDisk(void*, void* file)
 {
-    return static_cast<TriggerWriteSteps*>(context)->flush(file);
+    return FlushFileBuffers(file) != 0;
 }
 
 bool CloseFile(void*, void* file)
@@ -100,21 +91,5 @@ void Remove(void*, const char* path)
 
 }  // namespace
 
-WriteTriggerResult WriteTriggerFileUsing(const TriggerWriteSteps& steps, const char* path, const TriggerHeader& header,
-                                         std::string_view body)
-{
-    static_assert(TEMPORARY_PATH_SIZE == MAX_PATH);
-    TriggerWritePlan plan = PlanTriggerWrite(path, body, CodePageUnits);
-    if (plan.refusal != WriteTriggerResult::Success)
-        return plan.refusal;
-    JudgeWriteTarget(LookAtTarget(path), plan);
-    TriggerWriteSteps chosen = steps;
-    TriggerWriteCalls calls{&chosen,   MakeTemporary, OpenTemporary, WriteStep, FlushStep,
-                            CloseFile, SetAttributes, Rename,        Remove};
-    return CarryOutTriggerWrite(calls, plan, path, header, body);
-}
-
-WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body)
-{
-    return WriteTriggerFileUsing(TriggerWriteSteps{}, path, header, body);
-}
+const TriggerWriteCalls PLATFORM_TRIGGER_WRITE_CALLS{nullptr,   MakeTemporary, OpenTemporary, WriteAll, FlushToDisk,
+                                                     CloseFile, SetAttributes, Rename,        Remove};

@@ -7,8 +7,10 @@
 #include "trigger_folder_walk.h"
 
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -163,6 +165,20 @@ void TellPlainText(CheckedEntry& entry)
         entry.reason = Joined({ShorterThanHeadText(entry.size), ": ", PLAIN_TEXT_TEXT});
 }
 
+// FNV-1a over the head and the text: two reads of a trigger that differ in
+// any byte differ here, but for a chance of one in 2^64.
+uint64_t TriggerDigest(const TriggerFile& file)
+{
+    uint64_t digest = 14695981039346656037ull;
+    auto add = [&digest](std::string_view bytes) {
+        for (unsigned char byte : bytes)
+            digest = (digest ^ byte) * 1099511628211ull;
+    };
+    add(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
+    add(file.body);
+    return digest;
+}
+
 // The text's first line that holds more than blanks, as a description
 // (a field's length at most, cut after a word); empty when there is none.
 std::string FirstLine(std::string_view text)
@@ -211,6 +227,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
     checked.size = TRIGGER_HEADER_SIZE + file.body.size();
+    checked.digest = TriggerDigest(file);
     checked.refusal = CommandWordRefusalOf(checked.word, false);
     // A text saved under a trigger's name reads as a command word of its
     // first 256 bytes and a run of warnings about them: it is told as what

@@ -357,9 +357,8 @@ int RunWrite(int count, wchar_t** arguments)
     }
 
     std::string path;
-    std::string shownPath = EntryNameText(parsed.file);
     if (!ExactEightBitText(parsed.file, path)) {
-        Fail(shownPath + ": the hub's 8-bit code page cannot write this file name");
+        Fail(EntryNameText(parsed.file) + ": the hub's 8-bit code page cannot write this file name");
         return TOOL_REFUSED;
     }
     const std::size_t nameStart = NameStart(parsed.file);
@@ -367,6 +366,9 @@ int RunWrite(int count, wchar_t** arguments)
     const std::wstring givenName(parsed.file + nameStart);
     const std::wstring replaced = NameOnDisk(folder, givenName);
     WriteTriggerResult result = WriteTriggerFile(path.c_str(), verdict.header, text);
+    // The file as it is shown, made once the write is done: the write
+    // itself needs only its 8-bit path.
+    std::string shownPath = EntryNameText(parsed.file);
     SaveMessage message = SaveResultMessage(result);
     if (result != WriteTriggerResult::Success) {
         std::string failure = shownPath + ": " + message.text;

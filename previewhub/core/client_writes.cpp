@@ -23,33 +23,21 @@ void WriteToClient(Client& client, std::vector<char>& gathered, std::size_t shar
     }
 }
 
-namespace {
-
-std::size_t FirstToWrite(const HubState& hub)
-{
-    for (std::size_t i = 0; i < hub.clients.size(); ++i)
-        if (hub.clients[i]->id == hub.delivery.writeResumeAt)
-            return i;
-    return 0;
-}
-
-}  // namespace
-
 void WriteRound(HubState& hub, bool (*toBeWritten)(const Client& client, const void* context), const void* context,
-                std::vector<char>& gathered, const ConnectionSender& sender)
+                std::vector<char>& gathered, const ConnectionSender& sender, std::size_t othersAtMost)
 {
     for (const auto& client : hub.clients)
         if (client->outbox.answered && toBeWritten(*client, context))
             WriteToClient(*client, gathered, SHARE_OF_A_ROUND, sender);
     const std::size_t count = hub.clients.size();
-    const std::size_t first = FirstToWrite(hub);
+    const std::size_t first = ClientIndexOf(hub, hub.delivery.writeResumeAt);
     std::size_t written = 0;
     hub.delivery.writeResumeAt = 0;
     for (std::size_t served = 0; served < count; ++served) {
         Client& client = *hub.clients[(first + served) % count];
         if (client.outbox.answered || !toBeWritten(client, context))
             continue;
-        if (written == WRITES_PER_ROUND) {
+        if (written == othersAtMost) {
             hub.delivery.writeResumeAt = client.id;
             break;
         }

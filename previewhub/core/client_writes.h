@@ -50,7 +50,8 @@ constexpr std::size_t WRITES_PER_ROUND = 256;
 
 // Writes the clients of a round that toBeWritten tells are to be: first
 // those the round answered, so a short reply to one does not wait behind
-// the sends of a thousand clients' broadcasts, then WRITES_PER_ROUND of
-// the rest at most.
+// the sends of a thousand clients' broadcasts, then othersAtMost of the
+// rest (WRITES_PER_ROUND while others wait to be read).
 void WriteRound(HubState& hub, bool (*toBeWritten)(const Client& client, const void* context), const void* context,
-                std::vector<char>& gathered, const ConnectionSender& sender);
+                std::vector<char>& gathered, const ConnectionSender& sender,
+                std::size_t othersAtMost = WRITES_PER_ROUND);

@@ -84,10 +84,21 @@ FolderNames ListTriggerFolderNames(const HubLogSink& log)
     return names;
 }
 
-void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart)
+bool CheckTriggerFolderForLog(const HubLogSink& log, FolderCheck& check)
 {
     try {
-        FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
+        check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
+        return true;
+    } catch (const std::exception& e) {
+        HubLog(log, "  could not check the trigger folder: %s", e.what());
+        return false;
+    }
+}
+
+void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart,
+                           FolderCheck& check)
+{
+    try {
         // What check adds for the trigger folder, run in the hub's folder:
         // the entries "*.trig" leaves out, and triggers saved beside the hub;
         // and each fix as a command typed in the hub's folder.
@@ -98,4 +109,11 @@ void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrat
     } catch (const std::exception& e) {
         HubLog(log, "  could not check the trigger folder: %s", e.what());
     }
+}
+
+void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart)
+{
+    FolderCheck check;
+    if (CheckTriggerFolderForLog(log, check))
+        LogTriggerFolderCheck(log, registrations, beforeStart, check);
 }

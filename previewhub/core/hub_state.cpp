@@ -24,6 +24,14 @@ void StoreCurrent(HubState& hub, CachedBlock& cache, std::size_t count, std::str
     cache.count = count;
 }
 
+std::size_t ClientIndexOf(const HubState& hub, int32_t id)
+{
+    for (std::size_t i = 0; i < hub.clients.size(); ++i)
+        if (hub.clients[i]->id == id)
+            return i;
+    return 0;
+}
+
 Client* FindClient(HubState& hub, int32_t id)
 {
     for (auto& client : hub.clients)

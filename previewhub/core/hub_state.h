@@ -68,6 +68,9 @@ uint32_t LoginTimeoutMs(const HubState& hub);
 bool IsCurrent(const CachedBlock& cache, const Registrations& registrations, std::size_t count);
 void StoreCurrent(HubState& hub, CachedBlock& cache, std::size_t count, std::string bytes);
 
+// Where the client of that id is in the list, or 0 when it is gone: where
+// a round's reads or writes begin.
+std::size_t ClientIndexOf(const HubState& hub, int32_t id);
 // The client of that id, or null when it is on its way out.
 Client* FindClient(HubState& hub, int32_t id);
 // The client past the nick check that holds this nick (until its

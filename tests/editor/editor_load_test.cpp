@@ -115,11 +115,14 @@ TEST_F(EditorLoad, LoadThenSaveGivesBackTheSameBytes)
     EXPECT_TRUE(saved == original) << "the saved file differs from the loaded one";
 }
 
-TEST_F(EditorLoad, EveryByteOfTheCodePageIsSavedAsItWasLoaded)
+TEST_F(EditorLoad, EveryByteTheSaveRulesTakeIsSavedAsItWasLoaded)
 {
     // Every 8-bit byte, also those code page 1252 leaves undefined (81, 8D,
     // 8F, 90, 9D), goes into the wide fields and back as itself: the save's
-    // exactness check refuses none of them.
+    // exactness check refuses none of them, and its other rules, restated
+    // here, none of these texts.
+    const char* rules = "every byte from the space up taken in the description, the title and the text, a name "
+                        "without ':', none of them empty";
     std::string every;
     for (int byte = 0x20; byte <= 0xff; ++byte)
         every += static_cast<char>(byte);
@@ -131,7 +134,7 @@ TEST_F(EditorLoad, EveryByteOfTheCodePageIsSavedAsItWasLoaded)
     ASSERT_TRUE(LoadThroughDialog(editor, InScratch(scratch, "every.trig")));
     ASSERT_TRUE(Settle(editor)) << "the load did not finish";  // it holds the file until then
     ASSERT_TRUE(DeleteFileA("every.trig"));
-    EXPECT_EQ(ClickAndAnswer(editor, IDC_SAVE), std::vector{EditorMessage("Saved successfully.", "every.trig")});
+    ASSERT_TRUE(SavedByTheRestatedRules(ClickAndAnswer(editor, IDC_SAVE), "every.trig", rules));
     std::string saved;
     ASSERT_TRUE(ReadBytesFromFile("every.trig", saved));
     EXPECT_EQ(saved, original);

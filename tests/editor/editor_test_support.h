@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // Each test: its own scratch folder, made the editor's current directory.
 class EditorTest : public ::testing::Test {
@@ -26,3 +27,10 @@ protected:
 std::string TriggerBytes(const FormTexts& trigger);
 // Writes a trigger file holding these texts; false when it cannot.
 bool WriteTrigger(const std::string& path, const FormTexts& trigger);
+
+// For a test that makes its triggers by the save's rules as it restates
+// them (rules, in words): success when Save answered "Saved successfully."
+// captioned fileName; else a failure that names those rules and what Save
+// said instead, since a save rule then changed without the test.
+::testing::AssertionResult SavedByTheRestatedRules(const std::vector<MessageBoxContent>& answer,
+                                                   const std::string& fileName, const char* rules);

@@ -29,8 +29,14 @@ bool Typeable(unsigned char byte)
     return byte >= 0x20 && byte != 0x7f;
 }
 
-// ...and into a file name: not the characters Windows keeps for paths.
-bool TypeableInName(unsigned char byte)
+// The triggers made here follow the save's rules as this test restates
+// them: a failed round trip names them.
+constexpr const char* SAVE_RULES = "a name not empty and without ':' (nor the other characters Windows keeps for "
+                                   "paths), a description and a text not empty, any title";
+
+// A character the save's rules take in a name (restated): not ':', nor the
+// other characters Windows keeps for paths.
+bool TypeableInNameTheSaveTakes(unsigned char byte)
 {
     return Typeable(byte) && std::string_view("\\/:*?\"<>|").find(static_cast<char>(byte)) == std::string_view::npos;
 }
@@ -154,7 +160,7 @@ protected:
         ASSERT_TRUE(held == expected) << "after typing, " << Difference(held, expected);
 
         const std::string fileName = expected.name + ".trig";
-        ASSERT_EQ(ClickAndAnswer(editor, IDC_SAVE), Messages{EditorMessage("Saved successfully.", fileName)});
+        ASSERT_TRUE(SavedByTheRestatedRules(ClickAndAnswer(editor, IDC_SAVE), fileName, SAVE_RULES));
         std::string bytes;
         ASSERT_TRUE(ReadBytesFromFile(fileName, bytes));
         EXPECT_TRUE(bytes == TriggerBytes(expected)) << "the saved file holds the fields as typed";
@@ -170,14 +176,14 @@ protected:
     }
 };
 
-TEST_F(EditorRoundTrip, SmallFieldsAroundTheirLimit)
+TEST_F(EditorRoundTrip, SmallFieldsAroundTheirLimitByTheSaveRules)
 {
     uint32_t start = RandomStartValue("EditorRoundTrip");
     std::mt19937 rng = PartGenerator(start, 0);
     for (std::size_t length : {254u, 255u, 256u}) {
         SCOPED_TRACE(ReplayNote(start) + ", description and title of " + std::to_string(length));
         TextEntry text = MakeText(rng, 100, 100);
-        FormTexts typed = {Typed(rng, 1 + rng() % 40, TypeableInName), Typed(rng, length, Typeable),
+        FormTexts typed = {Typed(rng, 1 + rng() % 40, TypeableInNameTheSaveTakes), Typed(rng, length, Typeable),
                            Typed(rng, length, Typeable), text.typed};
         FormTexts expected = typed;
         expected.description = Kept(typed.description, SMALL_FIELD_LIMIT);
@@ -188,7 +194,7 @@ TEST_F(EditorRoundTrip, SmallFieldsAroundTheirLimit)
     }
 }
 
-TEST_F(EditorRoundTrip, TheTextAroundItsLimit)
+TEST_F(EditorRoundTrip, TheTextAroundItsLimitByTheSaveRules)
 {
     // The editor's text field takes as much as an edit field can; given the
     // platform's default limit here, typing stops at it and the save keeps
@@ -202,7 +208,7 @@ TEST_F(EditorRoundTrip, TheTextAroundItsLimit)
         // The typed end without line breaks, so that the limit falls on one
         // keystroke.
         TextEntry text{TextLines(rng, limit - 60, true), Typed(rng, length - (limit - 60), Typeable)};
-        FormTexts typed = {Typed(rng, 8, TypeableInName), "long text", "", ""};
+        FormTexts typed = {Typed(rng, 8, TypeableInNameTheSaveTakes), "long text", "", ""};
         FormTexts expected = typed;
         expected.text = Kept(text.pasted + text.typed, limit);
         RoundTrip(typed, text, expected);
@@ -211,7 +217,7 @@ TEST_F(EditorRoundTrip, TheTextAroundItsLimit)
     }
 }
 
-TEST_F(EditorRoundTrip, RandomTriggers)
+TEST_F(EditorRoundTrip, RandomTriggersByTheSaveRules)
 {
     uint32_t start = RandomStartValue("EditorRoundTrip");
     const int trips = Scaled(4, 60);
@@ -220,7 +226,7 @@ TEST_F(EditorRoundTrip, RandomTriggers)
         SCOPED_TRACE(ReplayNote(start) + ", trip " + std::to_string(trip));
         std::uniform_int_distribution<std::size_t> small(1, 256), textLength(1, 5000);
         TextEntry text = MakeText(rng, textLength(rng), 80);
-        FormTexts typed = {Typed(rng, 1 + rng() % 60, TypeableInName), Typed(rng, small(rng), Typeable),
+        FormTexts typed = {Typed(rng, 1 + rng() % 60, TypeableInNameTheSaveTakes), Typed(rng, small(rng), Typeable),
                            rng() % 3 ? Typed(rng, small(rng), Typeable) : "", ""};
         FormTexts expected = typed;
         expected.description = Kept(typed.description, SMALL_FIELD_LIMIT);
@@ -242,7 +248,7 @@ TEST_F(EditorRoundTrip, NamesTooLongForAFileReportCouldNotCreate)
     for (std::size_t length : {254u, 254u, 255u, 255u, 256u, 256u}) {
         SCOPED_TRACE(ReplayNote(start) + ", name of " + std::to_string(length));
         ASSERT_TRUE(FillForm(editor.form, {"", "", "", ""}));
-        std::string name = Typed(rng, length, TypeableInName);
+        std::string name = Typed(rng, length, TypeableInNameTheSaveTakes);
         TypeInto(editor, IDC_TRIGGER_NAME, name);
         TypeInto(editor, IDC_DESCRIPTION, "about");
         TypeInto(editor, IDC_TRIGGER_TEXT, "text");

@@ -2,6 +2,7 @@
 // hidden and system attributes kept), and every failure leaving the old file
 // as it was.
 #include "trigger_file.h"
+#include "trigger_file_platform.h"
 #include "trigger_file_writer.h"
 
 #include "scratch_directory.h"
@@ -149,13 +150,27 @@ TEST_F(FailedSaveKeepsOldTrigger, WhenTheTargetIsReadOnly)
 // A writer that accepts a fixed number of calls and then fails part-way,
 // the way a full disk does: some bytes written, the call reporting failure.
 int g_writesBeforeFailure = 0;
-bool WriteThenFail(HANDLE file, const void* data, DWORD size)
+bool WriteThenFail(void* context, void* file, const void* data, uint32_t size)
 {
-    DWORD written = 0;
     if (g_writesBeforeFailure-- > 0)
-        return WriteFile(file, data, size, &written, nullptr) && written == size;
-    WriteFile(file, data, size / 2, &written, nullptr);
+        return PLATFORM_TRIGGER_WRITE_CALLS.write(context, file, data, size);
+    PLATFORM_TRIGGER_WRITE_CALLS.write(context, file, data, size / 2);
     return false;
+}
+
+// The platform's calls, with the write or the flush replaced.
+TriggerWriteCalls WithWrite(bool (*write)(void*, void*, const void*, uint32_t))
+{
+    TriggerWriteCalls calls = PLATFORM_TRIGGER_WRITE_CALLS;
+    calls.write = write;
+    return calls;
+}
+
+TriggerWriteCalls WithFlush(bool (*flush)(void*, void*))
+{
+    TriggerWriteCalls calls = PLATFORM_TRIGGER_WRITE_CALLS;
+    calls.flush = flush;
+    return calls;
 }
 
 TEST_F(FailedSaveKeepsOldTrigger, WhenWritingFailsPartWay)
@@ -163,24 +178,22 @@ TEST_F(FailedSaveKeepsOldTrigger, WhenWritingFailsPartWay)
     for (int failAt : {0, 1}) {
         g_writesBeforeFailure = failAt;
         const char* situation = failAt == 0 ? "head write fails" : "body write fails";
-        EXPECT_EQ(WriteTriggerFileUsing({WriteThenFail}, "keep.trig", MakeHeader("new", "new", "new"),
-                                        std::string(5000, 'n')),
+        EXPECT_EQ(WriteTriggerFileWith(WithWrite(WriteThenFail), "keep.trig", MakeHeader("new", "new", "new"),
+                                       std::string(5000, 'n')),
                   WriteTriggerResult::WriteFailed)
             << situation;
         ExpectOldTriggerIntact(situation);
     }
 }
 
-bool FailToFlush(HANDLE)
+bool FailToFlush(void*, void*)
 {
     return false;
 }
 
 TEST_F(FailedSaveKeepsOldTrigger, WhenFlushingFails)
 {
-    TriggerWriteSteps steps;
-    steps.flush = FailToFlush;
-    EXPECT_EQ(WriteTriggerFileUsing(steps, "keep.trig", MakeHeader("new", "new", "new"), "new body"),
+    EXPECT_EQ(WriteTriggerFileWith(WithFlush(FailToFlush), "keep.trig", MakeHeader("new", "new", "new"), "new body"),
               WriteTriggerResult::WriteFailed);
     ExpectOldTriggerIntact("flush fails");
 }
@@ -193,12 +206,12 @@ struct FlushSighting {
 };
 FlushSighting g_flushSeen;
 
-bool FlushAndLook(HANDLE file)
+bool FlushAndLook(void* context, void* file)
 {
     LARGE_INTEGER size;
     g_flushSeen.fileSize = GetFileSizeEx(file, &size) ? size.QuadPart : -1;
     ReadBytesFromFile("again.trig", g_flushSeen.target);
-    return FlushToDisk(file);
+    return PLATFORM_TRIGGER_WRITE_CALLS.flush(context, file);
 }
 
 TEST_F(TriggerFileWrite, EveryNewByteIsFlushedBeforeTheTriggerIsReplaced)
@@ -206,9 +219,7 @@ TEST_F(TriggerFileWrite, EveryNewByteIsFlushedBeforeTheTriggerIsReplaced)
     const std::string oldBytes = FieldBytes("again") + FieldBytes("old") + FieldBytes("") + "old body";
     ASSERT_TRUE(WriteBytesToFile("again.trig", oldBytes));
     const std::string body(20000, 'n');
-    TriggerWriteSteps steps;
-    steps.flush = FlushAndLook;
-    ASSERT_EQ(WriteTriggerFileUsing(steps, "again.trig", MakeHeader("again", "new", ""), body),
+    ASSERT_EQ(WriteTriggerFileWith(WithFlush(FlushAndLook), "again.trig", MakeHeader("again", "new", ""), body),
               WriteTriggerResult::Success);
 
     EXPECT_EQ(g_flushSeen.fileSize, static_cast<long long>(768 + body.size())) << "flushed with every byte written";
@@ -248,7 +259,7 @@ TEST_F(TriggerFileWrite, SavingKeepsTheTriggersHiddenAndSystemAttributes)
 TEST_F(TriggerFileWrite, WriteFailureOnANewNameLeavesNoFile)
 {
     g_writesBeforeFailure = 1;
-    EXPECT_EQ(WriteTriggerFileUsing({WriteThenFail}, "fresh.trig", MakeHeader("fresh", "d", ""), "body"),
+    EXPECT_EQ(WriteTriggerFileWith(WithWrite(WriteThenFail), "fresh.trig", MakeHeader("fresh", "d", ""), "body"),
               WriteTriggerResult::WriteFailed);
     EXPECT_EQ(ListDirectory("."), "");
 }

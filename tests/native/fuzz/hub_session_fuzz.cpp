@@ -1,12 +1,15 @@
-// Clients' byte streams through the preview hub's sessions over a fake
-// network, round by round as the connection loop runs them: connections
-// come and go, clients log in (with the right key or not), chat, run the
+// Clients' byte streams through the preview hub's rounds over a fake
+// network, the product's round (RunRound) doing the accepts, reads and
+// writes the connection loop does: connections come (from a few addresses)
+// and go, clients log in (with the right key or not), chat, run the
 // plug-in's commands (whose handler replies through the host's SendTo),
 // flood, stop reading and hang up, time passes, allocations fail.
 // Invariants: a connection the hub gives up is given up once, and no
 // connection is read or written after it was given up (no socket used
-// after close); every byte a client is sent begins with its greeting (or
-// the bot's word that it could not be delivered); the bytes held for
+// after close); a newcomer is turned away only when the hub is full or its
+// whole address holds the most it takes; every byte a client is sent
+// begins with its greeting (or the bot's word that it could not be
+// delivered); the bytes held for
 // clients stay within the hub's bound and each client's own; once every
 // client is gone nothing is counted as held. And a model of each login and
 // of who receives what, from what each connection sent: $Hello only for the
@@ -15,14 +18,13 @@
 // $MyINFO only as its sender sent it, a private message only to the nick it
 // names, a command's reply only to a client that asked.
 #include "allocation_failure.h"
-#include "client_writes.h"
 #include "fuzz_check.h"
 #include "host_functions.h"
 #include "hub_round.h"
 #include "hub_state.h"
 #include "lock_key.h"
-#include "nmdc_session.h"
 #include "queue_bounds.h"
+#include "serve_round.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -36,20 +38,24 @@
 
 namespace {
 
-// What one read takes, as the connection loop's.
-constexpr std::size_t READ_SIZE = 16384;
-
 struct FakeConnection {
     bool open = true;
+    std::string host;       // the address it comes from, without its port
+    bool accepted = false;  // the hub's round took it
+    bool turnedAway = false;
     std::string lock;       // of the hub's greeting
     std::string sent;       // everything the client sent
     std::string toHub;      // sent by the client, not yet read by the hub
     std::string fromHub;    // everything the hub wrote to it
     std::size_t takes = 0;  // bytes it takes per round; 0: it does not read
+    std::size_t room = 0;   // what it takes yet in this round
     bool hungUp = false;    // the client closed its end
 };
 
 std::map<ConnectionHandle, FakeConnection> network;
+// Connections made and not yet accepted, first first.
+std::vector<ConnectionHandle> knocking;
+const HubState* served = nullptr;
 
 using SendToFunction = int32_t(__stdcall*)(int32_t, const char*, int32_t);
 SendToFunction hostSendTo = nullptr;
@@ -61,23 +67,98 @@ void __stdcall ReplyHandler(int32_t, int32_t clientId, int32_t, int32_t, uint8_t
     hostSendTo(clientId, handlerReply.data(), static_cast<int32_t>(handlerReply.size()));
 }
 
-// A connection's socket for one round: it takes room bytes at most.
-struct FakeSocket {
-    FakeConnection* connection;
-    std::size_t room;
-};
-
-SendResult SendToFake(void* context, ConnectionHandle, std::string_view bytes)
+// The fake network as the round's system side: what the last wait found is
+// what each connection holds now.
+FakeConnection& Open(ConnectionHandle connection)
 {
-    FakeSocket& socket = *static_cast<FakeSocket*>(context);
-    const std::size_t taken = std::min(bytes.size(), socket.room);
+    auto found = network.find(connection);
+    FUZZ_CHECK(found != network.end());
+    FUZZ_CHECK(found->second.open);
+    return found->second;
+}
+
+bool ListenerReady(void*)
+{
+    return !knocking.empty();
+}
+
+AcceptStatus Accept(void*, ConnectionHandle& connection, std::string& address)
+{
+    if (knocking.empty())
+        return AcceptStatus::None;
+    connection = knocking.front();
+    knocking.erase(knocking.begin());
+    FakeConnection& taken = Open(connection);
+    taken.accepted = true;  // until the round turns it away
+    address = taken.host + ":" + std::to_string(connection);
+    return AcceptStatus::Taken;
+}
+
+// How many connections the hub holds from this host (whole address).
+std::size_t AcceptedFrom(std::string_view host)
+{
+    std::size_t count = 0;
+    for (const auto& [handle, connection] : network)
+        count += connection.accepted && connection.open && connection.host == host;
+    return count;
+}
+
+void CloseNewcomer(void*, ConnectionHandle handle, std::string_view lastWords)
+{
+    const AllocationFailurePause harnessWork;
+    FakeConnection& connection = Open(handle);
+    connection.open = false;
+    connection.accepted = false;
+    connection.turnedAway = true;
+    connection.fromHub.append(lastWords);
+    // Turned away only for a reason: the hub full, or the newcomer's whole
+    // address holding the most it takes from one.
+    std::size_t clients = 0;
+    for (const auto& [other, held] : network)
+        clients += held.accepted && held.open;
+    if (lastWords.find("$HubIsFull|") != std::string_view::npos)
+        FUZZ_CHECK(clients >= served->options.maxClients);
+    else if (lastWords.find("connections at most from one address") != std::string_view::npos)
+        FUZZ_CHECK(AcceptedFrom(connection.host) >= served->options.maxPerAddress);
+    else
+        FUZZ_CHECK(lastWords.empty());  // memory ran out taking it
+}
+
+bool Readable(void*, ConnectionHandle handle)
+{
+    const FakeConnection& connection = Open(handle);
+    return !connection.toHub.empty() || connection.hungUp;
+}
+
+bool Writable(void*, ConnectionHandle handle)
+{
+    return Open(handle).room > 0;
+}
+
+ReadResult Read(void*, ConnectionHandle handle, char* buffer, std::size_t room)
+{
+    FakeConnection& connection = Open(handle);
+    if (connection.toHub.empty())
+        return {connection.hungUp ? ReadStatus::Closed : ReadStatus::WouldBlock, 0};
+    const std::size_t bytes = connection.toHub.copy(buffer, room);
+    connection.toHub.erase(0, bytes);
+    return {ReadStatus::Got, bytes};
+}
+
+// A socket that takes less than it is given holds no more for now.
+SendResult Send(void*, ConnectionHandle handle, std::string_view bytes)
+{
+    FakeConnection& connection = Open(handle);
+    const std::size_t taken = std::min(bytes.size(), connection.room);
     if (taken == 0)
         return {SendStatus::WouldBlock, 0};
     const AllocationFailurePause harnessWork;
-    socket.connection->fromHub.append(bytes.substr(0, taken));
-    socket.room -= taken;
+    connection.fromHub.append(bytes.substr(0, taken));
+    connection.room -= taken;
     return {SendStatus::Sent, taken};
 }
+
+const RoundConnections FAKE_NETWORK{nullptr, ListenerReady, Accept, CloseNewcomer, Readable, Writable, Read, Send};
 
 Client* ClientOf(HubState& hub, ConnectionHandle connection)
 {
@@ -280,6 +361,10 @@ void CheckWhoReceivedWhat()
             }
             if (command == "$Lock" || command == "$HubName" || command == "$Supports")
                 continue;
+            if (command == "$HubIsFull") {
+                FUZZ_CHECK(connection.turnedAway);
+                continue;
+            }
             if (command == "$ValidateDenide") {
                 FUZZ_CHECK(!hello);
                 continue;
@@ -336,7 +421,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     network.clear();
+    knocking.clear();
     HubState hub;
+    served = &hub;
     ServeHostFunctions(hub);
     hub.options.maxMessageSize = input.ConsumeIntegralInRange<std::size_t>(256, 4096);
     hub.options.maxQueue = input.ConsumeIntegralInRange<std::size_t>(1024, 65536);
@@ -344,6 +431,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hub.options.maxLagSeconds = input.ConsumeIntegralInRange<unsigned long>(1, 5);
     hub.options.loginTimeoutSeconds = input.ConsumeIntegralInRange<unsigned long>(1, 5);
     hub.options.maxClients = input.ConsumeIntegralInRange<unsigned long>(1, 4);
+    hub.options.maxPerAddress = input.ConsumeIntegralInRange<unsigned long>(1, 4);
     hub.clients.reserve(hub.options.maxClients);
 
     // What the plug-in would register: a command, its help line, a menu entry.
@@ -365,6 +453,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     closed.reserve(hub.options.maxClients + 1);
     std::vector<char> gathered(SEND_SIZE);
     ConnectionHandle nextConnection = 1000;
+    // Addresses alike but for their last digits: connections are counted
+    // by whole address.
+    const char* const hosts[] = {"10.0.0.1", "10.0.0.10", "10.0.0.11"};
     uint32_t now = 1;
     ArmAllocationFailure(input.ConsumeIntegralInRange<uint32_t>(0, 200));
 
@@ -374,20 +465,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int e = 0; e < events; ++e) {
             const int what = input.ConsumeIntegralInRange<int>(0, 4);
             if (what == 0) {
-                if (hub.clients.size() >= hub.options.maxClients)
-                    continue;  // turned away by the loop itself
+                // A newcomer, taken or turned away by the round.
                 const ConnectionHandle connection = nextConnection++;
+                network[connection].host = hosts[input.ConsumeIntegralInRange<int>(0, 2)];
                 network[connection].takes = input.ConsumeIntegralInRange<std::size_t>(0, 100000);
                 nicks[connection] =
                     input.ConsumeBool() ? "user" + std::to_string(connection) : input.ConsumeRandomLengthString(12);
-                try {
-                    ProductCall product;
-                    const Client& added = AddClient(hub, connection, "127.0.0.1:" + std::to_string(connection), now);
-                    const AllocationFailurePause harnessWork;
-                    network[connection].lock = added.lock;
-                } catch (const std::bad_alloc&) {
-                    network[connection].open = false;  // the loop closes what no client took
-                }
+                knocking.push_back(connection);
                 continue;
             }
             if (network.empty())
@@ -407,60 +491,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 connection.hungUp = true;
         }
 
-        // The round, as the connection loop serves it: its share for each
-        // client with input, from the one that waited first in the last.
-        try {
+        // The round as the connection loop serves it, on what a wait found:
+        // each connection takes what it takes in a round, a hung-up one
+        // nothing.
+        for (auto& [handle, connection] : network)
+            connection.room = connection.hungUp ? 0 : connection.takes;
+        for (auto& client : hub.clients)
+            (void)WaitFor(hub, *client);
+        {
             ProductCall product;
-            auto hasInput = [&](const Client& client) {
-                const FakeConnection& connection = network.at(client.connection);
-                return !IsLeaving(client) && !IsBehind(hub, client) &&
-                       (client.inbox.messagesWaiting || !connection.toHub.empty() || connection.hungUp);
-            };
-            int withInput = 0;
-            for (const auto& client : hub.clients)
-                withInput += hasInput(*client);
-            BeginRound(hub.delivery, withInput);
-            const std::size_t count = hub.clients.size();
-            std::size_t first = 0;
-            for (std::size_t i = 0; i < count; ++i)
-                if (hub.clients[i]->id == hub.delivery.resumeAt)
-                    first = i;
-            for (std::size_t served = 0; served < count; ++served) {
-                Client& client = *hub.clients[(first + served) % count];
-                FakeConnection& connection = network.at(client.connection);
-                if (!hasInput(client))
-                    continue;
-                FUZZ_CHECK(connection.open);
-                if (RoundSpent(hub.delivery)) {
-                    NoteDeferred(hub.delivery, client.id);
-                } else if (client.inbox.messagesWaiting) {
-                    HandleWaitingMessages(hub, client, now);
-                } else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0) {
-                    if (!connection.toHub.empty()) {
-                        const std::string bytes = connection.toHub.substr(0, room);
-                        connection.toHub.erase(0, bytes.size());
-                        TakeInput(hub, client, bytes, now);
-                    } else if (connection.hungUp) {
-                        MarkForClosing(client, "connection closed");
-                    }
-                }
-            }
-            for (auto& client : hub.clients) {
-                if (!client->closing.reason.empty())
-                    continue;
-                FakeConnection& connection = network.at(client->connection);
-                FUZZ_CHECK(connection.open);
-                // As the loop writes; a socket that takes less than it is
-                // given holds no more for now.
-                FakeSocket socket{&connection, connection.hungUp ? 0 : connection.takes};
-                WriteToClient(*client, gathered, SHARE_OF_A_ROUND, ConnectionSender{SendToFake, &socket});
-            }
-        } catch (const std::bad_alloc&) {
+            RunRound(hub, FAKE_NETWORK, now, gathered, closed);
         }
-        try {
-            ProductCall product;
-            EndRound(hub, now, closed);
-        } catch (const std::bad_alloc&) {
+        // The locks the round's newcomers were greeted with.
+        for (const auto& client : hub.clients) {
+            FakeConnection& connection = network.at(client->connection);
+            if (connection.lock.empty())
+                connection.lock = client->lock;
         }
         GiveUp(closed);
         closed.clear();
@@ -474,17 +520,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DisarmAllocationFailure();
 
     // What each connection was sent begins with its greeting, or, when the
-    // hub held all it could for its clients, with the bot saying so.
+    // hub held all it could for its clients, with the bot saying so; a
+    // newcomer turned away is told why and nothing else.
     constexpr std::string_view greeting = "$Lock EXTENDEDPROTOCOL";
     constexpr std::string_view notDelivered = "<Bot> Not delivered: ";
-    for (const auto& [handle, connection] : network)
+    constexpr std::string_view turnedAway = "<Bot> This hub ";
+    for (const auto& [handle, connection] : network) {
+        if (connection.turnedAway) {
+            FUZZ_CHECK(connection.fromHub.empty() || connection.fromHub.starts_with(turnedAway));
+            continue;
+        }
         FUZZ_CHECK(connection.fromHub.starts_with(greeting) || greeting.starts_with(connection.fromHub) ||
                    connection.fromHub.starts_with(notDelivered) || notDelivered.starts_with(connection.fromHub));
+    }
 
     CheckWhoReceivedWhat();
 
     CloseEveryClient(hub, closed);
     GiveUp(closed);
+    // Those still waiting to be accepted go with the listener.
+    for (ConnectionHandle connection : knocking)
+        network.at(connection).open = false;
     closed.clear();
     FUZZ_CHECK(hub.clients.empty());
     for (const auto& [handle, connection] : network)

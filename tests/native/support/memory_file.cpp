@@ -31,16 +31,6 @@ std::map<std::string, std::string, std::less<>>& MemoryFolder()
     return folder;
 }
 
-// The platform's reader, natively: the same steps over the folder above.
-bool ReadTriggerFile(const char* path, TriggerFile& out)
-{
-    auto found = MemoryFolder().find(std::string_view(path));
-    if (found == MemoryFolder().end())
-        return false;
-    MemoryFile file{found->second};
-    return ReadTrigger(MemoryFileSource(file), out);
-}
-
 std::string TriggerFileBytes(std::string_view name, std::string_view description, std::string_view title,
                              std::string_view body)
 {

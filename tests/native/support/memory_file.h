@@ -4,7 +4,7 @@
 // fails.
 #pragma once
 
-#include "trigger_file.h"
+#include "trigger_reading.h"
 
 #include <map>
 #include <string>
@@ -19,8 +19,9 @@ struct MemoryFile {
 
 TriggerByteSource MemoryFileSource(MemoryFile& file);
 
-// The files ReadTriggerFile finds by path in the native builds, in place of
-// the disk; a path that is not here cannot be opened.
+// The files the trigger file's calls find by path in the native builds
+// (memory_trigger_file.cpp), in place of the disk; a path that is not here
+// cannot be opened.
 std::map<std::string, std::string, std::less<>>& MemoryFolder();
 
 // The bytes of a trigger file with these texts, as the writer lays them out.

@@ -5,7 +5,6 @@
 #include "memory_listing.h"
 #include "tool_platform.h"
 #include "write_text_file.h"
-#include "trigger_write_plan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -183,25 +182,4 @@ const TextFileCalls& PlatformTextFileCalls()
 {
     static constexpr TextFileCalls calls{OpenText, OnDisk, SizeOf, ReadSome, CloseText};
     return calls;
-}
-
-WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body)
-{
-    TriggerWritePlan plan = PlanTriggerWrite(path, body, [](std::string_view text) { return text.size(); });
-    if (plan.refusal != WriteTriggerResult::Success)
-        return plan.refusal;
-    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    bytes.append(body.substr(0, plan.bodyLength));
-    MemoryFolder()[path] = bytes;
-    std::string_view whole(path);
-    std::size_t cut = whole.find_last_of("\\/:");
-    std::wstring folder, name;
-    WideFromEightBit(cut == std::string_view::npos ? "" : whole.substr(0, cut + 1), folder);
-    WideFromEightBit(whole.substr(cut == std::string_view::npos ? 0 : cut + 1), name);
-    MemoryListing& listing = MemoryListings()[folder];
-    for (const MemoryEntry& entry : listing.entries)
-        if (entry.name == name)
-            return WriteTriggerResult::Success;
-    listing.entries.emplace_back(name);
-    return WriteTriggerResult::Success;
 }

@@ -1,7 +1,6 @@
-// trigtool's platform natively: its output kept in memory, paths answered
-// from the folders in memory (memory_listing.h) as if the current folder
-// were C:\hub\ and the tool lay in C:\tools\, and a write of a trigger file
-// stored in MemoryFolder() and listed in its folder.
+// trigtool's platform natively: its output kept in memory, and paths
+// answered from the folders in memory (memory_listing.h) as if the current
+// folder were C:\hub\ and the tool lay in C:\tools\.
 #pragma once
 
 #include <string>
