@@ -1,6 +1,7 @@
 #include "save_steps.h"
 
-#include "ansi_text.h"
+#include "common_platform.h"
+#include "eight_bit_text.h"
 #include "missing_character.h"
 #include "utf16_units.h"
 

@@ -1,6 +1,6 @@
 #include "console_log.h"
 
-#include "console_text.h"
+#include "common_platform.h"
 
 #include <windows.h>
 

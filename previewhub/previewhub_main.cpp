@@ -2,7 +2,8 @@
 // host would, to try triggers with real DC clients.
 #include "connection_loop.h"
 #include "console_log.h"
-#include "console_text.h"
+#include "common_platform.h"
+#include "console_wait.h"
 #include "folder_check_log.h"
 #include "host_functions.h"
 #include "hub_options.h"

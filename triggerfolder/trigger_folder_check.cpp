@@ -1,10 +1,10 @@
 #include "trigger_folder_check.h"
 
-#include "command_line_text.h"
+#include "eight_bit_text.h"
 #include "entry_texts.h"
 #include "file_attributes.h"
 #include "fix_commands.h"
-#include "trigger_folder_walk.h"
+#include "triggerfolder_platform.h"
 
 #include <cctype>
 #include <cstdint>
@@ -70,8 +70,7 @@ bool NamesAFolderOfTheTriggerFolder(const wchar_t* name, std::string& path)
         std::size_t end = rest.find(L'\\');
         std::wstring_view part = rest.substr(0, end);
         rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
-        if (part.empty() || part == L"." ||
-            !PlatformListingCalls().sameName(name, part.data(), static_cast<int>(part.size())))
+        if (part.empty() || part == L"." || !SameEntryName(name, part.data(), static_cast<int>(part.size())))
             continue;
         path = EntryNameText(name);
         if (!rest.empty()) {

@@ -2,7 +2,9 @@
 // the plug-in composes from it for the hub.
 #include "trigtool.h"
 
+#include "eight_bit_text.h"
 #include "fix_commands.h"
+#include "shown_text.h"
 #include "tool_platform.h"
 #include "trigger_folder_check.h"
 #include "trigger_texts.h"

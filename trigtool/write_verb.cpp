@@ -2,8 +2,7 @@
 // with the editor's refusals in the editor's words.
 #include "trigtool.h"
 
-#include "ansi_text.h"
-#include "command_line_text.h"
+#include "eight_bit_text.h"
 #include "save_checks.h"
 #include "tool_platform.h"
 #include "trigger_file.h"

@@ -1,6 +1,7 @@
 #include "folder_check_log.h"
 
-#include "ansi_text.h"
+#include "eight_bit_text.h"
+#include "shown_text.h"
 #include "folder_findings.h"
 #include "trigger_folder_check.h"
 

@@ -1,7 +1,7 @@
-// The system's calls the plug-in's reload needs: a notice that something in
-// the trigger folder changed (a file or folder added, removed or renamed,
-// written or resized), and a clock. The Windows calls are
-// ../folder_watch_win32.cpp's; the native tests script their own.
+// The system's calls the plug-in's reload needs: a notice that an entry of
+// the trigger folder that the plug-in's "*.trig" listing takes changed (added,
+// removed, renamed from or to, written or resized), and a clock. The Windows
+// calls are ../folder_watch_win32.cpp's; the native tests script their own.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,8 @@ struct FolderWatch {
 bool OpenFolderWatch(FolderWatch& watch, const wchar_t* folder);
 
 enum class FolderNews {
-    None,     // nothing changed since the last call
-    Changed,  // something changed; the watch goes on
+    None,     // no trigger's entry changed since the last call
+    Changed,  // a trigger's entry changed, or what changed is not known; the watch goes on
     Lost,     // the watch ended (error set): the folder may be gone
 };
 

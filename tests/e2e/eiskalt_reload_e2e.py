@@ -5,7 +5,8 @@ While the client stays logged in, a trigger is written into the hub's trigger
 folder by trigtool, rewritten, then deleted. After each change the hub's log
 tells what changed, the client's menu is sent anew ($UserCommand 255 1, then
 the entries) and the reply is the new one; once deleted, !cafe is an
-ordinary chat line again. Prints how long each change took from the end of
+ordinary chat line again; a text file written beside the triggers reloads
+nothing. Prints how long each change took from the end of
 the write to the client's seeing the new reply. Every wait is bounded; every
 process started here is stopped by its pid.
 """
@@ -16,6 +17,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source folder
 from e2e_support import BOT, HUB_ENCODING, check, main, start_hub, stop_hub, wait_for, windows_path
 from eiskalt_e2e import CLIENT_ENCODING, NICK, Daemon
 
@@ -118,6 +120,13 @@ def run(args, work):
         line = wait_for("the help list", lambda: next((l for l in client.fetch_chat(hub_url)[since:]
                                                         if "Commands:" in l), None), 20)
         check("!cafe" not in line and "!rules" in line, "the help list after the delete: %r" % line)
+
+        # A file beside the triggers that is none is no reason to reload.
+        before = reloads(hub)
+        with open(os.path.join(folder, "notes.txt"), "w") as f:
+            f.write("to do: a trigger for the opening hours\n")
+        time.sleep(3)
+        check(reloads(hub) == before, "notes.txt reloaded the plug-in")
         passed = True
     finally:
         if client is not None:

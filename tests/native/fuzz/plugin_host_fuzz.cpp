@@ -10,6 +10,7 @@
 #include "fuzz_check.h"
 #include "host_api.h"
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "trigger_index.h"
 #include "trigger_registry.h"
 

@@ -6,6 +6,7 @@
 #include "fake_host.h"
 #include "memory_file.h"
 #include "memory_listing.h"
+#include "trigger_file_bytes.h"
 #include "trigger_index.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "fake_host.h"
 #include "host_api.h"
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "trigger_index.h"
 #include "trigger_registry.h"
 

@@ -3,6 +3,7 @@
 // check's warnings and notes; nothing for a folder whose triggers all answer.
 #include "folder_check_log.h"
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "memory_listing.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "lock_key.h"
 #include "memory_file.h"
 #include "memory_listing.h"
+#include "trigger_file_bytes.h"
 #include "nmdc_session.h"
 #include "plugin_reload.h"
 #include "queued_output.h"

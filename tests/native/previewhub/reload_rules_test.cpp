@@ -1,10 +1,13 @@
 // When the hub reloads the plug-in for a changed trigger folder, and what
 // its log says changed.
 #include "folder_changes.h"
+#include "folder_notices.h"
 #include "reload_timing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,64 @@ TEST(NativeFolderChanges, EachEntryAddedChangedOrRemovedIsALineWithItsFileAndWor
 TEST(NativeFolderChanges, ACommandWordIsShownAsTheLogShowsOne)
 {
     EXPECT_EQ(FolderChangeLines({}, {Loads("tab.trig", "a\tb", 1)}), Lines{"added: tab.trig (!a\\tb)"});
+}
+
+// The records as the system lays them out: the next record's offset (0 for
+// the last), the action, the name's length in bytes, the name in UTF-16,
+// each record padded to four bytes.
+std::vector<unsigned char> Notices(const std::vector<std::u16string>& names)
+{
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t start = bytes.size();
+        const uint32_t length = static_cast<uint32_t>(2 * names[i].size());
+        const uint32_t next = i + 1 == names.size() ? 0 : (12 + length + 3) / 4 * 4;
+        const uint32_t head[3] = {next, 1, length};
+        bytes.resize(start + 12 + length);
+        std::memcpy(bytes.data() + start, head, sizeof head);
+        std::memcpy(bytes.data() + start + 12, names[i].data(), length);
+        if (next != 0)
+            bytes.resize(start + next);
+    }
+    return bytes;
+}
+
+TEST(NativeFolderNotices, OnlyANameEndingInDotTrigConcernsATrigger)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> names;
+        bool trigger;
+    };
+    const Case cases[] = {
+        {"a trigger", {u"cafe.trig"}, true},
+        {"in capitals", {u"CAFE.TRIG"}, true},
+        {"a text file", {u"notes.txt"}, false},
+        {"a name holding .trig", {u"rules.trig.txt"}, false},
+        {"a temporary file", {u"cafe.trig~"}, false},
+        {"no name before the dot", {u".trig"}, true},
+        {"too short", {u"trig"}, false},
+        {"a text file, then a trigger", {u"notes.txt", u"x", u"rules.trig"}, true},
+        {"a trigger among others", {u"a.tmp", u"caf\u00e9.trig", u"b.bak"}, true},
+        {"none of three", {u"a.tmp", u"b.bak", u"c.txt"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> bytes = Notices(c.names);
+        EXPECT_EQ(NoticesNameATrigger(bytes.data(), bytes.size()), c.trigger) << c.what;
+    }
+}
+
+TEST(NativeFolderNotices, RecordsCutShortCountAsATriggerForWhatTheyNamedIsNotKnown)
+{
+    const std::vector<unsigned char> two = Notices({u"a.txt", u"b.txt"});
+    ASSERT_FALSE(NoticesNameATrigger(two.data(), two.size()));
+    EXPECT_TRUE(NoticesNameATrigger(two.data(), 0)) << "none: the records overflowed";
+    EXPECT_TRUE(NoticesNameATrigger(two.data(), 11)) << "half a head";
+    EXPECT_TRUE(NoticesNameATrigger(two.data(), 15)) << "half a name";
+    EXPECT_TRUE(NoticesNameATrigger(two.data(), 24)) << "the second record missing";
+    std::vector<unsigned char> odd = Notices({u"a.txt"});
+    odd[8] = 9;  // a name of an odd number of bytes
+    EXPECT_TRUE(NoticesNameATrigger(odd.data(), odd.size()));
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 // U+00FF is its own byte, nothing else is spelt).
 #pragma once
 
-#include "trigger_entry_check.h"
-#include "trigger_folder_walk.h"
+#include "triggerfolder_platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,14 +46,17 @@ std::map<std::wstring, MemoryListing, std::less<>>& MemoryListings();
 
 // A second look at an 8-bit path finds what is here; a path not here opens
 // when MemoryFolder() holds it (with its size), else fails with
-// OPEN_FILE_NOT_FOUND.
+// OPEN_FILE_NOT_FOUND. (A path named like the device NUL, "nul.trig",
+// resolves to it and is not looked at.)
 std::map<std::string, SecondLook, std::less<>>& MemorySecondLooks();
 
 // The length of the current directory's resolved path with its final
 // separator ("C:\hub\": 7); a relative path resolves to it and the rest.
 std::size_t& MemoryCurrentFolderLength();
 
-// Whether EnsureTriggerFolder succeeds (the folder is there or can be made).
+// Whether the plug-in's folder (TRIGGER_FOLDER_WIDE) is there, and whether
+// it can be made (both false: EnsureTriggerFolder fails).
+bool& MemoryTriggerFolderThere();
 bool& MemoryTriggerFolderMakeable();
 
 // Empties all of the above and MemoryFolder().

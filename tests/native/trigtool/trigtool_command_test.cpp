@@ -1,8 +1,9 @@
 // trigtool's command lines over trigger folders in memory: each verb's exit
 // code and the lines it tells, as the tool's own code makes them natively.
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "memory_listing.h"
-#include "native_tool.h"
+#include "common_stand_in.h"
 #include "trigtool.h"
 
 #include <gtest/gtest.h>

@@ -1,46 +1,14 @@
-#include "native_tool.h"
+// tool_platform.h natively: paths answered from the folders in memory
+// (memory_listing.h) as if the current folder were C:\hub\ and the tool lay
+// in C:\tools\, 8-bit text read as Latin-1, strict UTF-8, and text files
+// read from MemoryFolder().
+#include "tool_platform.h"
 
-#include "console_text.h"
 #include "memory_file.h"
 #include "memory_listing.h"
-#include "tool_platform.h"
-#include "write_text_file.h"
 
 #include <algorithm>
 #include <cstring>
-
-std::string& NativeOutput()
-{
-    static std::string output;
-    return output;
-}
-
-std::string& NativeError()
-{
-    static std::string error;
-    return error;
-}
-
-bool WriteStandardText(StandardStream stream, std::string_view text)
-{
-    (stream == StandardStream::Output ? NativeOutput() : NativeError()).append(text);
-    return true;
-}
-
-std::size_t ConsoleColumns(StandardStream)
-{
-    return 0;  // as into a pipe
-}
-
-bool AloneInConsole()
-{
-    return false;
-}
-
-bool WaitForEnterIfAlone()
-{
-    return false;
-}
 
 namespace {
 
@@ -140,7 +108,9 @@ struct MemoryTextFile {
 };
 MemoryTextFile openText;  // trigtool reads one text file at a time
 
-void* OpenText(const wchar_t* path, uint32_t& error)
+}  // namespace
+
+void* OpenFileForReading(const wchar_t* path, uint32_t& error)
 {
     auto found = MemoryFolder().find(Latin1(path));
     if (found == MemoryFolder().end()) {
@@ -151,18 +121,18 @@ void* OpenText(const wchar_t* path, uint32_t& error)
     return &openText;
 }
 
-bool OnDisk(void* file)
+bool OpenedFileOnDisk(void* file)
 {
     return !static_cast<MemoryTextFile*>(file)->device;
 }
 
-bool SizeOf(void* file, unsigned long long& size, uint32_t&)
+bool OpenedFileSize(void* file, unsigned long long& size, uint32_t&)
 {
     size = static_cast<MemoryTextFile*>(file)->rest.size();
     return true;
 }
 
-bool ReadSome(void* opened, char* buffer, uint32_t wanted, uint32_t& got, uint32_t&)
+bool ReadOpenedFile(void* opened, char* buffer, uint32_t wanted, uint32_t& got, uint32_t&)
 {
     MemoryTextFile& file = *static_cast<MemoryTextFile*>(opened);
     got = static_cast<uint32_t>(std::min<std::size_t>(wanted, file.rest.size()));
@@ -171,15 +141,7 @@ bool ReadSome(void* opened, char* buffer, uint32_t wanted, uint32_t& got, uint32
     return true;
 }
 
-void CloseText(void* file)
+void CloseOpenedFile(void* file)
 {
     *static_cast<MemoryTextFile*>(file) = MemoryTextFile{};
-}
-
-}  // namespace
-
-const TextFileCalls& PlatformTextFileCalls()
-{
-    static constexpr TextFileCalls calls{OpenText, OnDisk, SizeOf, ReadSome, CloseText};
-    return calls;
 }

@@ -1,7 +1,10 @@
+// triggerfolder_platform.h natively: the folders in memory of
+// memory_listing.h, listed as the file system would list them.
 #include "memory_listing.h"
 
 #include "memory_file.h"
 #include "trigger_folder.h"
+#include "triggerfolder_platform.h"
 
 #include <cstring>
 #include <cwchar>
@@ -65,7 +68,9 @@ bool Advance(Cursor& cursor, FoundEntry& found)
     return false;
 }
 
-void* Open(const wchar_t* pattern, FoundEntry& found, uint32_t& error)
+}  // namespace
+
+void* OpenFolderListing(const wchar_t* pattern, FoundEntry& found, uint32_t& error)
 {
     std::wstring_view whole(pattern);
     std::size_t cut = whole.find_last_of(L"\\/");
@@ -89,7 +94,7 @@ void* Open(const wchar_t* pattern, FoundEntry& found, uint32_t& error)
     return nullptr;
 }
 
-bool Next(void* opened, FoundEntry& found, uint32_t& error)
+bool NextFolderEntry(void* opened, FoundEntry& found, uint32_t& error)
 {
     Cursor& cursor = *static_cast<Cursor*>(opened);
     if (cursor.nextCalls++ == cursor.listing->failingNext) {
@@ -102,12 +107,12 @@ bool Next(void* opened, FoundEntry& found, uint32_t& error)
     return false;
 }
 
-void Close(void* opened)
+void CloseFolderListing(void* opened)
 {
     static_cast<Cursor*>(opened)->listing = nullptr;
 }
 
-bool Spell(const wchar_t* text, char* eightBit, int size)
+bool SpellPathExactly(const wchar_t* text, char* eightBit, int size)
 {
     std::size_t length = std::wcslen(text);
     if (length + 1 > static_cast<std::size_t>(size))
@@ -120,7 +125,7 @@ bool Spell(const wchar_t* text, char* eightBit, int size)
     return true;
 }
 
-std::size_t ResolvedLength(const wchar_t* path)
+std::size_t ResolvedPathLength(const wchar_t* path)
 {
     std::wstring_view rest(path);
     if (rest.substr(0, 2) == L".\\")
@@ -142,12 +147,9 @@ bool OpensTheEntry(const char*, const wchar_t* widePath)
     return false;
 }
 
-}  // namespace
-
-const FolderListingCalls& PlatformListingCalls()
+bool SameEntryName(const wchar_t* name, const wchar_t* other, int length)
 {
-    static constexpr FolderListingCalls calls{Open, Next, Close, Spell, ResolvedLength, OpensTheEntry, SameName};
-    return calls;
+    return SameName(name, other, length);
 }
 
 std::map<std::wstring, MemoryListing, std::less<>>& MemoryListings()
@@ -168,6 +170,12 @@ std::size_t& MemoryCurrentFolderLength()
     return length;
 }
 
+bool& MemoryTriggerFolderThere()
+{
+    static bool there = false;
+    return there;
+}
+
 bool& MemoryTriggerFolderMakeable()
 {
     static bool makeable = true;
@@ -180,6 +188,7 @@ void ClearMemoryListings()
     MemorySecondLooks().clear();
     MemoryFolder().clear();
     MemoryCurrentFolderLength() = 7;
+    MemoryTriggerFolderThere() = false;
     MemoryTriggerFolderMakeable() = true;
 }
 
@@ -191,24 +200,49 @@ std::string Latin1(std::wstring_view text)
     return bytes;
 }
 
-SecondLook LookAgainAtEntry(const char* path)
+// A path whose last part is NUL's name, with or without an extension
+// ("nul.trig", as Windows takes it), resolves to the device; any other to
+// the current folder C:\hub\ and the rest.
+std::size_t ResolveEightBitPath(const char* path, char* full, std::size_t size)
+{
+    std::string_view rest(path);
+    std::size_t cut = rest.find_last_of("\\/");
+    std::string last(rest.substr(cut == std::string_view::npos ? 0 : cut + 1));
+    for (char& c : last)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (rest.substr(0, 2) == ".\\")
+        rest.remove_prefix(2);
+    std::string resolved = last == "nul" || last.rfind("nul.", 0) == 0 ? "\\\\.\\nul" : "C:\\hub\\" + std::string(rest);
+    if (resolved.size() >= size)
+        return 0;
+    resolved.copy(full, resolved.size());
+    full[resolved.size()] = '\0';
+    return resolved.size();
+}
+
+void OpenEntryAgain(const char* path, SecondLook& look)
 {
     auto known = MemorySecondLooks().find(std::string_view(path));
-    if (known != MemorySecondLooks().end())
-        return known->second;
-    SecondLook look;
+    if (known != MemorySecondLooks().end()) {
+        look = known->second;
+        return;
+    }
     auto bytes = MemoryFolder().find(std::string_view(path));
     if (bytes == MemoryFolder().end()) {
         look.error = OPEN_FILE_NOT_FOUND;
-        return look;
+        return;
     }
     look.opened = true;
     look.sizeKnown = true;
     look.size = bytes->second.size();
-    return look;
 }
 
-bool EnsureTriggerFolder()
+bool PathExists(const wchar_t* path)
+{
+    return MemoryTriggerFolderThere() && std::wstring_view(path) == TRIGGER_FOLDER_WIDE;
+}
+
+bool MakeFolder(const wchar_t*)
 {
     return MemoryTriggerFolderMakeable();
 }

@@ -1,9 +1,12 @@
-// The platform's 8-bit code page, natively: Latin-1, every unit up to
-// U+00FF its own byte, where "a" or "e" followed by U+0301 join into one
-// letter as Windows joins a letter and its accent, and the hiragana
-// (U+3041 to U+3096) in two bytes each as a double-byte code page spells
-// them (0x82 and a second byte); nothing else is spelt.
-#include "ansi_text.h"
+// common_platform.h natively. The 8-bit code page is Latin-1, every unit up
+// to U+00FF its own byte, where "a" or "e" followed by U+0301 join into one
+// letter as Windows joins a letter and its accent, and the hiragana (U+3041
+// to U+3096) in two bytes each as a double-byte code page spells them (0x82
+// and a second byte); nothing else is spelt. The console is text kept in
+// memory, as if redirected (common_stand_in.h).
+#include "common_stand_in.h"
+
+#include "common_platform.h"
 
 namespace {
 
@@ -58,4 +61,48 @@ bool SpellExactEightBit(std::wstring_view text, char* out, std::size_t length)
 {
     std::size_t needed = 0;
     return Spell(text, nullptr, needed) && needed == length && Spell(text, out, needed);
+}
+
+std::string& NativeOutput()
+{
+    static std::string output;
+    return output;
+}
+
+std::string& NativeError()
+{
+    static std::string error;
+    return error;
+}
+
+StandInConsole& StandInConsoleState()
+{
+    static StandInConsole console;
+    return console;
+}
+
+bool WriteStandardText(StandardStream stream, std::string_view text)
+{
+    (stream == StandardStream::Output ? NativeOutput() : NativeError()).append(text);
+    return true;
+}
+
+std::size_t ConsoleColumns(StandardStream)
+{
+    return 0;  // as into a pipe
+}
+
+bool AloneInConsole()
+{
+    return StandInConsoleState().alone;
+}
+
+bool InputFromConsole()
+{
+    return StandInConsoleState().inputFromConsole;
+}
+
+void WaitForLineOfInput()
+{
+    ++StandInConsoleState().linesWaitedFor;
 }

@@ -1,4 +1,6 @@
-#include "trigger_folder_walk.h"
+#include "trigger_folder.h"
+
+#include "triggerfolder_platform.h"
 
 #include <cstring>
 #include <cwchar>
@@ -24,7 +26,7 @@ struct FolderPaths {
 
 // The folder's paths and the listing's pattern: the folder and tail, which
 // is shorter than PLATFORM_PATH_SIZE.
-bool PrepareFolder(const FolderListingCalls& calls, const wchar_t* folder, const wchar_t* tail, FolderPaths& paths)
+bool PrepareFolder(const wchar_t* folder, const wchar_t* tail, FolderPaths& paths)
 {
     std::size_t length = wcsnlen(folder, TRIGGER_FOLDER_MAX_LENGTH + 1);
     if (length > TRIGGER_FOLDER_MAX_LENGTH)
@@ -38,7 +40,7 @@ bool PrepareFolder(const FolderListingCalls& calls, const wchar_t* folder, const
     paths.wide[length] = L'\0';
     paths.wideFolderLength = length;
 
-    if (!calls.spellExactly(paths.wide, paths.path, EIGHT_BIT_FOLDER_SIZE))
+    if (!SpellPathExactly(paths.wide, paths.path, EIGHT_BIT_FOLDER_SIZE))
         return false;
     paths.pathFolderLength = std::strlen(paths.path);
     std::wmemcpy(paths.pattern, paths.wide, length);
@@ -47,7 +49,7 @@ bool PrepareFolder(const FolderListingCalls& calls, const wchar_t* folder, const
     // would drop a name's trailing dots and spaces, so for such a name this
     // errs towards "too long", where the short name, checked to open this
     // very entry, or else the own name is still tried.)
-    paths.resolvedFolderLength = calls.resolvedLength(length > 0 ? paths.wide : L".\\");
+    paths.resolvedFolderLength = ResolvedPathLength(length > 0 ? paths.wide : L".\\");
     return true;
 }
 
@@ -63,12 +65,11 @@ bool TooLongToOpen(std::size_t length, std::size_t resolvedLength)
 // name need not name one file only: Wine makes short names from a hash of
 // the long name, and two long names can share one, which then opens one of
 // them for both.
-ShortNameProblem TryShortName(const FolderListingCalls& calls, const FoundEntry& found, FolderPaths& paths,
-                              const TriggerFolderEntry& entry)
+ShortNameProblem TryShortName(const FoundEntry& found, FolderPaths& paths, const TriggerFolderEntry& entry)
 {
     if (found.shortName[0] == L'\0')
         return ShortNameProblem::Missing;
-    if (!calls.spellExactly(found.shortName, paths.path + paths.pathFolderLength, EIGHT_BIT_NAME_SIZE))
+    if (!SpellPathExactly(found.shortName, paths.path + paths.pathFolderLength, EIGHT_BIT_NAME_SIZE))
         return ShortNameProblem::Unspelt;
     // Only the last part of the path differs from the one by the long name.
     std::size_t longLength = std::wcslen(found.name);
@@ -76,13 +77,13 @@ ShortNameProblem TryShortName(const FolderListingCalls& calls, const FoundEntry&
     std::size_t resolved = entry.fullPathLength == 0 ? 0 : entry.fullPathLength - longLength + shortLength;
     if (TooLongToOpen(paths.wideFolderLength + shortLength, resolved))
         return ShortNameProblem::TooLong;
-    if (!calls.opensTheEntry(paths.path, paths.wide))
+    if (!OpensTheEntry(paths.path, paths.wide))
         return ShortNameProblem::NotThisEntry;
     return ShortNameProblem::None;
 }
 
 // Chooses the name the entry is opened by and puts the path together.
-void NameEntry(const FolderListingCalls& calls, FoundEntry& found, FolderPaths& paths, TriggerFolderEntry& entry)
+void NameEntry(FoundEntry& found, FolderPaths& paths, TriggerFolderEntry& entry)
 {
     found.name[PLATFORM_PATH_SIZE - 1] = L'\0';
     found.shortName[13] = L'\0';
@@ -99,19 +100,19 @@ void NameEntry(const FolderListingCalls& calls, FoundEntry& found, FolderPaths& 
     bool tooLong = TooLongToOpen(paths.wideFolderLength + nameLength, entry.fullPathLength);
 
     char* name = paths.path + paths.pathFolderLength;
-    bool spelt = calls.spellExactly(found.name, name, EIGHT_BIT_NAME_SIZE);
+    bool spelt = SpellPathExactly(found.name, name, EIGHT_BIT_NAME_SIZE);
     if (spelt && !tooLong) {
         entry.naming = TriggerEntryNaming::OwnName;
         return;
     }
-    entry.shortNameProblem = TryShortName(calls, found, paths, entry);
+    entry.shortNameProblem = TryShortName(found, paths, entry);
     if (entry.shortNameProblem == ShortNameProblem::None) {
         entry.naming = spelt ? TriggerEntryNaming::ShortNameTooLong : TriggerEntryNaming::ShortNameUnspelt;
         return;
     }
     if (spelt) {
         // The short name was written over it: spell the own name again.
-        calls.spellExactly(found.name, name, EIGHT_BIT_NAME_SIZE);
+        SpellPathExactly(found.name, name, EIGHT_BIT_NAME_SIZE);
         entry.naming = TriggerEntryNaming::OwnNameTooLong;
         return;
     }
@@ -120,45 +121,44 @@ void NameEntry(const FolderListingCalls& calls, FoundEntry& found, FolderPaths& 
 }
 
 // By its own name or by its short name, in any case.
-bool IsNamed(const FolderListingCalls& calls, const FoundEntry& found, const wchar_t* name, int length)
+bool IsNamed(const FoundEntry& found, const wchar_t* name, int length)
 {
-    return calls.sameName(found.name, name, length) || calls.sameName(found.shortName, name, length);
+    return SameEntryName(found.name, name, length) || SameEntryName(found.shortName, name, length);
 }
 
 // Closes the listing on every way out.
 struct OpenListing {
-    const FolderListingCalls& calls;
     void* listing;
-    ~OpenListing() { calls.close(listing); }
+    ~OpenListing() { CloseFolderListing(listing); }
 };
 
-}  // namespace
-
-// The listing is taken in UTF-16: the 8-bit one spells a name the code page
-// cannot write as near as it can ("a.trig" for a name with an a-macron), and
-// that spelling may open another file.
-TriggerListingResult WalkTriggerFolder(const FolderListingCalls& calls, const wchar_t* folder, const wchar_t* pattern,
-                                       const wchar_t* name, int nameLength, TriggerEntryVisitor visit, void* context)
+// Every entry of folder matching pattern is handed to visit, or with name
+// given only the first of that name. The listing is taken in UTF-16: the
+// 8-bit one spells a name the code page cannot write as near as it can
+// ("a.trig" for a name with an a-macron), and that spelling may open
+// another file.
+TriggerListingResult WalkTriggerFolder(const wchar_t* folder, const wchar_t* pattern, const wchar_t* name,
+                                       int nameLength, TriggerEntryVisitor visit, void* context)
 {
     FolderPaths paths;
-    if (!PrepareFolder(calls, folder, pattern, paths))
+    if (!PrepareFolder(folder, pattern, paths))
         return {TriggerListingOutcome::FolderUnusable, 0};
 
     FoundEntry found;
     uint32_t error = 0;
-    void* listing = calls.open(paths.pattern, found, error);
+    void* listing = OpenFolderListing(paths.pattern, found, error);
     if (!listing)
         return {TriggerListingOutcome::NothingListed, error};
-    OpenListing open{calls, listing};
+    OpenListing open{listing};
     do {
-        if (name && !IsNamed(calls, found, name, nameLength))
+        if (name && !IsNamed(found, name, nameLength))
             continue;
         TriggerFolderEntry entry;
-        NameEntry(calls, found, paths, entry);
+        NameEntry(found, paths, entry);
         visit(entry, context);
         if (name)
             return {TriggerListingOutcome::Listed, 0};
-    } while (calls.next(listing, found, error));
+    } while (NextFolderEntry(listing, found, error));
     // What the end of the listing means: the whole folder was seen, or it
     // stopped early; for one name, that name is not there.
     if (name)
@@ -168,14 +168,16 @@ TriggerListingResult WalkTriggerFolder(const FolderListingCalls& calls, const wc
     return {TriggerListingOutcome::Listed, 0};
 }
 
+}  // namespace
+
 TriggerListingResult ListTriggerFolder(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
 {
-    return WalkTriggerFolder(PlatformListingCalls(), folder, L"*.trig", nullptr, 0, visit, context);
+    return WalkTriggerFolder(folder, L"*.trig", nullptr, 0, visit, context);
 }
 
 TriggerListingResult ListEveryFolderEntry(const wchar_t* folder, TriggerEntryVisitor visit, void* context)
 {
-    return WalkTriggerFolder(PlatformListingCalls(), folder, L"*", nullptr, 0, visit, context);
+    return WalkTriggerFolder(folder, L"*", nullptr, 0, visit, context);
 }
 
 // The folder is listed whole and the entry picked by its name: a pattern of
@@ -186,5 +188,10 @@ TriggerListingResult ListOneTriggerEntry(const wchar_t* folder, const wchar_t* n
     int length = static_cast<int>(wcsnlen(name, PLATFORM_PATH_SIZE));
     if (length == 0 || length == static_cast<int>(PLATFORM_PATH_SIZE))
         return {TriggerListingOutcome::NothingListed, LISTING_INVALID_NAME};
-    return WalkTriggerFolder(PlatformListingCalls(), folder, L"*", name, length, visit, context);
+    return WalkTriggerFolder(folder, L"*", name, length, visit, context);
+}
+
+bool EnsureTriggerFolder()
+{
+    return PathExists(TRIGGER_FOLDER_WIDE) || MakeFolder(TRIGGER_FOLDER_WIDE);
 }
