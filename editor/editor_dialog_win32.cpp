@@ -1,8 +1,8 @@
 #include "editor_dialog.h"
 
+#include "editor_ids.h"
 #include "open_trigger.h"
 #include "save_trigger.h"
-#include "editor_ids.h"
 
 #include "trigger_file.h"
 

@@ -1,4 +1,5 @@
 #include "open_trigger.h"
+
 #include "editor_ids.h"
 #include "open_steps.h"
 

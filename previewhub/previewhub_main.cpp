@@ -8,6 +8,7 @@
 #include "host_functions.h"
 #include "hub_options.h"
 #include "hub_state.h"
+#include "menu_entry_line.h"
 #include "plugin_loader.h"
 #include "plugin_reload.h"
 #include "socket_owner.h"
@@ -28,7 +29,7 @@ void LogEachRegistration(const HubState& hub)
     for (const auto& [id, command] : hub.registrations.commands)
         HubLog(hub.log, "  command !%s (id %d)", command.word.c_str(), id);
     for (const auto& [id, entry] : hub.registrations.userCommands)
-        HubLog(hub.log, "  menu entry %d: %s", entry.id, entry.text.c_str());
+        HubLog(hub.log, "  %s", MenuEntryLine(entry.text).c_str());
 }
 
 void ReloadWhenDue(HubState& hub, void* reload, uint32_t now)

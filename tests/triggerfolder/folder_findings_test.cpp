@@ -192,6 +192,9 @@ TEST(FolderFindings, LinesWrapBetweenWordsWithAHangingIndent)
         {"a word longer than the line is cut", "abcdefghijklmnop klm\n", 10, "abcdefghij\n    klmnop\n    klm\n"},
         {"line ends kept; no indent where it leaves too little room", "aa bb cc\r\ndd ee\n", 5, "aa bb\ncc\r\ndd ee\n"},
         {"no width: whole", "  a.trig: one two three four five\n", 0, "  a.trig: one two three four five\n"},
+        {"a fix's command on a line of its own, uncut", "  a.trig: one two: run: ren a.trig b.trig && del c\r\n", 16,
+         "  a.trig: one\n      two:\n      run: ren a.trig b.trig && del c\r\n"},
+        {"a short line with a command", "a: run: x\n", 40, "a:\n    run: x\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
