@@ -1,7 +1,7 @@
 #include "fix_commands.h"
 
 #include "command_line_text.h"
-#include "entry_texts.h"
+#include "sentence_parts.h"
 #include "trigger_verdict.h"
 
 #include <cctype>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "folder_findings.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include <string>
 #include <string_view>

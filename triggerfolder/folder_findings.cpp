@@ -1,8 +1,8 @@
 #include "folder_findings.h"
 
 #include "command_line_text.h"
-#include "entry_texts.h"
 #include "fix_commands.h"
+#include "sentence_parts.h"
 
 #include <cctype>
 

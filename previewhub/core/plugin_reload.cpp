@@ -146,16 +146,21 @@ void LogTriggerFolderAfterStart(HubState& hub, PluginReload& reload, const Folde
 
 void ReloadBetweenRounds(HubState& hub, PluginReload& reload, uint32_t now)
 {
-    const uint64_t at = NowMs();
-    TakeWatchNews(hub, reload, at);
-    if (!ReloadDue(reload.timing, at))
-        return;
+    // Out of memory here, the hub goes on serving, and the next change tries
+    // again.
+    bool reloading = false;
     try {
+        const uint64_t at = NowMs();
+        TakeWatchNews(hub, reload, at);
+        if (!ReloadDue(reload.timing, at))
+            return;
+        reloading = true;
         Reload(hub, reload, now);
     } catch (const std::exception& e) {
         HubLog(hub.log, "the reload stopped by an error: %s", e.what());
     }
-    NoteReloadEnded(reload.timing, NowMs());
+    if (reloading)
+        NoteReloadEnded(reload.timing, NowMs());
 }
 
 void StopWatchingTriggerFolder(PluginReload& reload)

@@ -4,7 +4,7 @@
 #include "command_line_text.h"
 #include "trigger_verdict.h"
 #include "trigger_warnings.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include "command_line_text.h"
-#include "entry_texts.h"
+#include "sentence_parts.h"
 
 #include <algorithm>
 #include <cctype>
