@@ -24,7 +24,7 @@ rm -rf "$profiles" && mkdir -p "$profiles" || exit 1
 say "running the native tests and replaying the corpora with coverage"
 # A failing test still leaves its profile; the figures are then those of a
 # red suite, which is said below.
-LLVM_PROFILE_FILE="$profiles/%p.profraw" ctest --test-dir "$NATIVE_BUILD_DIR" -j "$(nproc)" >"$profiles/ctest.log" 2>&1
+LLVM_PROFILE_FILE="$profiles/%p.profraw" ctest --test-dir "$NATIVE_BUILD_DIR" -j "$(test_jobs)" --timeout "$(test_timeout)" >"$profiles/ctest.log" 2>&1
 tests=$?
 # Each harness's replay again, its profile apart.
 harness_profiles=$NATIVE_BUILD_DIR/harness-profiles

@@ -17,7 +17,8 @@
 # replays it from the next build on: commit it with the fix), and the
 # command fails.
 # Run as root on Debian 12:  bash scripts/fuzz.sh [--merge | --keep DIR] [SECONDS] [HARNESS...]
-# FUZZ_JOBS sets how many run at a time.
+# FUZZ_JOBS sets how many run at a time; NATIVE_32BIT=1 fuzzes the 32-bit
+# build of the lane (build-native32/), as the programs ship.
 set -u
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/native.sh"

@@ -7,7 +7,7 @@
 #include "command_word_rule.h"
 #include "trigger_verdict.h"
 #include "trigger_warnings.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "trigger_folder_check.h"
 
 #include "eight_bit_text.h"
-#include "entry_texts.h"
+#include "sentence_parts.h"
 #include "file_attributes.h"
 #include "triggerfolder_platform.h"
 

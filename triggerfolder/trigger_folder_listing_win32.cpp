@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t WIDE_FOLDER_SIZE = TRIGGER_FOLDER_MAX_LENGTH + 3;
 
-void Take(const WIN32_FIND_DATAW& data, FoundEntry& found)
+void CopyFound(const WIN32_FIND_DATAW& data, FoundEntry& found)
 {
     std::wmemcpy(found.name, data.cFileName, MAX_PATH);
     std::wmemcpy(found.shortName, data.cAlternateFileName, 14);
@@ -54,7 +54,7 @@ void* OpenFolderListing(const wchar_t* pattern, FoundEntry& found, uint32_t& err
         error = GetLastError();
         return nullptr;
     }
-    Take(data, found);
+    CopyFound(data, found);
     return listing;
 }
 
@@ -65,7 +65,7 @@ bool NextFolderEntry(void* listing, FoundEntry& found, uint32_t& error)
         error = GetLastError();
         return false;
     }
-    Take(data, found);
+    CopyFound(data, found);
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "shown_text.h"
 #include "tool_platform.h"
 #include "trigger_folder_check.h"
-#include "trigger_texts.h"
+#include "trigger_messages.h"
 
 #include <string>
 

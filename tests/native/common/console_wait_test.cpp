@@ -1,7 +1,7 @@
 // The wait that keeps a double-clicked tool's window open: only a program
 // alone in its console that reads from it says so and waits; any other
 // returns at once and writes nothing.
-#include "common_stand_in.h"
+#include "common_platform_stand_in.h"
 #include "console_wait.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,10 @@
 // cycles keep no memory.
 #include "fake_host.h"
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "triggerfolder_platform_stand_in.h"
 #include "trigger_file_bytes.h"
 #include "trigger_index.h"
+#include "trigger_list.h"
 
 #include <gtest/gtest.h>
 

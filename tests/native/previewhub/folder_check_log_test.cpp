@@ -4,7 +4,7 @@
 #include "folder_check_log.h"
 #include "memory_file.h"
 #include "trigger_file_bytes.h"
-#include "memory_listing.h"
+#include "triggerfolder_platform_stand_in.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "hub_round.h"
 #include "lock_key.h"
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "triggerfolder_platform_stand_in.h"
 #include "trigger_file_bytes.h"
 #include "nmdc_session.h"
 #include "plugin_reload.h"

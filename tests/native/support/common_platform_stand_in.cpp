@@ -3,8 +3,8 @@
 // letter as Windows joins a letter and its accent, and the hiragana (U+3041
 // to U+3096) in two bytes each as a double-byte code page spells them (0x82
 // and a second byte); nothing else is spelt. The console is text kept in
-// memory, as if redirected (common_stand_in.h).
-#include "common_stand_in.h"
+// memory, as if redirected (common_platform_stand_in.h).
+#include "common_platform_stand_in.h"
 
 #include "common_platform.h"
 

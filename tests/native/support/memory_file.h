@@ -20,6 +20,6 @@ struct MemoryFile {
 TriggerByteSource MemoryFileSource(MemoryFile& file);
 
 // The files the platform's stand-ins find by path in the native builds
-// (triggerfile_platform_stand_in.cpp, the listing's and trigtool's), in
+// (trigger_file_platform_stand_in.cpp, the listing's and trigtool's), in
 // place of the disk; a path that is not here cannot be opened.
 std::map<std::string, std::string, std::less<>>& MemoryFolder();

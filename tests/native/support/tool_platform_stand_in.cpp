@@ -1,11 +1,11 @@
 // tool_platform.h natively: paths answered from the folders in memory
-// (memory_listing.h) as if the current folder were C:\hub\ and the tool lay
+// (triggerfolder_platform_stand_in.h) as if the current folder were C:\hub\ and the tool lay
 // in C:\tools\, 8-bit text read as Latin-1, strict UTF-8, and text files
 // read from MemoryFolder().
 #include "tool_platform.h"
 
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "triggerfolder_platform_stand_in.h"
 
 #include <algorithm>
 #include <cstring>

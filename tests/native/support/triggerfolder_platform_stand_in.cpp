@@ -1,6 +1,7 @@
 // triggerfolder_platform.h natively: the folders in memory of
-// memory_listing.h, listed as the file system would list them.
-#include "memory_listing.h"
+// triggerfolder_platform_stand_in.h, listed as the file system would list
+// them.
+#include "triggerfolder_platform_stand_in.h"
 
 #include "memory_file.h"
 #include "trigger_folder.h"
@@ -45,7 +46,7 @@ bool Matches(const Cursor& cursor, const MemoryEntry& entry)
             SameName(entry.name.c_str() + entry.name.size() - suffix.size(), suffix.data(), suffix.size()));
 }
 
-void Take(const Cursor& cursor, const MemoryEntry& entry, FoundEntry& found)
+void CopyFound(const Cursor& cursor, const MemoryEntry& entry, FoundEntry& found)
 {
     std::memset(&found, 0, sizeof found);
     std::wcsncpy(found.name, entry.name.c_str(), PLATFORM_PATH_SIZE - 1);
@@ -61,7 +62,7 @@ bool Advance(Cursor& cursor, FoundEntry& found)
     while (cursor.at < cursor.listing->entries.size()) {
         const MemoryEntry& entry = cursor.listing->entries[cursor.at++];
         if (Matches(cursor, entry)) {
-            Take(cursor, entry, found);
+            CopyFound(cursor, entry, found);
             return true;
         }
     }

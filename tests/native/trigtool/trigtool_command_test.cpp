@@ -2,8 +2,8 @@
 // code and the lines it tells, as the tool's own code makes them natively.
 #include "memory_file.h"
 #include "trigger_file_bytes.h"
-#include "memory_listing.h"
-#include "common_stand_in.h"
+#include "triggerfolder_platform_stand_in.h"
+#include "common_platform_stand_in.h"
 #include "trigtool.h"
 
 #include <gtest/gtest.h>

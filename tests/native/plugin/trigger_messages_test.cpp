@@ -1,5 +1,5 @@
 // The texts the plug-in hands the host for a trigger, byte for byte.
-#include "trigger_texts.h"
+#include "trigger_messages.h"
 
 #include <gtest/gtest.h>
 

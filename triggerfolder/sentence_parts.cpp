@@ -1,4 +1,4 @@
-#include "entry_texts.h"
+#include "sentence_parts.h"
 
 #include "shown_text.h"
 

@@ -1,9 +1,9 @@
 // The calls of trigger_file_platform.h over the files in memory: a file is
 // its bytes in MemoryFolder() under its 8-bit path, a file renamed into a
-// folder is listed there (memory_listing.h), and every call succeeds. One
+// folder is listed there (triggerfolder_platform_stand_in.h), and every call succeeds. One
 // byte is one UTF-16 unit of a path.
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "triggerfolder_platform_stand_in.h"
 #include "trigger_file_platform.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "trigger_texts.h"
+#include "trigger_messages.h"
 
 #include <algorithm>
 

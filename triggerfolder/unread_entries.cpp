@@ -1,6 +1,6 @@
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
-#include "entry_texts.h"
+#include "sentence_parts.h"
 
 #include <algorithm>
 #include <cctype>
