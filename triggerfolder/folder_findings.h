@@ -29,6 +29,7 @@ struct CheckedEntry {
     uint64_t digest = 0;                       // of its head and text when it loads: tells a rewrite
     bool plainText = false;                    // a text saved under a trigger's name
     bool plainTextUtf8 = false;                // that text is UTF-8 without a mark, as Notepad saves it
+    std::string firstLine;                     // that text's first line, for a description
     std::vector<TriggerWarningNote> warnings;  // warnings and notes
 };
 
@@ -69,11 +70,16 @@ struct WrittenFindings {
     std::vector<std::string> notes;
     bool refused = false;  // hubs refuse its command word, or it was skipped
     bool unread = false;   // the plug-in does not read it at all
+    std::string file, word;
+    std::string firstWithWord;          // the earlier trigger of its word, which answers instead of it
+    std::vector<std::string> silenced;  // the later triggers of its word, which answered before it was written
 };
-// taken tells the names of the folder, for a rename.
+// taken tells the names of the folder, for a rename; folder is the
+// folder as typed where write ran, with its final backslash, for the
+// commands that mend a finding.
 WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread,
-                                  std::string_view file, NameTaken taken, const void* context);
+                                  std::string_view file, NameTaken taken, const void* context, std::string_view folder);
 
 // The last line write prints, after the findings: "written: the trigger
-// will answer; 1 warning".
+// will answer; 1 warning", or the trigger that no longer answers for it.
 std::string WrittenSummaryLine(const WrittenFindings& findings);
