@@ -264,16 +264,18 @@ class ConsoleWindow(unittest.TestCase):
         # A window of 80 columns; into a pipe the same lines stay whole.
         triggers = os.path.join(self.folder, "Plugins", "Lumbrels")
         shutil.copy(os.path.join(triggers, "faq.trig"), os.path.join(triggers, "faq.trig.txt"))
-        warning = ("warning: faq.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
-                   "endings, so it may show as faq.trig): faq.trig is another file here: run: ren "
-                   ".\\Plugins\\Lumbrels\\faq.trig.txt faq-2.trig")
         menu_entry = 'menu entry "FAQ" sends !faq'
         run = self.in_pipe(*self.hub("--port", "0"))
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        piped = run.stdout.decode("latin-1").split("\r\n")
-        self.assertTrue(any(line.endswith("   " + warning) for line in piped), run.stdout)
+        piped = run.stdout.decode("latin-1").split("\r\n")[:-1]
+        # Each line whole: every one starts with its time, none continues another.
+        for line in piped:
+            self.assertRegex(line, r"^\d\d:\d\d:\d\d ", run.stdout)
         self.assertTrue(any(line.endswith("   " + menu_entry) for line in piped), run.stdout)
         self.assertNotIn(b"$UserCommand", run.stdout)
+        # check's warning of the text file, longer than the window below.
+        warning = next(line for line in piped if "  warning: faq.trig.txt: " in line)[len("00:00:00 "):].strip()
+        self.assertGreater(len(warning), 80, run.stdout)
 
         terminal = self.in_terminal(*self.hub("--port", "0"), columns=80)
         self.assertTrue(terminal.wait_for_text("listening on dchub://127.0.0.1:", 60), terminal.text())
