@@ -827,8 +827,9 @@ TEST(TrigtoolCommand, WriteTellsTheNameWindowsWrote)
         ScratchDirectory scratch;
         ASSERT_TRUE(scratch.Created());
         ASSERT_TRUE(MakeTriggerFolder());
-        if (c.motdThere)
+        if (c.motdThere) {
             ASSERT_TRUE(PutTrigger("motd.trig", RawTrigger("motd", "old", "", "old")));
+        }
         ProgramRun run = Trigtool(L"write \"Plugins\\Lumbrels\\" + std::wstring(c.name) +
                                   L"\" --name motd --description d --text new");
         ASSERT_TRUE(run.finished);
