@@ -40,6 +40,36 @@ std::string Argument(std::string_view value)
     return CommandArgument(value, argument) ? argument : std::string();
 }
 
+// The entry's path as a command's argument: by the short name it is opened
+// by, which a Command Prompt takes as it stands where its own name cannot
+// be written or makes too long a path.
+std::string EntryPath(const CheckedEntry& entry, const FixPlace& place)
+{
+    return PathArgument(place.folder, entry.shortName.empty() ? entry.file : entry.shortName);
+}
+
+// A file name of letters, digits, "-" and "_" only, which any code page and
+// any volume write: a trigger's word when it is such, else "trigger".
+std::string PlainFileStem(std::string_view word)
+{
+    std::string stem;
+    for (char c : word)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+            stem += c;
+    return stem.empty() || stem.size() > 64 ? "trigger" : stem;
+}
+
+// The rename away from a name the entry is opened by its short name for.
+std::string OwnNameCommand(const CheckedEntry& entry, const FixPlace& place, const std::string& path)
+{
+    std::string name = FreeName(PlainFileStem(OneWord(entry.word)) + ".trig", place.taken, place.context);
+    // By its new name the path must be short enough to open.
+    if (entry.fullPathLength > 0 && entry.fullPathLength >= entry.file.size() &&
+        entry.fullPathLength - entry.file.size() + name.size() > LONGEST_OPENABLE_PATH)
+        return "";
+    return Joined({"ren ", path, " ", name});
+}
+
 // "trigtool write P --from P OPTION VALUE": the trigger rewritten from
 // itself with one field or option changed.
 std::string RewriteCommand(const std::string& path, std::string_view option, std::string_view value)
@@ -78,6 +108,27 @@ std::string PlainTextCommand(const CheckedEntry& entry, const std::vector<Checke
                                    " --text-file ", textPath, entry.plainTextUtf8 ? " --text-encoding utf-8" : ""})});
 }
 
+// A folder named as a trigger renamed to a folder's name, the triggers it
+// holds moved up first, unless one of them has a name the folder has.
+std::string FolderNamedAsTriggerCommand(const CheckedEntry& entry, const FixPlace& place, const std::string& path)
+{
+    for (const std::string& trigger : entry.triggersInside)
+        if (place.taken(trigger, place.context))
+            return "";
+    std::string newName = Argument(FreeName(Stem(entry.file), place.taken, place.context));
+    std::string triggers = PathArgument(place.folder, Joined({entry.file, "\\*.trig"}));
+    // move's last argument: without its final backslash where it needs
+    // quotes, as a backslash before the closing quote would escape it.
+    std::string_view folder = place.folder.empty() ? std::string_view(".") : place.folder;
+    std::string into = Argument(folder);
+    if (into.empty() && folder.size() > 1 && folder.back() == '\\')
+        into = Argument(folder.substr(0, folder.size() - 1));
+    if (newName.empty() || triggers.empty() || into.empty())
+        return "";
+    return CommandsInTurn({entry.triggersInside.empty() ? "" : Joined({"move ", triggers, " ", into}),
+                           Joined({"ren ", path, " ", newName})});
+}
+
 // The command for one warning of a trigger that loads; empty for none.
 std::string WarningCommand(const CheckedEntry& entry, const TriggerWarningNote& note,
                            const std::vector<CheckedEntry>& entries, const FixPlace& place, const std::string& path)
@@ -108,6 +159,7 @@ std::string WarningCommand(const CheckedEntry& entry, const TriggerWarningNote& 
     case TriggerWarning::Utf8InText:
         return note.value.empty() ? "" : RewriteCommand(path, "--text-encoding", note.value);
     case TriggerWarning::OpenedByShortName:
+        return entry.shortName.empty() ? "" : OwnNameCommand(entry, place, path);
     case TriggerWarning::EightBitInWord:
     case TriggerWarning::EightBitInText:
     case TriggerWarning::PlainText:
@@ -142,7 +194,7 @@ std::string FreeWord(const std::vector<CheckedEntry>& entries, std::string_view 
 
 std::string NewWordCommand(const CheckedEntry& entry, std::string_view word, const FixPlace& place)
 {
-    std::string path = PathArgument(place.folder, entry.file);
+    std::string path = EntryPath(entry, place);
     std::string argument = Argument(word);
     if (path.empty() || argument.empty())
         return "";
@@ -160,7 +212,7 @@ std::string NewWordCommand(const CheckedEntry& entry, std::string_view word, con
 void AddFixCommands(std::vector<CheckedEntry>& entries, const FixPlace& place)
 {
     for (CheckedEntry& entry : entries) {
-        std::string path = PathArgument(place.folder, entry.file);
+        std::string path = EntryPath(entry, place);
         if (path.empty())
             continue;
         if (entry.plainText) {
@@ -179,6 +231,11 @@ void AddFixCommands(std::vector<CheckedEntry>& entries, const FixPlace& place)
         if (entry.verdict == TriggerVerdict::ShorterThanHead)
             entry.reason =
                 Joined({ShorterThanHeadText(entry.size), ": it is no trigger", RunText(Joined({"del ", path}))});
+        if (entry.verdict == TriggerVerdict::IsFolder && entry.insideKnown) {
+            std::string command = FolderNamedAsTriggerCommand(entry, place, path);
+            if (!command.empty())
+                entry.reason = Joined({"it is a folder, not a file", RunText(command)});
+        }
         if (entry.verdict != TriggerVerdict::Loads)
             continue;
         for (TriggerWarningNote& note : entry.warnings) {

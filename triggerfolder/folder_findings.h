@@ -25,11 +25,18 @@ struct CheckedEntry {
     // Why hubs refuse its command word, by the rule the preview hub
     // registers by: a trigger that loads and is refused never answers.
     CommandWordRefusal refusal = CommandWordRefusal::None;
-    uint64_t size = 0;                         // of the file, as read or looked at
-    uint64_t digest = 0;                       // of its head and text when it loads: tells a rewrite
-    bool plainText = false;                    // a text saved under a trigger's name
-    bool plainTextUtf8 = false;                // that text is UTF-8 without a mark, as Notepad saves it
-    std::string firstLine;                     // that text's first line, for a description
+    uint64_t size = 0;           // of the file, as read or looked at
+    uint64_t digest = 0;         // of its head and text when it loads: tells a rewrite
+    bool plainText = false;      // a text saved under a trigger's name
+    bool plainTextUtf8 = false;  // that text is UTF-8 without a mark, as Notepad saves it
+    std::string firstLine;       // that text's first line, for a description
+    // The short name it is opened by, when its own cannot be written in 8
+    // bits or makes too long a path; empty when it is opened by its own.
+    std::string shortName;
+    std::size_t fullPathLength = 0;  // of the path by its own name, resolved; 0 when unknown
+    // A folder named as a trigger: the "*.trig" files it holds, once listed.
+    std::vector<std::string> triggersInside;
+    bool insideKnown = false;
     std::vector<TriggerWarningNote> warnings;  // warnings and notes
 };
 

@@ -45,6 +45,7 @@ struct NotListedState {
     // Sub-folders, by their place among the unread entries: told once every
     // name is known.
     std::vector<std::pair<std::size_t, std::wstring>> subFolders;
+    std::vector<std::wstring> triggerNamedFolders;  // listed as "*.trig" entries
 };
 
 std::string LowerCase(std::string_view name)
@@ -88,8 +89,13 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     NotListedState& state = *static_cast<NotListedState*>(context);
     std::string file = EntryNameText(entry.name);
     state.names.insert(LowerCase(file));
-    if (file == "." || file == ".." || state.listed.count(file) != 0)
+    if (file == "." || file == "..")
         return;
+    if (state.listed.count(file) != 0) {  // a folder named as a trigger: what it holds tells its fix
+        if (entry.attributes & ATTRIBUTE_FOLDER)
+            state.triggerNamedFolders.push_back(entry.name);
+        return;
+    }
     std::string triggerFolderPath;
     if ((entry.attributes & ATTRIBUTE_FOLDER) && NamesAFolderOfTheTriggerFolder(entry.name, triggerFolderPath))
         state.check->unread.push_back(
@@ -209,6 +215,9 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
 {
     CheckedEntry checked;
     checked.file = EntryNameText(entry.name);
+    checked.fullPathLength = entry.fullPathLength;
+    if (entry.naming == TriggerEntryNaming::ShortNameUnspelt || entry.naming == TriggerEntryNaming::ShortNameTooLong)
+        checked.shortName = EntryNameText(entry.shortName);
     TriggerEntryCheck verdict = CheckTriggerEntry(entry, file);
     checked.verdict = verdict.verdict;
     if (verdict.verdict != TriggerVerdict::Loads) {
@@ -265,6 +274,14 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
         state.listed.insert(entry.file);
     ListEveryFolderEntry(folder, LookForUnlisted, &state);
     TellSubFolders(state);
+    for (const std::wstring& name : state.triggerNamedFolders) {
+        std::string shown = EntryNameText(name.c_str());
+        for (CheckedEntry& entry : check.entries)
+            if (entry.verdict == TriggerVerdict::IsFolder && entry.file == shown) {
+                ListTriggerFolder((state.base + name + L"\\").c_str(), NoteTrigger, &entry.triggersInside);
+                entry.insideKnown = true;
+            }
+    }
     for (const std::string& file : state.misnamed)
         check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.names, shownFolder)});
     // A rename proposes a name the folder does not hold.

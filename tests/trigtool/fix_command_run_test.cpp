@@ -66,6 +66,7 @@ struct FixCase {
     std::wstring shownBy;           // the trigtool command that shows the finding
     std::string finding;            // the start of its line
     std::string command;            // the command it must end with
+    bool startOnly = false;         // the command's start only: a short name is the file system's choice
 };
 
 // A mistake of each kind the folder check tells, the command that mends it
@@ -148,6 +149,22 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
          [] { return PutTrigger("menu.trig", "Caf\xc3\xa9 \xe2\x82\xac\r\n"); }, L"check", "menu.trig: skipped:",
          "ren " + F + "menu.trig menu.txt && trigtool write " + F +
              "menu.trig --name menu --description menu --text-file " + F + "menu.txt --text-encoding utf-8"},
+        {"a name that makes the path too long, opened by its short name",
+         [] {
+             return WriteBytesToWideFile(L"Plugins\\Lumbrels\\" + std::wstring(245, L'l') + L".trig",
+                                         RawTrigger("long", "about", "", "x"));
+         },
+         L"check", "  " + std::string(245, 'l') + ".trig: it is opened by its short name", "ren " + F, true},
+        {"a folder named as a trigger, holding triggers",
+         [] {
+             return MakeDirectory("Plugins\\Lumbrels\\old.trig") &&
+                    PutTrigger("old.trig\\a.trig", RawTrigger("a", "about", "", "x")) &&
+                    PutTrigger("old.trig\\notes.txt", "kept");
+         },
+         L"check", "old.trig: skipped: it is a folder",
+         "move \"" + F + "old.trig\\*.trig\" " + F + " && ren " + F + "old.trig old"},
+        {"an empty folder named as a trigger", [] { return MakeDirectory("Plugins\\Lumbrels\\x.trig"); }, L"check",
+         "x.trig: skipped: it is a folder", "ren " + F + "x.trig x"},
         {"an empty file", [] { return PutTrigger("empty.trig", ""); }, L"check", "empty.trig: skipped: it is empty",
          "del " + F + "empty.trig"},
         {"a file shorter than a head", [] { return PutTrigger("bin.trig", std::string("\x01\x02\x00", 3)); }, L"check",
@@ -193,7 +210,10 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
         ProgramRun shown = Trigtool(c.shownBy);
         ASSERT_TRUE(shown.finished);
         std::string command = CommandOf(shown.out, c.finding);
-        EXPECT_EQ(command, c.command) << Shown(shown);
+        if (c.startOnly)
+            EXPECT_EQ(command.substr(0, c.command.size()), c.command) << Shown(shown);
+        else
+            EXPECT_EQ(command, c.command) << Shown(shown);
         if (command.empty())
             continue;
 
