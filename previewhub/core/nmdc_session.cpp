@@ -259,8 +259,18 @@ void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint3
                           BotMessage(hub, client, "Commands start with \"!\": send !help for the list.", true), now);
         return;
     }
-    if (Client* target = FindClientByNick(hub, pm.to))
-        QueueToClient(hub, *target, std::string(message) + "|", now);
+    Client* target = FindClientByNick(hub, pm.to);
+    if (target == nullptr)
+        return;
+    // One already behind gets no more of it: its sender is told instead.
+    if (IsBehind(hub, *target)) {
+        QueueToClient(hub, client,
+                      BotChat(hub, "Not delivered to " + std::string(pm.to) + ": more than " +
+                                       std::to_string(hub.options.maxQueue) + " bytes wait for it already."),
+                      now);
+        return;
+    }
+    QueueToClient(hub, *target, std::string(message) + "|", now);
 }
 
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
@@ -306,6 +316,33 @@ std::size_t MessageCost(const HubState& hub, const Client& client, std::string_v
     return 0;
 }
 
+// Chat lines and private messages count in their sender's allowance.
+bool IsPaced(const Client& client, std::string_view message) noexcept
+{
+    return client.stage == LoginStage::LoggedIn && !message.empty() &&
+           (message[0] == '<' || MessageCommand(message) == "$To:");
+}
+
+// Says once for the client that what it sends waits for its allowance.
+void NoteChatTooFast(HubState& hub, Client& client, uint32_t now)
+{
+    if (client.pace.toldChatTooFast)
+        return;
+    client.pace.toldChatTooFast = true;
+    HubLog(hub.log,
+           "client %d (%s) sends chat lines and private messages faster than %u bytes a second: the hub holds them "
+           "and relays them in turn (said once for this client)",
+           client.id, ForLog(client.nick, hub.log.bytes).text, static_cast<unsigned>(CHAT_RATE));
+    try {
+        QueueToClient(hub, client,
+                      BotChat(hub, "You send faster than this hub relays (" + std::to_string(CHAT_RATE) +
+                                       " bytes a second): what you send waits and is relayed in turn."),
+                      now);
+    } catch (const std::bad_alloc&) {
+        // Only the word to it is lost: what it sent still waits in turn.
+    }
+}
+
 // Handles the whole messages of the inbox, one at a time, until the client
 // is behind, has had its share of the round, or the round has no room for
 // the next: the rest wait, and nothing more is read from it, until it has
@@ -317,6 +354,7 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     MessageTake take = MessageTake::None;
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
+    bool paced = false;     // held for its chat allowance
     const int share = MessagesShare(hub.delivery, client.stage == LoginStage::LoggedIn);
     const std::size_t queuedBefore = client.outbox.queue.bytes;
     hub.delivery.round.batchingChat = true;
@@ -340,6 +378,13 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
             client.inbox.searchedTo = searchedFrom;
             NoteDeferred(hub.delivery, client.id);
             heldBack = true;
+            break;
+        }
+        if (IsPaced(client, message) && !TakeChatAllowance(client.pace, message.size() + 1, now)) {
+            start = from;  // it waits for its allowance to grow
+            client.inbox.searchedTo = searchedFrom;
+            heldBack = true;
+            paced = true;
             break;
         }
         took = true;
@@ -374,6 +419,8 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     if (client.inbox.bytes.empty())
         std::string().swap(client.inbox.bytes);
     RecountInbox(hub, client);
+    if (paced)
+        NoteChatTooFast(hub, client, now);
 }
 
 }  // namespace

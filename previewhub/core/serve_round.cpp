@@ -99,9 +99,9 @@ void ReadFromClient(HubState& hub, const RoundConnections& connections, Client& 
     }
 }
 
-bool HasInput(const HubState& hub, const Client& client, const RoundConnections& connections)
+bool HasInput(const HubState& hub, const Client& client, const RoundConnections& connections, uint32_t now)
 {
-    return !IsLeaving(client) && !IsBehind(hub, client) &&
+    return !IsLeaving(client) && !IsBehind(hub, client) && !ChatHeld(client.pace, now) &&
            (client.inbox.messagesWaiting || connections.readable(connections.context, client.connection));
 }
 
@@ -114,10 +114,10 @@ bool IsToBeWritten(const Client& client, const void* context)
 
 }  // namespace
 
-SocketWait WaitFor(const HubState& hub, Client& client)
+SocketWait WaitFor(const HubState& hub, Client& client, uint32_t now)
 {
     SocketWait wait;
-    const bool held = IsLeaving(client) || IsBehind(hub, client);
+    const bool held = IsLeaving(client) || IsBehind(hub, client) || ChatHeld(client.pace, now);
     if (!held && client.inbox.messagesWaiting)
         wait.handleNow = true;
     else if (!held && RoomToRead(hub, client, READ_SIZE) > 0)
@@ -134,14 +134,14 @@ void ServeRound(HubState& hub, const RoundConnections& connections, uint32_t now
         }
     int withInput = 0;
     for (const auto& client : hub.clients)
-        withInput += HasInput(hub, *client, connections);
+        withInput += HasInput(hub, *client, connections, now);
     BeginRound(hub.delivery, withInput);
     // Index loops: handling a message never adds a client or removes one.
     const std::size_t count = hub.clients.size();
     const std::size_t first = ClientIndexOf(hub, hub.delivery.resumeAt);
     for (std::size_t served = 0; served < count; ++served) {
         Client& client = *hub.clients[(first + served) % count];
-        if (!HasInput(hub, client, connections))
+        if (!HasInput(hub, client, connections, now))
             continue;
         if (RoundSpent(hub.delivery))
             NoteDeferred(hub.delivery, client.id);

@@ -57,14 +57,14 @@ struct RoundConnections {
 
 // What the next wait is for, for one client: its socket to be read (one it
 // would not read must not wake the loop), to take bytes, or no wait at all
-// while its whole messages wait to be handled. Notes for the round whether
-// it waited to write.
+// while its whole messages wait to be handled (not while they wait for its
+// chat allowance). Notes for the round whether it waited to write.
 struct SocketWait {
     bool read = false;
     bool write = false;
     bool handleNow = false;
 };
-SocketWait WaitFor(const HubState& hub, Client& client);
+SocketWait WaitFor(const HubState& hub, Client& client, uint32_t now);
 
 // Takes newcomers, reads and handles every client with input (within the
 // round's budget, from the one that waited first in the last round), then

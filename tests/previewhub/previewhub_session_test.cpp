@@ -914,3 +914,108 @@ TEST(PreviewHubPace, ChatLinesRelayedTogetherKeepTheirOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// Chat lines and private messages past their sender's allowance wait in
+// its inbox and are relayed in order as the allowance grows; the sender is
+// told once, and the log says so once.
+TEST(PreviewHubPace, ChatAndPrivateMessagesPastTheSendersRateAreHeldThenRelayedInOrder)
+{
+    struct Case {
+        const char* what;
+        std::string (*line)(int number);
+    };
+    const std::string text(60000, 'x');
+    static std::string shared;
+    shared = text;
+    const Case cases[] = {
+        {"chat lines", [](int number) { return "<sender> " + std::to_string(number) + " " + shared + "|"; }},
+        {"private messages",
+         [](int number) {
+             return "$To: reader From: sender $<sender> " + std::to_string(number) + " " + shared + "|";
+         }},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        std::vector<std::string> log;
+        hub.log.write = KeepLine;
+        hub.log.context = &log;
+        Session s(hub);
+        Client& sender = LoggedIn(s, 1, "sender");
+        Client& reader = LoggedIn(s, 2, "reader");
+        Take(sender);
+        Take(reader);
+        const std::size_t lineBytes = c.line(10).size();
+        const int atOnce = static_cast<int>(CHAT_BURST / lineBytes);
+        const int sent = atOnce + 3;
+        std::string lines;
+        for (int i = 10; i < 10 + sent; ++i)
+            lines += c.line(i);
+        TakeInput(hub, sender, lines, s.now);
+        std::string relayed;
+        for (int round = 0; round < 20; ++round) {
+            HandleWaitingMessages(hub, sender, s.now);
+            relayed += Take(reader);
+            EndTheRound(s);
+        }
+        std::string expected;
+        for (int i = 10; i < 10 + atOnce; ++i)
+            expected += c.line(i);
+        EXPECT_EQ(relayed.size(), expected.size()) << c.what << ": the burst at once, the rest held";
+        EXPECT_TRUE(relayed == expected) << c.what << ": in order";
+        EXPECT_TRUE(ChatHeld(sender.pace, s.now)) << c.what;
+        // Time for one line more: the next in order, and no other.
+        s.now += static_cast<uint32_t>(lineBytes * 1000 / CHAT_RATE + 1);
+        HandleWaitingMessages(hub, sender, s.now);
+        EXPECT_TRUE(Take(reader) == c.line(10 + atOnce)) << c.what << ": the next one";
+        s.now += 10000;
+        for (int round = 0; round < 4; ++round)
+            HandleWaitingMessages(hub, sender, s.now);
+        EXPECT_TRUE(Take(reader) == c.line(11 + atOnce) + c.line(12 + atOnce)) << c.what << ": the rest, in order";
+        EXPECT_FALSE(sender.inbox.messagesWaiting) << c.what;
+        EXPECT_EQ(Count(Take(sender), "<Bot> You send faster than this hub relays"), 1u) << c.what << ": told once";
+        std::size_t logged = 0;
+        for (const std::string& line : log)
+            logged += line.find("sends chat lines and private messages faster than") != std::string::npos;
+        EXPECT_EQ(logged, 1u) << c.what << ": logged once";
+    }
+}
+
+// A private message for a client already behind is not queued for it: its
+// sender is told so.
+TEST(PreviewHubPace, APrivateMessageForAClientAlreadyBehindIsRefusedToItsSender)
+{
+    struct Case {
+        const char* what;
+        std::size_t waiting;  // for the target before the message
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"a target within its bound", 4096, true},
+        {"a target behind", 4097, false},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        hub.options.maxQueue = 4096;
+        Session s(hub);
+        Client& sender = LoggedIn(s, 1, "sender");
+        Client& target = LoggedIn(s, 2, "target");
+        Take(sender);
+        Take(target);
+        ASSERT_EQ(QueueToClient(hub, target, std::string(c.waiting, 'w'), s.now), QueueResult::Queued);
+        const std::size_t before = target.outbox.queue.bytes;
+        const std::string message = "$To: target From: sender $<sender> hello|";
+        TakeInput(hub, sender, message, s.now);
+        const std::string told = Take(sender);
+        if (c.delivered) {
+            EXPECT_EQ(target.outbox.queue.bytes, before + message.size()) << c.what;
+            EXPECT_EQ(told, "") << c.what;
+        } else {
+            EXPECT_EQ(target.outbox.queue.bytes, before) << c.what << ": not queued";
+            EXPECT_EQ(told, "<Bot> Not delivered to target: more than 4096 bytes wait for it already.|") << c.what;
+        }
+    }
+}
+
+}  // namespace
