@@ -1019,3 +1019,111 @@ TEST(PreviewHubPace, APrivateMessageForAClientAlreadyBehindIsRefusedToItsSender)
 }
 
 }  // namespace
+
+namespace {
+
+// A round handles ROUND_MESSAGES at most, however the shares fall: when
+// the loop counted fewer clients with work than have it, the first ones'
+// shares fill the round and the rest wait for the next.
+TEST(PreviewHubPace, ARoundHandlesItsMessagesAtMostWhateverTheShares)
+{
+    struct Case {
+        const char* what;
+        int counted;  // clients with work, as the round counted them
+        int asks;     // by each of two clients
+        std::size_t first;
+        std::size_t second;
+    };
+    const Case cases[] = {
+        {"two counted: half the round each", 2, 600, ROUND_MESSAGES / 2, ROUND_MESSAGES / 2},
+        {"one counted: the first fills the round", 1, 1100, ROUND_MESSAGES, 0},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        Session s(hub);
+        Client& one = LoggedIn(s, 1, "one");
+        Client& two = LoggedIn(s, 2, "two");
+        Take(one);
+        Take(two);
+        EndTheRound(s);
+        BeginRound(hub.delivery, c.counted);
+        for (Client* client : {&one, &two}) {
+            std::string asks;
+            for (int i = 0; i < c.asks; ++i)
+                asks += "<" + client->nick + "> !help|";
+            TakeInput(hub, *client, asks, s.now);
+        }
+        EXPECT_EQ(Count(Take(one), "<Bot> No commands"), c.first) << c.what;
+        EXPECT_EQ(Count(Take(two), "<Bot> No commands"), c.second) << c.what;
+    }
+}
+
+int giantRuns = 0;
+
+void __stdcall RunGiant(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
+{
+    ++giantRuns;
+    Reply(clientId, ROUND_BYTES + 1024);
+}
+
+// Work larger than a whole round's bytes is done once a round: the first
+// ask runs (its size not yet known), the next waits for the next round.
+TEST(PreviewHubPace, OneReplyLargerThanARoundIsMadeEachRound)
+{
+    HubState hub;
+    ServeHostFunctions(hub);
+    hub.options.maxQueue = 64u << 20;
+    const int32_t giant = AddCommand(hub.registrations, "giant", &RunGiant);
+    giantRuns = 0;
+    {
+        Session s(hub);
+        Client& first = LoggedIn(s, 1, "first");
+        Client& second = LoggedIn(s, 2, "second");
+        EndTheRound(s);
+        BeginRound(hub.delivery, 2);
+        TakeInput(hub, first, "<first> !giant|", s.now);
+        TakeInput(hub, second, "<second> !giant|", s.now);
+        EXPECT_EQ(giantRuns, 1) << "one a round";
+        EXPECT_TRUE(second.inbox.messagesWaiting);
+        Take(first);
+        EndTheRound(s);
+        BeginRound(hub.delivery, 1);
+        HandleWaitingMessages(hub, second, s.now);
+        EXPECT_EQ(giantRuns, 2) << "the next in the next round";
+    }
+    EXPECT_TRUE(RemoveCommand(hub.registrations, giant));
+}
+
+// A broadcast copied into each queue costs the round its bytes once for
+// each client: the $MyINFO changes of many, each copied for a hundred,
+// fill a round's bytes, and the rest wait for the next round.
+TEST(PreviewHubPace, ABroadcastIsChargedToTheRoundOnceForEachClient)
+{
+    HubState hub;
+    Session s(hub);
+    constexpr int clients = 100;
+    constexpr int changers = 50;
+    std::vector<Client*> all;
+    for (ConnectionHandle connection = 1; connection <= clients; ++connection)
+        all.push_back(&LoggedIn(s, connection, std::string("c").append(std::to_string(connection))));
+    for (Client* client : all)
+        Take(*client);
+    s.now += MYINFO_INTERVAL_MS;  // each may change its $MyINFO at once
+    EndTheRound(s);
+    BeginRound(hub.delivery, changers);
+    const std::string description(3900, 'd');
+    for (int i = 0; i < changers; ++i)
+        TakeInput(hub, *all[i], "$MyINFO $ALL " + all[i]->nick + " " + description + "$ $LAN(T3)\x01$$0$|", s.now);
+    const std::size_t changeBytes = all[0]->myInfo.size();
+    ASSERT_LT(changeBytes, SHARE_FROM);
+    const std::size_t fit = ROUND_BYTES / (changeBytes * clients);
+    EXPECT_EQ(Count(Take(*all[clients - 1]), description), fit) << "the rest wait";
+    EndTheRound(s);
+    BeginRound(hub.delivery, changers);
+    for (int i = 0; i < changers; ++i)
+        HandleWaitingMessages(hub, *all[i], s.now);
+    EXPECT_EQ(Count(Take(*all[clients - 1]), description), static_cast<std::size_t>(changers) - fit)
+        << "in the next round";
+}
+
+}  // namespace
