@@ -1,6 +1,7 @@
 #include "editor_bench.h"
 
 #include "editor_driver.h"
+#include "editor_floor.h"
 #include "editor_ids.h"
 #include "scratch_directory.h"
 #include "trigger_file.h"
@@ -13,17 +14,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
 
 constexpr char TRIGGER_NAME[] = "big";
 constexpr char TRIGGER_FILE[] = "big.trig";
+constexpr wchar_t TRIGGER_FILE_WIDE[] = L"big.trig";
 constexpr char FLOOR_FILE[] = "floor.trig";
 constexpr double LIMIT_SECONDS = 30;
 
 // The editor's own form, made in this process with a procedure that does
-// nothing: the same edit field, font and size, without the editor's code.
+// nothing, for the pieces: the platform's message box and open-file dialog
+// owned by the same form, without the editor's code.
 INT_PTR CALLBACK BareFormProc(HWND, UINT message, WPARAM, LPARAM)
 {
     return message == WM_INITDIALOG;
@@ -127,14 +131,7 @@ bool ThroughBareOpenDialog(HWND form, const std::string& path, std::string& chos
             PostClick(dialog, typed ? IDOK : IDCANCEL);
     });
     char file[4096] = {};
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = form;
-    dialog.lpstrFilter = "Trigger Files\0*.trig\0";
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file;
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    OPENFILENAMEA dialog = EditorOpenDialogOptions(form, file, sizeof file);
     BOOL picked = GetOpenFileNameA(&dialog);
     closedAt = Now();
     confirmer.join();
@@ -142,96 +139,166 @@ bool ThroughBareOpenDialog(HWND form, const std::string& path, std::string& chos
     return picked && typed;
 }
 
-// Whether the floor's save brings the file onto the disk before closing
-// it, as the editor's does: a save that can be lost to a power cut is not
-// the same work.
-enum class Flush { Yes, No };
-
-// The floor of Save: the text out of the field, the file written with the
-// calls the format needs (create, head, body, flush, close), then the
-// message box that says so, until it is shown.
-bool SaveBare(HWND form, const TriggerHeader& header, EditorTiming& timing, Flush flush = Flush::Yes)
+// The floor's programs: the editor's form in EditorFloor.exe, beside this
+// program, each in a folder of its own so that its save never meets ours.
+std::string EditorFloorCommandLine(bool flush)
 {
-    double start = 0;
-    auto save = [&] {
-        start = Now();
-        HWND field = GetDlgItem(form, IDC_TRIGGER_TEXT);
-        int length = GetWindowTextLengthA(field);
-        std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(length) + 1]);
-        length = GetWindowTextA(field, text.get(), length + 1);
-        UniqueHandle file(
-            CreateFileA(FLOOR_FILE, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD written = 0;
-        bool ok = file.Valid() && WriteFile(file.Get(), &header, sizeof header, &written, nullptr) &&
-                  WriteFile(file.Get(), text.get(), static_cast<DWORD>(length), &written, nullptr) &&
-                  written == static_cast<DWORD>(length) && (flush == Flush::No || FlushFileBuffers(file.Get())) &&
-                  file.Reset();
-        timing.ownPart = Now() - start;
-        return ok;
-    };
-    double shownAt = 0;
-    if (!AfterWorkABareMessageBox(form, save, shownAt))
-        return false;
-    timing.whole = shownAt - start;
-    return true;
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string program(path, length == MAX_PATH ? 0 : length);
+    program = program.substr(0, program.find_last_of("\\/") + 1) + "EditorFloor.exe";
+    return "\"" + program + "\"" + (flush ? "" : std::string(" ") + NO_FLUSH_OPTION);
 }
 
-// The floor of Load: the open-file dialog confirmed and withdrawn, then the
-// file read as the format is read (size, head, then 4095-byte chunks into
-// one string) and the text set into the field.
-bool LoadBare(HWND form, const std::string& path, EditorTiming& timing)
-{
-    std::string chosen;
-    double confirmedAt = 0;
-    double closedAt = 0;
-    if (!ThroughBareOpenDialog(form, path, chosen, confirmedAt, closedAt))
-        return false;
-    UniqueHandle file(
-        CreateFileA(chosen.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
-        return false;
-    DWORD sizeHigh = 0;
-    DWORD size = GetFileSize(file.Get(), &sizeHigh);
-    TriggerHeader header;
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), &header, sizeof header, &got, nullptr) || got != sizeof header)
-        return false;
-    std::string body;
-    body.reserve(size - sizeof header);
-    char chunk[4096];
-    while (ReadFile(file.Get(), chunk, 4095, &got, nullptr) && got > 0)
-        body.append(chunk, got);
-    file.Reset();
-    SetDlgItemTextA(form, IDC_TRIGGER_TEXT, body.c_str());
-    double end = Now();
-    timing.whole = end - confirmedAt;
-    timing.ownPart = end - closedAt;
-    return true;
-}
+// When a file of the given name arrives in a folder (made or renamed to
+// it), as a directory watcher sees it: a thread blocked in the system until
+// the folder changes, so that nothing polls the file system while the save
+// runs. Made before the save starts, so that no change is missed.
+struct FileArrival {
+    UniqueHandle folder;
+    UniqueHandle changed;
+    OVERLAPPED reading = {};
+    DWORD changes[4096];  // FILE_NOTIFY_INFORMATION records, DWORD-aligned
+    std::thread watcher;
+    double arrivedAt = 0;
 
-// Save over no file: the target appears when the writer puts the new file
-// in place, the last step before the message box.
-bool SaveInEditor(const Editor& editor, EditorTiming& timing)
-{
-    DeleteFileA(TRIGGER_FILE);
-    double start = Now();
-    PostClick(editor.form, IDC_SAVE);
-    double limit = start + LIMIT_SECONDS;
-    while (GetFileAttributesA(TRIGGER_FILE) == INVALID_FILE_ATTRIBUTES && Now() < limit) {
+    FileArrival() = default;
+    FileArrival(const FileArrival&) = delete;
+    FileArrival& operator=(const FileArrival&) = delete;
+    ~FileArrival()
+    {
+        if (folder.Valid())
+            CancelIoEx(folder.Get(), nullptr);
+        if (watcher.joinable())
+            watcher.join();
     }
-    timing.ownPart = Now() - start;
-    HWND box = WaitForShownMessageBox(editor.processId, editor.form);
+};
+
+// Asks for the folder's next changes; those between two asks are kept.
+bool ReadChanges(FileArrival& arrival)
+{
+    arrival.reading = {};
+    arrival.reading.hEvent = arrival.changed.Get();
+    return ReadDirectoryChangesW(arrival.folder.Get(), arrival.changes, sizeof arrival.changes, FALSE,
+                                 FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &arrival.reading, nullptr) != 0;
+}
+
+bool NamesTheFile(const FILE_NOTIFY_INFORMATION& change, std::wstring_view name)
+{
+    return (change.Action == FILE_ACTION_ADDED || change.Action == FILE_ACTION_RENAMED_NEW_NAME) &&
+           std::wstring_view(change.FileName, change.FileNameLength / sizeof(wchar_t)) == name;
+}
+
+// Waits for the changes, in the system, until one names the file.
+void AwaitFile(FileArrival& arrival, std::wstring_view name)
+{
+    for (;;) {
+        DWORD got = 0;
+        if (WaitForSingleObject(arrival.changed.Get(), static_cast<DWORD>(LIMIT_SECONDS * 1000)) != WAIT_OBJECT_0 ||
+            !GetOverlappedResult(arrival.folder.Get(), &arrival.reading, &got, FALSE))
+            return;
+        const double at = Now();
+        const auto* bytes = reinterpret_cast<const char*>(arrival.changes);
+        for (DWORD offset = 0; got > 0;) {
+            const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(bytes + offset);
+            if (NamesTheFile(*change, name)) {
+                arrival.arrivedAt = at;
+                return;
+            }
+            if (change->NextEntryOffset == 0)
+                break;
+            offset += change->NextEntryOffset;
+        }
+        ResetEvent(arrival.changed.Get());
+        if (!ReadChanges(arrival))
+            return;
+    }
+}
+
+bool WatchForFile(const std::string& folder, std::wstring_view name, FileArrival& arrival)
+{
+    arrival.folder = UniqueHandle(
+        CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+    arrival.changed = UniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!arrival.folder.Valid() || !arrival.changed.Valid() || !ReadChanges(arrival))
+        return false;
+    arrival.watcher = std::thread(AwaitFile, std::ref(arrival), name);
+    return true;
+}
+
+// When the floor's program closed the file of its last save, on this
+// program's clock.
+double FloorClosedAt(HWND form)
+{
+    static const double ticksPerSecond = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart);
+    }();
+    LARGE_INTEGER closed;
+    closed.LowPart = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(GetPropA(form, CLOSED_AT_LOW)));
+    closed.HighPart = static_cast<LONG>(reinterpret_cast<ULONG_PTR>(GetPropA(form, CLOSED_AT_HIGH)));
+    return static_cast<double>(closed.QuadPart) / ticksPerSecond;
+}
+
+// Which side a program with the editor's form is: the editor, whose file is
+// in place when it arrives under its name (the writer renames it there
+// last), or the floor, whose file is complete once closed.
+enum class Side { Editor, Floor };
+
+struct FormProgram {
+    Editor program;
+    std::string folder;
+    Side side = Side::Editor;
+};
+
+// Save over no file, both sides alike: from the click posted to the form
+// (a program of its own) to the message box shown, and to the file in place.
+bool SaveThroughForm(const FormProgram& form, EditorTiming& timing)
+{
+    const std::string target = form.folder + "\\" + TRIGGER_FILE;
+    DeleteFileA(target.c_str());
+    FileArrival arrival;
+    if (form.side == Side::Editor && !WatchForFile(form.folder, TRIGGER_FILE_WIDE, arrival)) {
+        std::fprintf(stderr, "could not watch %s\n", form.folder.c_str());
+        return false;
+    }
+    const double start = Now();
+    PostClick(form.program.form, IDC_SAVE);
+    HWND box = WaitForShownMessageBox(form.program.processId, form.program.form);
     timing.whole = Now() - start;
     if (!box) {
         std::fprintf(stderr, "Save showed no message box\n");
         return false;
     }
     std::string caption = WindowText(box);
-    if (!CloseDialog(box, IDOK) || caption != TRIGGER_FILE) {
-        std::fprintf(stderr, "Save showed a message box captioned \"%s\"\n", caption.c_str());
+    std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    if (!CloseDialog(box, IDOK) || caption != TRIGGER_FILE || text != "Saved successfully.") {
+        std::fprintf(stderr, "Save showed a message box \"%s\" captioned \"%s\"\n", text.c_str(), caption.c_str());
         return false;
     }
+    if (form.side == Side::Editor) {
+        arrival.watcher.join();
+        if (arrival.arrivedAt == 0) {
+            std::fprintf(stderr, "the watcher did not see %s arrive\n", TRIGGER_FILE);
+            return false;
+        }
+        timing.ownPart = arrival.arrivedAt - start;
+    } else {
+        timing.ownPart = FloorClosedAt(form.program.form) - start;
+    }
     return true;
+}
+
+bool StartFormProgram(FormProgram& form, const std::string& folder, Side side, bool flush)
+{
+    form.folder = folder;
+    form.side = side;
+    if (side == Side::Editor)
+        return StartEditor(folder, form.program);
+    return (CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) &&
+           StartProgramWithForm(EditorFloorCommandLine(flush), folder, form.program);
 }
 
 bool LoadInEditor(const Editor& editor, const std::string& path, std::size_t bodySize, EditorTiming& timing)
@@ -261,52 +328,40 @@ bool LoadInEditor(const Editor& editor, const std::string& path, std::size_t bod
 // A paste of a text from the clipboard into the emptied text field, until
 // the field holds it all, then Save as above. whole: the paste and the save;
 // ownPart: the save alone.
-bool PasteAndSaveInEditor(const Editor& editor, const std::wstring& text, EditorTiming& timing)
+bool PasteAndSaveThroughForm(const FormProgram& form, const std::wstring& text, EditorTiming& timing)
 {
-    HWND field = GetDlgItem(editor.form, IDC_TRIGGER_TEXT);
+    HWND field = GetDlgItem(form.program.form, IDC_TRIGGER_TEXT);
     if (!SetWindowTextOf(field, "") || !PutOnClipboard(text)) {
-        std::fprintf(stderr, "could not empty the editor's text field or fill the clipboard\n");
+        std::fprintf(stderr, "could not empty the text field or fill the clipboard\n");
         return false;
     }
     double start = Now();
     PostMessageW(field, WM_PASTE, 0, 0);
     if (!WaitForTextLength(field, text.size())) {
-        std::fprintf(stderr, "the editor's text field did not take the whole %zu-character paste\n", text.size());
+        std::fprintf(stderr, "the text field did not take the whole %zu-character paste\n", text.size());
         return false;
     }
     double pasted = Now() - start;
     EditorTiming save;
-    if (!SaveInEditor(editor, save))
+    if (!SaveThroughForm(form, save))
         return false;
     timing.whole = pasted + save.whole;
     timing.ownPart = save.whole;
     return true;
 }
 
-// The floor: the same paste into the bare form's field, then SaveBare.
-bool PasteAndSaveBare(HWND form, const TriggerHeader& header, const std::wstring& text, EditorTiming& timing)
+// Both sides wrote the same bytes.
+bool SameFiles(const FormProgram& ours, const FormProgram& floor, std::size_t size)
 {
-    HWND field = GetDlgItem(form, IDC_TRIGGER_TEXT);
-    SetWindowTextW(field, L"");
-    // The editor's field takes as much as an edit field can; so does this.
-    SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
-    PumpMessages();
-    if (!PutOnClipboard(text)) {
-        std::fprintf(stderr, "could not fill the clipboard\n");
+    std::string oursOnDisk;
+    std::string floorOnDisk;
+    if (!ReadBytesFromFile(ours.folder + "\\" + TRIGGER_FILE, oursOnDisk) ||
+        !ReadBytesFromFile(floor.folder + "\\" + TRIGGER_FILE, floorOnDisk) || oursOnDisk.size() != size ||
+        oursOnDisk != floorOnDisk) {
+        std::fprintf(stderr, "the editor's file (%zu bytes) and the floor's (%zu bytes) differ\n", oursOnDisk.size(),
+                     floorOnDisk.size());
         return false;
     }
-    double start = Now();
-    SendMessageW(field, WM_PASTE, 0, 0);
-    double pasted = Now() - start;
-    if (GetWindowTextLengthW(field) != static_cast<int>(text.size())) {
-        std::fprintf(stderr, "the bare form's field did not take the whole paste\n");
-        return false;
-    }
-    EditorTiming save;
-    if (!SaveBare(form, header, save))
-        return false;
-    timing.whole = pasted + save.whole;
-    timing.ownPart = save.whole;
     return true;
 }
 
@@ -330,21 +385,26 @@ std::string SizeName(std::size_t bytes)
 bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector<BenchRow>& rows)
 {
     ScratchDirectory scratch;
-    Editor editor;
-    BareForm bare;
-    if (!scratch.Created() || !StartEditor(scratch.Path(), editor) || !MakeBareForm(bare)) {
-        std::fprintf(stderr, "could not start %s or make the bare form\n", SornakPath().c_str());
+    if (!scratch.Created())
+        return false;
+    // The editor, and the floor with and without its flush, each a program
+    // of its own driven the same way.
+    FormProgram editor;
+    FormProgram floor;
+    FormProgram floorNoFlush;
+    if (!StartFormProgram(editor, scratch.Path(), Side::Editor, true) ||
+        !StartFormProgram(floor, scratch.Path() + "\\floor", Side::Floor, true) ||
+        !StartFormProgram(floorNoFlush, scratch.Path() + "\\floor-no-flush", Side::Floor, false)) {
+        std::fprintf(stderr, "could not start %s or %s\n", SornakPath().c_str(), EditorFloorCommandLine(true).c_str());
         return false;
     }
     const std::string body = MakeTriggerBody(bodySize);
     const FormTexts texts = {TRIGGER_NAME, "A long text", "", body};
-    TriggerHeader header = {};
-    SetTriggerFieldText(header.name, texts.name);
-    SetTriggerFieldText(header.description, texts.description);
-    if (!FillForm(editor.form, texts) || !SetDlgItemTextA(bare.window, IDC_TRIGGER_TEXT, body.c_str())) {
-        std::fprintf(stderr, "could not fill the forms\n");
-        return false;
-    }
+    for (const FormProgram* form : {&editor, &floor, &floorNoFlush})
+        if (!FillForm(form->program.form, texts)) {
+            std::fprintf(stderr, "could not fill the forms\n");
+            return false;
+        }
 
     const std::string size = SizeName(bodySize);
     BenchRow save{"editor save, " + size + " body", Unit::Seconds, {}, {}, goal};
@@ -355,62 +415,50 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
     bool saved = RunInterleaved(
         repetitions,
         [&](bool record) {
-            DeleteFileA(FLOOR_FILE);
             EditorTiming timing;
-            if (!SaveBare(bare.window, header, timing))
-                return false;
-            PumpMessages();
-            DeleteFileA(FLOOR_FILE);
             EditorTiming noFlush;
-            if (!SaveBare(bare.window, header, noFlush, Flush::No))
+            if (!SaveThroughForm(floor, timing) || !SaveThroughForm(floorNoFlush, noFlush))
                 return false;
-            PumpMessages();
             if (record)
                 saveOwnNoFlush.floor.push_back(noFlush.ownPart);
             return Keep(record, timing.whole, save.floor, timing.ownPart, saveOwn.floor);
         },
         [&](bool record) {
             EditorTiming timing;
-            if (!SaveInEditor(editor, timing))
+            if (!SaveThroughForm(editor, timing))
                 return false;
             if (record)
                 saveOwnNoFlush.ours.push_back(timing.ownPart);
             return Keep(record, timing.whole, save.ours, timing.ownPart, saveOwn.ours);
         });
-    if (!saved)
+    if (!saved || !SameFiles(editor, floor, TRIGGER_HEADER_SIZE + body.size()) ||
+        !SameFiles(editor, floorNoFlush, TRIGGER_HEADER_SIZE + body.size()))
         return false;
-    std::string onDisk;
-    if (!ReadBytesFromFile(TRIGGER_FILE, onDisk) || onDisk.size() != sizeof header + body.size() ||
-        onDisk.compare(sizeof header, std::string::npos, body) != 0) {
-        std::fprintf(stderr, "Save did not write the whole text (%zu bytes on disk)\n", onDisk.size());
-        return false;
-    }
 
     BenchRow load{"editor load, " + size + " body", Unit::Seconds, {}, {}, goal};
     BenchRow loadOwn{"editor load, " + size + ", after the open-file dialog closed", Unit::Seconds, {}, {}, 0};
-    const std::string path = scratch.Path() + "\\" + TRIGGER_FILE;
+    const std::string path = editor.folder + "\\" + TRIGGER_FILE;
     bool loaded = RunInterleaved(
         repetitions,
         [&](bool record) {
-            SetDlgItemTextA(bare.window, IDC_TRIGGER_TEXT, "");
-            PumpMessages();
             EditorTiming timing;
-            if (!LoadBare(bare.window, path, timing))
-                return false;
-            PumpMessages();
-            return Keep(record, timing.whole, load.floor, timing.ownPart, loadOwn.floor);
+            return LoadInEditor(floor.program, path, body.size(), timing) &&
+                   Keep(record, timing.whole, load.floor, timing.ownPart, loadOwn.floor);
         },
         [&](bool record) {
             EditorTiming timing;
-            return LoadInEditor(editor, path, body.size(), timing) &&
+            return LoadInEditor(editor.program, path, body.size(), timing) &&
                    Keep(record, timing.whole, load.ours, timing.ownPart, loadOwn.ours);
         });
     if (!loaded)
         return false;
-    if (FieldText(editor.form, IDC_TRIGGER_TEXT) != body || FieldText(editor.form, IDC_TRIGGER_NAME) != TRIGGER_NAME) {
-        std::fprintf(stderr, "Load did not put the saved trigger into the form\n");
-        return false;
-    }
+    for (const FormProgram* form : {&editor, &floor})
+        if (FieldText(form->program.form, IDC_TRIGGER_TEXT) != body ||
+            FieldText(form->program.form, IDC_TRIGGER_NAME) != TRIGGER_NAME ||
+            FieldText(form->program.form, IDC_DESCRIPTION) != texts.description) {
+            std::fprintf(stderr, "Load did not put the saved trigger into the form\n");
+            return false;
+        }
 
     rows.push_back(save);
     rows.push_back(saveOwn);
@@ -423,21 +471,22 @@ bool BenchEditor(std::size_t bodySize, int repetitions, double goal, std::vector
 bool BenchEditorPaste(std::size_t bodySize, int repetitions, double goal, std::vector<BenchRow>& rows)
 {
     ScratchDirectory scratch;
-    Editor editor;
-    BareForm bare;
-    if (!scratch.Created() || !StartEditor(scratch.Path(), editor) || !MakeBareForm(bare)) {
-        std::fprintf(stderr, "could not start %s or make the bare form\n", SornakPath().c_str());
+    if (!scratch.Created())
+        return false;
+    FormProgram editor;
+    FormProgram floor;
+    if (!StartFormProgram(editor, scratch.Path(), Side::Editor, true) ||
+        !StartFormProgram(floor, scratch.Path() + "\\floor", Side::Floor, true)) {
+        std::fprintf(stderr, "could not start %s or %s\n", SornakPath().c_str(), EditorFloorCommandLine(true).c_str());
         return false;
     }
     const std::string body = MakeTriggerBody(bodySize);
     const std::wstring wide(body.begin(), body.end());  // letters, blanks and CR LF only
-    TriggerHeader header = {};
-    SetTriggerFieldText(header.name, TRIGGER_NAME);
-    SetTriggerFieldText(header.description, "A pasted text");
-    if (!FillForm(editor.form, {TRIGGER_NAME, "A pasted text", "", ""})) {
-        std::fprintf(stderr, "could not fill the form\n");
-        return false;
-    }
+    for (const FormProgram* form : {&editor, &floor})
+        if (!FillForm(form->program.form, {TRIGGER_NAME, "A pasted text", "", ""})) {
+            std::fprintf(stderr, "could not fill the forms\n");
+            return false;
+        }
 
     const std::string size = SizeName(bodySize);
     BenchRow pasteSave{"editor paste and save, " + size + " text", Unit::Seconds, {}, {}, goal};
@@ -445,26 +494,17 @@ bool BenchEditorPaste(std::size_t bodySize, int repetitions, double goal, std::v
     bool done = RunInterleaved(
         repetitions,
         [&](bool record) {
-            DeleteFileA(FLOOR_FILE);
             EditorTiming timing;
-            if (!PasteAndSaveBare(bare.window, header, wide, timing))
-                return false;
-            PumpMessages();
-            return Keep(record, timing.whole, pasteSave.floor, timing.ownPart, saveAlone.floor);
+            return PasteAndSaveThroughForm(floor, wide, timing) &&
+                   Keep(record, timing.whole, pasteSave.floor, timing.ownPart, saveAlone.floor);
         },
         [&](bool record) {
             EditorTiming timing;
-            return PasteAndSaveInEditor(editor, wide, timing) &&
+            return PasteAndSaveThroughForm(editor, wide, timing) &&
                    Keep(record, timing.whole, pasteSave.ours, timing.ownPart, saveAlone.ours);
         });
-    if (!done)
+    if (!done || !SameFiles(editor, floor, TRIGGER_HEADER_SIZE + body.size()))
         return false;
-    std::string onDisk;
-    if (!ReadBytesFromFile(TRIGGER_FILE, onDisk) || onDisk.size() != sizeof header + body.size() ||
-        onDisk.compare(sizeof header, std::string::npos, body) != 0) {
-        std::fprintf(stderr, "Save did not write the whole pasted text (%zu bytes on disk)\n", onDisk.size());
-        return false;
-    }
     rows.push_back(pasteSave);
     rows.push_back(saveAlone);
     return true;

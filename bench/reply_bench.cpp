@@ -1,6 +1,7 @@
 #include "plugin_bench.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -8,11 +9,35 @@ namespace {
 
 constexpr int32_t CALLING_CLIENT = 7;
 
-// The floor of a reply: the same bytes built in one string and one SendTo.
-void BuildAndSendBare(std::string_view body, bool privately)
+// The two host functions a reply needs, looked up by name as the plug-in
+// binds them and called through these pointers, as it must.
+struct ReplyCalls {
+    ClientNickFromIdFunction clientNickFromId = nullptr;
+    SendToFunction sendTo = nullptr;
+};
+
+ReplyCalls BindReplyCalls()
 {
-    constexpr std::string_view speaker = BENCH_SPEAKER_NICK;
-    constexpr std::string_view recipient = BENCH_CLIENT_NICK;
+    return {reinterpret_cast<ClientNickFromIdFunction>(BenchHostLookup("ClientNickFromId")),
+            reinterpret_cast<SendToFunction>(BenchHostLookup("SendTo"))};
+}
+
+// The floor of a reply: the nicks asked of the host (the speaker's, and for
+// a private reply the caller's) into buffers of the host's size, the same
+// bytes built in one string and one SendTo.
+void BuildAndSendBare(const ReplyCalls& host, std::string_view body, bool privately)
+{
+    char speakerNick[HOST_NICK_BUFFER_SIZE];
+    if (!host.clientNickFromId(0, speakerNick))
+        return;
+    const std::string_view speaker(speakerNick, strnlen(speakerNick, HOST_NICK_BUFFER_SIZE - 1));
+    char recipientNick[HOST_NICK_BUFFER_SIZE];
+    std::string_view recipient;
+    if (privately) {
+        if (!host.clientNickFromId(CALLING_CLIENT, recipientNick))
+            return;
+        recipient = std::string_view(recipientNick, strnlen(recipientNick, HOST_NICK_BUFFER_SIZE - 1));
+    }
     std::string reply;
     if (privately) {
         reply.reserve(5 + recipient.size() + 7 + speaker.size() + 3 + speaker.size() + 2 + body.size() + 1);
@@ -22,7 +47,7 @@ void BuildAndSendBare(std::string_view body, bool privately)
         reply.append("<").append(speaker);
     }
     reply.append("> ").append(body).append("|");
-    BenchSendTo(CALLING_CLIENT, reply.data(), static_cast<int32_t>(reply.size()));
+    host.sendTo(CALLING_CLIENT, reply.data(), static_cast<int32_t>(reply.size()));
 }
 
 double TimeOurs(int32_t commandId, uint8_t privateFlag, int calls)
@@ -34,22 +59,22 @@ double TimeOurs(int32_t commandId, uint8_t privateFlag, int calls)
     return (Now() - start) / calls;
 }
 
-double TimeFloor(std::string_view body, bool privately, int calls)
+double TimeFloor(const ReplyCalls& host, std::string_view body, bool privately, int calls)
 {
     double start = Now();
     for (int i = 0; i < calls; ++i)
-        BuildAndSendBare(body, privately);
+        BuildAndSendBare(host, body, privately);
     return (Now() - start) / calls;
 }
 
 // Both sides send the same bytes, once, before anything is timed.
-bool SameReply(int32_t commandId, std::string_view body, bool privately)
+bool SameReply(const ReplyCalls& host, int32_t commandId, std::string_view body, bool privately)
 {
     std::string ours, floor;
     benchHost.capture = &ours;
     benchHost.handler(commandId, CALLING_CLIENT, 0, 0, privately ? 1 : 0);
     benchHost.capture = &floor;
-    BuildAndSendBare(body, privately);
+    BuildAndSendBare(host, body, privately);
     benchHost.capture = nullptr;
     if (ours.empty() || ours != floor) {
         std::fprintf(stderr, "the plug-in's reply to command %d (%zu bytes) differs from the floor's (%zu bytes)\n",
@@ -69,6 +94,11 @@ bool BenchReplies(const LoadedPlugin& plugin, const TriggerSet& set, int repetit
         std::fprintf(stderr, "InitPlugin did not register all %zu triggers\n", set.triggers.size());
         return false;
     }
+    const ReplyCalls host = BindReplyCalls();
+    if (host.clientNickFromId == nullptr || host.sendTo == nullptr) {
+        std::fprintf(stderr, "the bench host lacks ClientNickFromId or SendTo\n");
+        return false;
+    }
     std::size_t count = set.triggers.size();
     const struct {
         const char* which;
@@ -86,7 +116,7 @@ bool BenchReplies(const LoadedPlugin& plugin, const TriggerSet& set, int repetit
             break;
         }
         for (bool privately : {false, true}) {
-            if (!SameReply(commandId, trigger->body, privately)) {
+            if (!SameReply(host, commandId, trigger->body, privately)) {
                 ok = false;
                 break;
             }
@@ -99,7 +129,7 @@ bool BenchReplies(const LoadedPlugin& plugin, const TriggerSet& set, int repetit
             RunInterleaved(
                 repetitions,
                 [&](bool record) {
-                    double seconds = TimeFloor(trigger->body, privately, callsPerSample);
+                    double seconds = TimeFloor(host, trigger->body, privately, callsPerSample);
                     if (record)
                         row.floor.push_back(seconds);
                     return true;

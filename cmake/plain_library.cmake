@@ -3,7 +3,11 @@
 # add_plain_library outside the folder's if(WIN32), beside the Windows shell
 # that makes the system calls. Both lanes build it: the Windows one into the
 # programs, the native one (cmake/native_options.cmake) for the sanitizers'
-# tests and the fuzzing harnesses.
+# tests and the fuzzing harnesses. The system calls a folder's plain code
+# makes are declared in the folder's one platform header and made by a
+# library of their own, <folder>_platform, which the plain libraries link:
+# in the Windows lane from the folder's *_win32.cpp files, in the native
+# lane from a stand-in of the same name (tests/native/CMakeLists.txt).
 
 # add_plain_library(NAME SOURCE...): a static library of plain sources.
 function(add_plain_library name)

@@ -1,4 +1,4 @@
-#include "ansi_text.h"
+#include "common_platform.h"
 
 #include <windows.h>
 

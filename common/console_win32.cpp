@@ -1,4 +1,4 @@
-#include "console_text.h"
+#include "common_platform.h"
 
 #include "whole_characters.h"
 
@@ -68,12 +68,6 @@ std::mutex& ConsoleWriting()
     return writing;
 }
 
-bool ReadsFromConsole(HANDLE input)
-{
-    DWORD mode = 0;
-    return input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode);
-}
-
 }  // namespace
 
 bool WriteStandardText(StandardStream stream, std::string_view text)
@@ -115,22 +109,22 @@ bool AloneInConsole()
     return GetConsoleProcessList(processes, 2) == 1;
 }
 
-bool WaitForEnterIfAlone()
+bool InputFromConsole()
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (!AloneInConsole() || !ReadsFromConsole(input))
-        return false;
-    (void)std::fflush(stdout);
-    (void)WriteStandardText(StandardStream::Error, "Press Enter to close this window.\n");
-    (void)std::fflush(stderr);
-    // A line read whole, or key by key where line input is off; any failure
-    // or the end of the input ends the wait too.
+    DWORD mode = 0;
+    return input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode);
+}
+
+void WaitForLineOfInput()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    // A line read whole, or key by key where line input is off.
     char buffer[256];
     DWORD got = 0;
     while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         for (DWORD i = 0; i < got; ++i)
             if (buffer[i] == '\r' || buffer[i] == '\n')
-                return true;
+                return;
     }
-    return true;
 }

@@ -1,4 +1,7 @@
-#include "ansi_text.h"
+#include "eight_bit_text.h"
+
+#include "common_platform.h"
+#include "shown_text.h"
 #include "utf16_units.h"
 
 #include <algorithm>

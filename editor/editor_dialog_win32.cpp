@@ -1,7 +1,8 @@
 #include "editor_dialog.h"
 
-#include "editor_actions.h"
 #include "editor_ids.h"
+#include "open_trigger.h"
+#include "save_trigger.h"
 
 #include "trigger_file.h"
 

@@ -1,4 +1,5 @@
-#include "editor_actions.h"
+#include "open_trigger.h"
+
 #include "editor_ids.h"
 #include "open_steps.h"
 

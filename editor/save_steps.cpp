@@ -1,6 +1,7 @@
 #include "save_steps.h"
 
-#include "ansi_text.h"
+#include "common_platform.h"
+#include "eight_bit_text.h"
 #include "missing_character.h"
 #include "utf16_units.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-// The editor's words for a text the code page cannot spell, by TriggerText.
+// The editor's words for a text the code page cannot spell, by SaveField.
 constexpr SaveMessage NOT_IN_CODE_PAGE[] = {
     {"Name field has characters this code page doesn't have!", "Error"},
     {"Description field has characters this code page doesn't have!", "Error"},

@@ -1,6 +1,7 @@
 // Save's window calls: the fields read as the user sees them, the plan's
 // message or the write's shown in a message box owned by the form.
-#include "editor_actions.h"
+#include "save_trigger.h"
+
 #include "editor_ids.h"
 #include "save_steps.h"
 

@@ -2,6 +2,7 @@
 // it there (library_pin_win32.cpp); detaching it does nothing.
 #include "host_api.h"
 #include "trigger_folder.h"
+#include "trigger_folder_load.h"
 #include "trigger_registry.h"
 
 namespace {

@@ -1,8 +1,11 @@
 // Loading every trigger of the trigger folder, in the listing's order: the
 // registry's one use of the platform's folder listing, so that the registry
 // itself is plain code.
+#include "trigger_folder_load.h"
+
 #include "trigger_folder.h"
 #include "trigger_index.h"
+#include "trigger_list.h"
 #include "trigger_registry.h"
 
 namespace {

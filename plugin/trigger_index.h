@@ -6,7 +6,7 @@
 // has the id. Without the array (it could not be allocated) the walk is used.
 #pragma once
 
-#include "trigger_registry.h"
+#include "trigger_list.h"
 
 // Builds the array for the list as it is now. Call once the list is filled.
 void BuildTriggerIndex(const TriggerList& list);

@@ -2,13 +2,13 @@
 
 #include "host_api.h"
 #include "trigger_index.h"
-#include "trigger_texts.h"
+#include "trigger_list.h"
+#include "trigger_reply.h"
+#include "trigger_messages.h"
 
 #include <exception>
 #include <memory>
 #include <new>
-
-TriggerList triggerList;
 
 namespace {
 
@@ -64,16 +64,6 @@ bool RegisterTrigger(TriggerRecord& record)
     return true;
 }
 
-void Append(TriggerList& list, TriggerRecord* record)
-{
-    record->next = nullptr;
-    if (list.tail)
-        list.tail->next = record;
-    else
-        list.head = record;
-    list.tail = record;
-}
-
 }  // namespace
 
 void LoadTrigger(const char* path)
@@ -85,7 +75,7 @@ void LoadTrigger(const char* path)
         return;
     if (!RegisterTrigger(*record))
         return;
-    Append(triggerList, record.release());
+    AppendTrigger(triggerList, record.release());
 }
 
 void ReleaseAllTriggers()

@@ -1,7 +1,9 @@
+#include "trigger_reply.h"
+
 #include "host_api.h"
 #include "trigger_index.h"
-#include "trigger_registry.h"
-#include "trigger_texts.h"
+#include "trigger_list.h"
+#include "trigger_messages.h"
 
 #include <cstring>
 #include <exception>

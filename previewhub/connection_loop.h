@@ -14,8 +14,14 @@
 // boundPort), or INVALID_SOCKET after logging why not.
 SOCKET OpenListener(const HubLogSink& log, const std::string& address, uint16_t port, uint16_t& boundPort);
 
+// What the loop does between two rounds, once a round's clients are closed.
+struct BetweenRounds {
+    void (*run)(HubState& hub, void* context, uint32_t now) = nullptr;
+    void* context = nullptr;
+};
+
 // Accepts and serves clients until a stop is requested.
-void ServeClients(HubState& hub, SOCKET listener);
+void ServeClients(HubState& hub, SOCKET listener, BetweenRounds between);
 
 // Closes every client connection (at shutdown).
 void CloseAllClients(HubState& hub);

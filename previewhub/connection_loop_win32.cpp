@@ -163,7 +163,7 @@ SOCKET OpenListener(const HubLogSink& log, const std::string& address, uint16_t 
     return listener.Release();
 }
 
-void ServeClients(HubState& hub, SOCKET listener)
+void ServeClients(HubState& hub, SOCKET listener, BetweenRounds between)
 {
     std::vector<ConnectionHandle> closed;
     // Room for a round's closes, made once, so closing never needs memory.
@@ -195,6 +195,8 @@ void ServeClients(HubState& hub, SOCKET listener)
         }
         RunRound(hub, connections, GetTickCount(), gathered, closed);
         CloseConnections(closed);
+        if (between.run)
+            between.run(hub, between.context, GetTickCount());
         if (TakeStatsRequest())
             LogHubStats(hub);
     }

@@ -1,14 +1,35 @@
 #include "console_log.h"
 
-#include "console_text.h"
+#include "common_platform.h"
+#include "log_window_lines.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
+
+// In a console window the line wraps at its width; false when the output
+// is a file or a pipe, where it stays whole, or when there is no memory
+// left to wrap it in: then it goes out as it is.
+bool WriteForTheWindow(std::string_view line)
+{
+    const std::size_t columns = ConsoleColumns(StandardStream::Output);
+    if (columns == 0)
+        return false;
+    try {
+        std::string shown = LogLinesForWindow(line, columns);
+        shown += '\n';
+        (void)WriteStandardText(StandardStream::Output, shown);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 void WriteLine(void*, std::string_view text)
 {
@@ -22,9 +43,11 @@ void WriteLine(void*, std::string_view text)
     const std::size_t part = std::min(text.size(), sizeof line - used - 1);
     std::memcpy(line + used, text.data(), part);
     used += part;
-    line[used++] = '\n';
     // The log is the one place to tell: a line it cannot take is lost.
-    (void)WriteStandardText(StandardStream::Output, std::string_view(line, used));
+    if (!WriteForTheWindow(std::string_view(line, used))) {
+        line[used++] = '\n';
+        (void)WriteStandardText(StandardStream::Output, std::string_view(line, used));
+    }
     (void)std::fflush(stdout);
 }
 

@@ -2,12 +2,15 @@
 // host would, to try triggers with real DC clients.
 #include "connection_loop.h"
 #include "console_log.h"
-#include "console_text.h"
+#include "common_platform.h"
+#include "console_wait.h"
 #include "folder_check_log.h"
 #include "host_functions.h"
 #include "hub_options.h"
 #include "hub_state.h"
+#include "menu_entry_line.h"
 #include "plugin_loader.h"
+#include "plugin_reload.h"
 #include "socket_owner.h"
 #include "start_up_failures.h"
 #include "stop_request.h"
@@ -21,24 +24,21 @@ namespace {
 // input is the stop watch's (stop_request.h), and a failure needs no wait.
 bool consoleWatched = false;
 
-void LogRegistrations(const HubState& hub, const char* when)
-{
-    const Registrations& registered = hub.registrations;
-    HubLog(hub.log, "%s: %u command(s), %u help line(s), %u menu entr%s", when,
-           static_cast<unsigned>(registered.commands.size()), static_cast<unsigned>(registered.helpLines.size()),
-           static_cast<unsigned>(registered.userCommands.size()), registered.userCommands.size() == 1 ? "y" : "ies");
-}
-
 void LogEachRegistration(const HubState& hub)
 {
     for (const auto& [id, command] : hub.registrations.commands)
         HubLog(hub.log, "  command !%s (id %d)", command.word.c_str(), id);
     for (const auto& [id, entry] : hub.registrations.userCommands)
-        HubLog(hub.log, "  menu entry %d: %s", entry.id, entry.text.c_str());
+        HubLog(hub.log, "  %s", MenuEntryLine(entry.text).c_str());
+}
+
+void ReloadWhenDue(HubState& hub, void* reload, uint32_t now)
+{
+    ReloadBetweenRounds(hub, *static_cast<PluginReload*>(reload), now);
 }
 
 // Listens and serves until a stop is requested; 1 when it cannot listen.
-int Serve(HubState& hub)
+int Serve(HubState& hub, PluginReload& reload)
 {
     const HubOptions& options = hub.options;
     uint16_t port = 0;
@@ -49,7 +49,7 @@ int Serve(HubState& hub)
     WatchForStopRequest();
     consoleWatched = true;
     HubLog(hub.log, "listening on dchub://%s:%u", options.address.c_str(), port);
-    ServeClients(hub, listener);
+    ServeClients(hub, listener, BetweenRounds{ReloadWhenDue, &reload});
     HubLog(hub.log, "stopping");
     CloseAllClients(hub);
     return 0;
@@ -77,11 +77,15 @@ int RunHub(const HubOptions& options)
         return 1;
     }
     HubLog(hub.log, "host lookup offers %d of %d functions", CountOfferedHostFunctions(), HOST_FUNCTION_COUNT);
+    PluginReload reload;
+    reload.plugin = {plugin.initPlugin, plugin.unloadPlugin, &LookUpHostFunction};
+    StartWatchingTriggerFolder(reload);
     const FolderNames beforeStart = ListTriggerFolderNames(hub.log);
     const char* name = plugin.initPlugin(&LookUpHostFunction);
     if (name == nullptr) {
         HubLog(hub.log, "%s", PluginRefusal(plugin.fullPath, hub.options.withheldFunctions).c_str());
         LogRegistrations(hub, "left registered by the refusing plug-in");
+        StopWatchingTriggerFolder(reload);
         WSACleanup();
         return 1;
     }
@@ -92,12 +96,13 @@ int RunHub(const HubOptions& options)
     // Whatever ends the serving, the plug-in is unloaded.
     int status = 1;
     try {
-        LogTriggerFolderCheck(hub.log, hub.registrations, beforeStart);
-        status = Serve(hub);
+        LogTriggerFolderAfterStart(hub, reload, beforeStart);
+        status = Serve(hub, reload);
     } catch (const std::exception& e) {
         HubLog(hub.log, "stopped serving by an error: %s", e.what());
         CloseAllClients(hub);
     }
+    StopWatchingTriggerFolder(reload);
     plugin.unloadPlugin();
     LogRegistrations(hub, "plug-in unloaded; still registered");
     plugin.module.reset();

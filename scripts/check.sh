@@ -3,7 +3,8 @@
 # triggerfolder/, plugin/, editor/, trigtool/, common/, previewhub/): cppcheck, clang-tidy (its checks are in
 # .clang-tidy), the include graph of the product (no program's folder on
 # another's include path, no circle, no plain code reaching a Windows or
-# Winsock header: scripts/include_graph.py) and
+# Winsock header, a file built only for Windows named *_win32.cpp and no
+# plain target building one: scripts/include_graph.py) and
 # clang-format's check of every C++ file of the project.
 # Exits non-zero on any finding. Run as root on Debian 12:
 #   bash scripts/check.sh                all checks
@@ -33,7 +34,7 @@ for folder in "${FOLDERS[@]}"; do
     filters+=("--file-filter=$PROJECT_ROOT/$folder/*")
 done
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --inline-suppr \
-    --platform=win32A --library=windows --std=c++20 -j "$(nproc)" \
+    --platform=win32A --library=windows --std=c++20 -j "$(build_jobs)" \
     --project="$BUILD_DIR/compile_commands.json" "${filters[@]}" || status=1
 
 say "clang-tidy"
@@ -45,7 +46,7 @@ while read -r folder; do
 done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
     sed -n '/#include <...> search starts here:/,/End of search list./p' | grep '/c++' | sed 's/^ *//')
 findings=$(mktemp)
-printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy "${tidy_arguments[@]}" >"$findings" 2>&1 || status=1
+printf '%s\n' "${sources[@]}" | xargs -P "$(build_jobs)" -n 1 clang-tidy "${tidy_arguments[@]}" >"$findings" 2>&1 || status=1
 grep -v -E '^[0-9]+ warnings? generated\.$' "$findings"
 rm -f "$findings"
 

@@ -10,10 +10,13 @@ program's internals are the files directly in it.
 
 With --check it prints only what is wrong and fails (exit 1) when a program's folder is on another
 folder's include path, when one folder includes from another program's
-folder, when the folders include each other in a circle, or when plain code
+folder, when the folders include each other in a circle, when plain code
 reaches a Windows or Winsock header, itself or through the headers it
 includes: a plain folder (one named core/), or a source of a plain target
-(add_plain_library; the build's plain_sources.txt lists them).
+(add_plain_library; the build's plain_sources.txt lists them), or when a
+source's name and its lane disagree: a source built only for Windows (in no
+plain target) is named *_win32.cpp or is a program's *_main.cpp, and no
+plain target builds a file so named.
 
     python3 scripts/include_graph.py [--check] [BUILD_DIR]
 """
@@ -52,6 +55,22 @@ def plain_target_sources(build_dir):
             target, _, source = line.rstrip("\n").partition(" ")
             sources[os.path.normpath(source)] = target
     return sources
+
+
+def is_windows_name(path):
+    """Whether the file's name says it is built only for Windows."""
+    name = os.path.basename(path)
+    return name.endswith("_win32.cpp") or name.endswith("_main.cpp")
+
+
+def lane_fault(source, plain_sources, source_root):
+    """What is wrong with the name of a product source for its lane, or None."""
+    shown = os.path.relpath(source, source_root).replace(os.sep, "/")
+    if source in plain_sources and is_windows_name(source):
+        return f"{shown} is named as built only for Windows, yet the plain target {plain_sources[source]} builds it"
+    if source not in plain_sources and not is_windows_name(source):
+        return f"{shown} is built only for Windows: name it *_win32.cpp (or make it plain)"
+    return None
 
 
 def include_folders(entry):
@@ -156,6 +175,7 @@ def main(arguments):
     reach = {}
     plain_faults = set()
     plain_sources = plain_target_sources(build_dir)
+    plain_sources_missing = plain_sources is None
     if plain_sources is None:
         plain_faults.add(f"{build_dir} has no plain_sources.txt: configure it again")
         plain_sources = {}
@@ -164,6 +184,10 @@ def main(arguments):
         origin = node_of(source, source_root)
         if origin is None:
             continue
+        if not plain_sources_missing:
+            fault = lane_fault(source, plain_sources, source_root)
+            if fault:
+                plain_faults.add(fault)
         search_path = include_folders(entry)
         for folder in search_path:
             inside = os.path.relpath(folder, source_root)

@@ -15,4 +15,4 @@ source "$(dirname "$0")/lib/native.sh"
 
 native_configure_and_build || { echo "native build failed" >&2; exit 1; }
 say "running the native tests ($([ "${NATIVE_32BIT:-0}" = 1 ] && echo 32 || echo 64)-bit)"
-ctest --test-dir "$NATIVE_BUILD_DIR" --output-on-failure -j 8 "$@"
+ctest --test-dir "$NATIVE_BUILD_DIR" --output-on-failure -j "$(test_jobs)" --timeout "$(test_timeout)" "$@"

@@ -22,7 +22,7 @@ ensure_packages eiskaltdcpp-daemon eiskaltdcpp-qt python3 locales || exit 1
 configure_and_build -DLUMBREL_TESTS=ON || { echo "build failed" >&2; exit 1; }
 
 say "running tests"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(test_jobs)" --timeout "$(test_timeout)" "$@"
 windows=$?
 [ "$native" -eq 0 ] || echo "the native lane failed (above)" >&2
 [ "$native32" -eq 0 ] || echo "the 32-bit native lane failed (above)" >&2

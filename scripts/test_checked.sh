@@ -17,4 +17,4 @@ configure_and_build -DLUMBREL_TESTS=ON -DDIST_DIR="$BUILD_DIR/dist" \
     -DCMAKE_C_FLAGS="$CHECKED_FLAGS" -DCMAKE_CXX_FLAGS="$CHECKED_FLAGS" || { echo "checked build failed" >&2; exit 1; }
 
 say "running tests on the checked build"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(test_jobs)" --timeout "$(test_timeout)" "$@"

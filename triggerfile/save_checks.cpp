@@ -7,7 +7,7 @@ constexpr SaveMessage COLON_IN_NAME{"Name field can't contain ':'!", "User error
 constexpr SaveMessage EMPTY_DESCRIPTION{"Description field can't be empty!", "User error"};
 constexpr SaveMessage EMPTY_TEXT{"Trigger text field can't be empty!", "User error"};
 
-SaveVerdict StoppedAt(TriggerText at, const SaveMessage* refused)
+SaveVerdict StoppedAt(SaveField at, const SaveMessage* refused)
 {
     SaveVerdict verdict;
     verdict.stopped = true;
@@ -42,19 +42,19 @@ const SaveMessage* RefuseTriggerText(std::string_view text)
 SaveVerdict CheckTriggerToSave(const TriggerToSave& trigger)
 {
     if (!trigger.name.spelt)
-        return StoppedAt(TriggerText::Name, nullptr);
+        return StoppedAt(SaveField::Name, nullptr);
     if (const SaveMessage* refused = RefuseTriggerName(trigger.name.text))
-        return StoppedAt(TriggerText::Name, refused);
+        return StoppedAt(SaveField::Name, refused);
     if (!trigger.description.spelt)
-        return StoppedAt(TriggerText::Description, nullptr);
+        return StoppedAt(SaveField::Description, nullptr);
     if (const SaveMessage* refused = RefuseTriggerDescription(trigger.description.text))
-        return StoppedAt(TriggerText::Description, refused);
+        return StoppedAt(SaveField::Description, refused);
     if (!trigger.title.spelt)
-        return StoppedAt(TriggerText::Title, nullptr);
+        return StoppedAt(SaveField::Title, nullptr);
     if (!trigger.text.spelt)
-        return StoppedAt(TriggerText::Text, nullptr);
+        return StoppedAt(SaveField::Text, nullptr);
     if (const SaveMessage* refused = RefuseTriggerText(trigger.text.text))
-        return StoppedAt(TriggerText::Text, refused);
+        return StoppedAt(SaveField::Text, refused);
     SaveVerdict verdict;
     SetTriggerFieldText(verdict.header.name, trigger.name.text);
     SetTriggerFieldText(verdict.header.description, trigger.description.text);

@@ -20,7 +20,7 @@ const SaveMessage* RefuseTriggerDescription(std::string_view description);
 const SaveMessage* RefuseTriggerText(std::string_view text);
 
 // A trigger's four texts, in the order a save takes them.
-enum class TriggerText { Name, Description, Title, Text };
+enum class SaveField { Name, Description, Title, Text };
 
 // One text as the caller has it in the 8-bit code page; spelt is false when
 // the caller could not spell it there (it says why in its own words).
@@ -41,7 +41,7 @@ struct TriggerToSave {
 // that a check refuses (refused: its message); else the head to write.
 struct SaveVerdict {
     bool stopped = false;
-    TriggerText at = TriggerText::Name;
+    SaveField at = SaveField::Name;
     const SaveMessage* refused = nullptr;
     TriggerHeader header = {};
 };

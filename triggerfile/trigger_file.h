@@ -1,9 +1,11 @@
-// The trigger file: a fixed 768-byte head of three text fields, then the
-// reply text up to the end of the file. No magic, version or length field.
+// The trigger file, the folder's public face: a fixed 768-byte head of three
+// text fields, then the reply text up to the end of the file (no magic,
+// version or length field); a field's text (trigger_field.cpp), and
+// ReadTriggerFile and WriteTriggerFile (trigger_file_reader.cpp,
+// trigger_file_writer.cpp), which both deliverables link.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -50,16 +52,3 @@ WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& heade
 // memory; out is then unspecified. The memory held for the body follows its
 // text, not the file's size.
 bool ReadTriggerFile(const char* path, TriggerFile& out);
-
-// Where ReadTrigger takes a trigger's bytes from, in order from the start:
-// the file ReadTriggerFile opened, or memory in the native tests.
-struct TriggerByteSource {
-    unsigned long long size;  // of the whole file, head included
-    // Up to size bytes into buffer; false when the read fails, got 0 at the end.
-    bool (*read)(void* context, char* buffer, uint32_t size, uint32_t& got);
-    void* context;
-};
-
-// ReadTriggerFile's steps after the open: false for an empty source, one
-// shorter than its head or a body whose text cannot be held in memory.
-bool ReadTrigger(const TriggerByteSource& source, TriggerFile& out);

@@ -23,4 +23,4 @@ std::size_t PathTextUnits(std::string_view eightBit);
 // What path opens now, looked at without disturbing it.
 WriteTarget LookAtWriteTarget(const char* path);
 // The calls a planned write makes through (trigger_write_plan.h).
-const TriggerWriteCalls& PlatformTriggerWriteCalls();
+extern const TriggerWriteCalls PLATFORM_TRIGGER_WRITE_CALLS;

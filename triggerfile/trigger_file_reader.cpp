@@ -1,7 +1,7 @@
 // ReadTriggerFile: the file opened through the platform, its bytes read by
 // ReadTrigger, the file closed.
-#include "trigger_file.h"
 #include "trigger_file_platform.h"
+#include "trigger_reading.h"
 
 bool ReadTriggerFile(const char* path, TriggerFile& out)
 {

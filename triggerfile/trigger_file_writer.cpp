@@ -14,5 +14,5 @@ WriteTriggerResult WriteTriggerFileWith(const TriggerWriteCalls& calls, const ch
 
 WriteTriggerResult WriteTriggerFile(const char* path, const TriggerHeader& header, std::string_view body)
 {
-    return WriteTriggerFileWith(PlatformTriggerWriteCalls(), path, header, body);
+    return WriteTriggerFileWith(PLATFORM_TRIGGER_WRITE_CALLS, path, header, body);
 }

@@ -91,9 +91,5 @@ void Remove(void*, const char* path)
 
 }  // namespace
 
-const TriggerWriteCalls& PlatformTriggerWriteCalls()
-{
-    static constexpr TriggerWriteCalls calls{nullptr,   MakeTemporary, OpenTemporary, WriteAll, FlushToDisk,
-                                             CloseFile, SetAttributes, Rename,        Remove};
-    return calls;
-}
+const TriggerWriteCalls PLATFORM_TRIGGER_WRITE_CALLS{nullptr,   MakeTemporary, OpenTemporary, WriteAll, FlushToDisk,
+                                                     CloseFile, SetAttributes, Rename,        Remove};

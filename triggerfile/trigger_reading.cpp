@@ -1,6 +1,6 @@
 // The reading of a trigger from its bytes, whatever holds them: no platform
 // call, so that it also runs in the native tests.
-#include "trigger_file.h"
+#include "trigger_reading.h"
 
 #include <algorithm>
 #include <cstring>

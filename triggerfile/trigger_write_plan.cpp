@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -26,17 +27,14 @@ struct Temporary {
     }
 };
 
-// The open temporary, closed on every way out; Close says whether the
-// close itself worked.
+// The open temporary, closed on every way out that did not close it.
 struct OpenFile {
     const TriggerWriteCalls& calls;
     void* file;
-    ~OpenFile() { Close(); }
-    bool Close()
+    ~OpenFile()
     {
-        void* open = file;
-        file = nullptr;
-        return !open || calls.close(calls.context, open);
+        if (file)
+            calls.close(calls.context, file);
     }
 };
 
@@ -133,7 +131,8 @@ WriteTriggerResult CarryOutTriggerWrite(const TriggerWriteCalls& calls, const Tr
         // old trigger already gone.
         if (!calls.flush(calls.context, file.file))
             return WriteTriggerResult::WriteFailed;
-        if (!file.Close())
+        // A network folder may report a failed write only at the close.
+        if (!calls.close(calls.context, std::exchange(file.file, nullptr)))
             return WriteTriggerResult::WriteFailed;
     }
     if (plan.attributesToKeep != 0 && !calls.setAttributes(calls.context, temporary.path, plan.attributesToKeep))

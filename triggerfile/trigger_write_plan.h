@@ -1,6 +1,7 @@
 // How a trigger file is written, decided from what the file system says
-// about its path; the writer (trigger_file_writer_win32.cpp) asks and then does
-// what the plan says. Needs no Windows.
+// about its path, and the write carried out through the file system's calls;
+// WriteTriggerFile (trigger_file_writer.cpp) asks and then does what the
+// plan says. Needs no Windows.
 #pragma once
 
 #include "trigger_file.h"
@@ -57,8 +58,9 @@ void JudgeWriteTarget(const WriteTarget& target, TriggerWritePlan& plan);
 // A temporary file's path, with its NUL (MAX_PATH).
 inline constexpr std::size_t TEMPORARY_PATH_SIZE = 260;
 
-// The file system's calls a write makes, in this order; the writer's are
-// the platform's, the native tests' a folder in memory. Each gets context.
+// The file system's calls a write makes, in this order: the platform's
+// (PLATFORM_TRIGGER_WRITE_CALLS), or a test's that fail where it chooses.
+// Each gets context.
 struct TriggerWriteCalls {
     void* context;
     // A new empty file in folder, its path into temporary; false when none

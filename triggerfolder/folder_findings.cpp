@@ -1,6 +1,6 @@
 #include "folder_findings.h"
 
-#include "entry_texts.h"
+#include "sentence_parts.h"
 
 #include <cctype>
 

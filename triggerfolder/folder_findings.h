@@ -7,7 +7,7 @@
 #include "command_word_rule.h"
 #include "trigger_verdict.h"
 #include "trigger_warnings.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,7 @@ struct CheckedEntry {
     // registers by: a trigger that loads and is refused never answers.
     CommandWordRefusal refusal = CommandWordRefusal::None;
     uint64_t size = 0;                         // of the file, as read or looked at
+    uint64_t digest = 0;                       // of its head and text when it loads: tells a rewrite
     bool plainText = false;                    // a text saved under a trigger's name
     bool plainTextUtf8 = false;                // that text is UTF-8 without a mark, as Notepad saves it
     std::vector<TriggerWarningNote> warnings;  // warnings and notes

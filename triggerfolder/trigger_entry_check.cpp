@@ -1,5 +1,7 @@
 #include "trigger_entry_check.h"
 
+#include "common_platform.h"
+#include "eight_bit_text.h"
 #include "file_attributes.h"
 
 namespace {
@@ -37,6 +39,19 @@ bool ResolvesToADevice(std::string_view fullPath)
     constexpr std::string_view DEVICES = "\\\\.\\";
     return fullPath.substr(0, DEVICES.size()) == DEVICES &&
            fullPath.find('\\', DEVICES.size()) == std::string_view::npos;
+}
+
+SecondLook LookAgainAtEntry(const char* path)
+{
+    SecondLook look;
+    char full[PLATFORM_PATH_SIZE];
+    std::size_t length = ResolveEightBitPath(path, full, sizeof full);
+    if (length > 0 && ResolvesToADevice(std::string_view(full, length))) {
+        look.namesADevice = true;
+        return look;
+    }
+    OpenEntryAgain(path, look);
+    return look;
 }
 
 TriggerEntryCheck VerdictAfterRefusal(const TriggerFolderEntry& entry, const SecondLook& look)

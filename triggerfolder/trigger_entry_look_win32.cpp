@@ -1,35 +1,27 @@
 // The second look at an entry the reader refused, with the reader's own kind
 // of open: what the verdict's table (trigger_entry_check.cpp) is given.
-#include "trigger_entry_check.h"
+#include "triggerfolder_platform.h"
 
+#include "trigger_file.h"
 #include "win32_handles.h"
 
 static_assert(OPEN_FILE_NOT_FOUND == ERROR_FILE_NOT_FOUND && OPEN_PATH_NOT_FOUND == ERROR_PATH_NOT_FOUND &&
               OPEN_ACCESS_DENIED == ERROR_ACCESS_DENIED && OPEN_SHARING_VIOLATION == ERROR_SHARING_VIOLATION &&
               OPEN_LOCK_VIOLATION == ERROR_LOCK_VIOLATION && OPEN_NAME_TOO_LONG == ERROR_FILENAME_EXCED_RANGE);
 
-namespace {
-
-bool NamesADevice(const char* path)
+std::size_t ResolveEightBitPath(const char* path, char* full, std::size_t size)
 {
-    char full[MAX_PATH];
-    DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH && ResolvesToADevice(std::string_view(full, length));
+    DWORD room = size > MAX_PATH ? MAX_PATH : static_cast<DWORD>(size);
+    DWORD length = GetFullPathNameA(path, room, full, nullptr);
+    return length > 0 && length < room ? length : 0;
 }
 
-}  // namespace
-
-SecondLook LookAgainAtEntry(const char* path)
+void OpenEntryAgain(const char* path, SecondLook& look)
 {
-    SecondLook look;
-    if (NamesADevice(path)) {
-        look.namesADevice = true;
-        return look;
-    }
     UniqueHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         look.error = GetLastError();
-        return look;
+        return;
     }
     look.opened = true;
     LARGE_INTEGER size;
@@ -39,5 +31,4 @@ SecondLook LookAgainAtEntry(const char* path)
     DWORD got = 0;
     if (ReadFile(file.Get(), head, sizeof head, &got, nullptr))
         look.head.assign(head, got);
-    return look;
 }

@@ -2,9 +2,8 @@
 // order the file system lists them, each with the 8-bit path by which it is
 // opened, or none. The plug-in opens exactly these paths; other programs use
 // the same listing to learn what the plug-in will do, and why. Allocates
-// nothing and throws nothing: the plug-in links it. Plain code: the steps
-// are trigger_folder_walk.cpp's, the platform's answers come through
-// PlatformListingCalls (trigger_folder_walk.h).
+// nothing and throws nothing: the plug-in links it. Plain code
+// (trigger_folder.cpp) over the platform's calls (triggerfolder_platform.h).
 #pragma once
 
 #include "trigger_entry_naming.h"
@@ -44,6 +43,11 @@ enum class TriggerListingOutcome {
     StoppedEarly,    // a next-entry request failed before the end of the listing
     FolderUnusable,  // the folder's text is too long, or the code page cannot write it
 };
+
+// The platform's error codes the listing tells apart.
+inline constexpr uint32_t LISTING_FILE_NOT_FOUND = 2;  // ERROR_FILE_NOT_FOUND
+inline constexpr uint32_t LISTING_NO_MORE_FILES = 18;  // ERROR_NO_MORE_FILES
+inline constexpr uint32_t LISTING_INVALID_NAME = 123;  // ERROR_INVALID_NAME
 
 struct TriggerListingResult {
     TriggerListingOutcome outcome;

@@ -1,12 +1,15 @@
 #include "trigger_folder_check.h"
 
-#include "entry_texts.h"
+#include "eight_bit_text.h"
+#include "sentence_parts.h"
 #include "file_attributes.h"
-#include "trigger_folder_walk.h"
+#include "triggerfolder_platform.h"
 
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -62,8 +65,7 @@ bool NamesAFolderOfTheTriggerFolder(const wchar_t* name, std::string& path)
         std::size_t end = rest.find(L'\\');
         std::wstring_view part = rest.substr(0, end);
         rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
-        if (part.empty() || part == L"." ||
-            !PlatformListingCalls().sameName(name, part.data(), static_cast<int>(part.size())))
+        if (part.empty() || part == L"." || !SameEntryName(name, part.data(), static_cast<int>(part.size())))
             continue;
         path = EntryNameText(name);
         if (!rest.empty()) {
@@ -119,6 +121,20 @@ void TellPlainText(CheckedEntry& entry, std::string_view folder, std::string_vie
             {ShorterThanHeadText(entry.size), ": ", PlainTextText(folder, entry.file, textName, entry.plainTextUtf8)});
 }
 
+// FNV-1a over the head and the text: two reads of a trigger that differ in
+// any byte differ here, but for a chance of one in 2^64.
+uint64_t TriggerDigest(const TriggerFile& file)
+{
+    uint64_t digest = 14695981039346656037ull;
+    auto add = [&digest](std::string_view bytes) {
+        for (unsigned char byte : bytes)
+            digest = (digest ^ byte) * 1099511628211ull;
+    };
+    add(std::string_view(reinterpret_cast<const char*>(&file.header), sizeof file.header));
+    add(file.body);
+    return digest;
+}
+
 // "notes.txt" for notes.trig, until the folder's names are known.
 std::string TextName(const std::string& file)
 {
@@ -147,6 +163,7 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     checked.title = TriggerFieldText(file.header.userCommandTitle);
     checked.textSize = file.body.size();
     checked.size = TRIGGER_HEADER_SIZE + file.body.size();
+    checked.digest = TriggerDigest(file);
     checked.refusal = CommandWordRefusalOf(checked.word, false);
     // A text saved under a trigger's name reads as a command word of its
     // first 256 bytes and a run of warnings about them: it is told as what

@@ -6,7 +6,7 @@
 
 #include "folder_findings.h"
 #include "trigger_entry_check.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include <cstddef>
 #include <string>

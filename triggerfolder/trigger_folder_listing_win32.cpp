@@ -1,10 +1,10 @@
-// The platform's answers to the listing's steps (trigger_folder_walk.cpp):
-// the folder listed in UTF-16, names spelt in the ANSI code page, paths
-// resolved and opened.
+// The platform's answers to the listing's steps (trigger_folder.cpp): the
+// folder listed in UTF-16, names spelt in the ANSI code page, paths resolved
+// and opened, the plug-in's folder made.
 #include "trigger_folder_listing.h"
 
 #include "file_attributes.h"
-#include "trigger_folder_walk.h"
+#include "triggerfolder_platform.h"
 #include "win32_handles.h"
 
 #include <cwchar>
@@ -17,56 +17,12 @@ namespace {
 
 constexpr std::size_t WIDE_FOLDER_SIZE = TRIGGER_FOLDER_MAX_LENGTH + 3;
 
-void Take(const WIN32_FIND_DATAW& data, FoundEntry& found)
+void CopyFound(const WIN32_FIND_DATAW& data, FoundEntry& found)
 {
     std::wmemcpy(found.name, data.cFileName, MAX_PATH);
     std::wmemcpy(found.shortName, data.cAlternateFileName, 14);
     found.attributes = data.dwFileAttributes;
     found.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-void* OpenListing(const wchar_t* pattern, FoundEntry& found, uint32_t& error)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE listing = FindFirstFileW(pattern, &data);
-    if (listing == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return nullptr;
-    }
-    Take(data, found);
-    return listing;
-}
-
-bool NextEntry(void* listing, FoundEntry& found, uint32_t& error)
-{
-    WIN32_FIND_DATAW data;
-    if (!triggerFindNext(listing, &data)) {
-        error = GetLastError();
-        return false;
-    }
-    Take(data, found);
-    return true;
-}
-
-void CloseListing(void* listing)
-{
-    FindClose(listing);
-}
-
-// The text in the 8-bit code page, only when that spelling is exact: it
-// reads back as the same text, so it opens this file and no other.
-bool ExactEightBit(const wchar_t* text, char* eightBit, int size)
-{
-    wchar_t back[WIDE_FOLDER_SIZE];
-    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, eightBit, size, nullptr, nullptr);
-    return length != 0 && MultiByteToWideChar(CP_ACP, 0, eightBit, -1, back, WIDE_FOLDER_SIZE) != 0 &&
-           std::wcscmp(back, text) == 0;
-}
-
-std::size_t ResolvedLength(const wchar_t* path)
-{
-    DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    return needed == 0 ? 0 : needed - 1;
 }
 
 struct FileIdentity {
@@ -85,6 +41,54 @@ bool IdentityOf(HANDLE file, FileIdentity& identity)
 }
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+TriggerFindNextFunction triggerFindNext = FindNextFileW;
+
+void* OpenFolderListing(const wchar_t* pattern, FoundEntry& found, uint32_t& error)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE listing = FindFirstFileW(pattern, &data);
+    if (listing == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return nullptr;
+    }
+    CopyFound(data, found);
+    return listing;
+}
+
+bool NextFolderEntry(void* listing, FoundEntry& found, uint32_t& error)
+{
+    WIN32_FIND_DATAW data;
+    if (!triggerFindNext(listing, &data)) {
+        error = GetLastError();
+        return false;
+    }
+    CopyFound(data, found);
+    return true;
+}
+
+void CloseFolderListing(void* listing)
+{
+    FindClose(listing);
+}
+
+// The text in the 8-bit code page, only when that spelling is exact: it
+// reads back as the same text, so it opens this file and no other.
+bool SpellPathExactly(const wchar_t* text, char* eightBit, int size)
+{
+    wchar_t back[WIDE_FOLDER_SIZE];
+    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, eightBit, size, nullptr, nullptr);
+    return length != 0 && MultiByteToWideChar(CP_ACP, 0, eightBit, -1, back, WIDE_FOLDER_SIZE) != 0 &&
+           std::wcscmp(back, text) == 0;
+}
+
+std::size_t ResolvedPathLength(const wchar_t* path)
+{
+    DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    return needed == 0 ? 0 : needed - 1;
+}
 
 bool OpensTheEntry(const char* eightBitPath, const wchar_t* widePath)
 {
@@ -108,25 +112,17 @@ bool OpensTheEntry(const char* eightBitPath, const wchar_t* widePath)
            spelt.volume == named.volume && spelt.indexHigh == named.indexHigh && spelt.indexLow == named.indexLow;
 }
 
-bool SameName(const wchar_t* name, const wchar_t* other, int length)
+bool SameEntryName(const wchar_t* name, const wchar_t* other, int length)
 {
     return CompareStringOrdinal(name, -1, other, length, TRUE) == CSTR_EQUAL;
 }
 
-}  // namespace
-
-TriggerFindNextFunction triggerFindNext = FindNextFileW;
-
-const FolderListingCalls& PlatformListingCalls()
+bool PathExists(const wchar_t* path)
 {
-    static constexpr FolderListingCalls calls{OpenListing,    NextEntry,     CloseListing, ExactEightBit,
-                                              ResolvedLength, OpensTheEntry, SameName};
-    return calls;
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool EnsureTriggerFolder()
+bool MakeFolder(const wchar_t* path)
 {
-    if (GetFileAttributesW(TRIGGER_FOLDER_WIDE) != INVALID_FILE_ATTRIBUTES)
-        return true;
-    return CreateDirectoryW(TRIGGER_FOLDER_WIDE, nullptr) != 0;
+    return CreateDirectoryW(path, nullptr) != 0;
 }

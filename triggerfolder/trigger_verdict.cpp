@@ -1,6 +1,6 @@
 #include "trigger_verdict.h"
 
-#include "entry_texts.h"
+#include "sentence_parts.h"
 #include "trigger_file.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "trigger_warnings.h"
 
 #include "command_word_rule.h"
-#include "entry_texts.h"
+#include "sentence_parts.h"
 #include "shown_text.h"
 
 #include <algorithm>

@@ -4,9 +4,11 @@
 // the warnings, the notes and a summary.
 #include "trigtool.h"
 
+#include "eight_bit_text.h"
+#include "shown_text.h"
 #include "tool_platform.h"
 #include "trigger_folder_check.h"
-#include "trigger_folder_walk.h"
+#include "triggerfolder_platform.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ void AddTriggersBesideTheHub(FolderCheck& check)
     if (tools.empty() || here.empty())
         return;
     std::wstring resolvedTools = ResolvedFolder(tools.c_str());
-    if (PlatformListingCalls().sameName(resolvedTools.c_str(), here.c_str(), static_cast<int>(here.size())))
+    if (SameEntryName(resolvedTools.c_str(), here.c_str(), static_cast<int>(here.size())))
         return;
     AddTriggersElsewhere(tools.c_str(), EntryNameText(tools.c_str()), UnreadPlace::ToolsFolder, check);
 }

@@ -2,9 +2,11 @@
 // the plug-in composes from it for the hub.
 #include "trigtool.h"
 
+#include "eight_bit_text.h"
+#include "shown_text.h"
 #include "tool_platform.h"
 #include "trigger_folder_check.h"
-#include "trigger_texts.h"
+#include "trigger_messages.h"
 
 #include <string>
 

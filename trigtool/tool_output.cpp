@@ -1,4 +1,4 @@
-#include "console_text.h"
+#include "common_platform.h"
 #include "trigtool.h"
 #include "wrapped_text.h"
 

@@ -1,7 +1,9 @@
-// What trigtool asks the platform beyond the trigger folder's own calls:
-// what a path names, how it resolves, its short form, the tool's own path,
-// 8-bit text in UTF-16, and a text file's bytes (tool_platform_win32.cpp; natively
-// a stand-in). The verbs themselves are plain code.
+// What trigtool asks the platform beyond the trigger folder's and the
+// console's calls: what a path names, how it resolves, its short form, the
+// tool's own path, 8-bit text in UTF-16, and a text file's bytes. Made by
+// Windows in tool_platform_win32.cpp; in the native lane by a stand-in
+// (tests/native/support/tool_platform_stand_in.cpp). The verbs themselves are
+// plain code.
 #pragma once
 
 #include <cstddef>
@@ -45,16 +47,12 @@ struct FileBytes {
 // answer every time, well above any text a hub could send.
 inline constexpr unsigned long long LARGEST_TEXT_FILE = 256ull << 20;
 
-// What reading a text file asks the platform.
-struct TextFileCalls {
-    // path opened for reading; null, with the platform's error, when it
-    // cannot be.
-    void* (*open)(const wchar_t* path, uint32_t& error);
-    // Whether it is a file on a disk ("nul.txt" opens the device NUL).
-    bool (*onDisk)(void* file);
-    bool (*size)(void* file, unsigned long long& size, uint32_t& error);
-    // Up to wanted bytes; got 0 at the end.
-    bool (*read)(void* file, char* buffer, uint32_t wanted, uint32_t& got, uint32_t& error);
-    void (*close)(void* file);
-};
-const TextFileCalls& PlatformTextFileCalls();
+// A text file read whole: path opened for reading; null, with the
+// platform's error, when it cannot be. Closed by CloseOpenedFile.
+void* OpenFileForReading(const wchar_t* path, uint32_t& error);
+// Whether the opened file is a file on a disk ("nul.txt" opens the device NUL).
+bool OpenedFileOnDisk(void* file);
+bool OpenedFileSize(void* file, unsigned long long& size, uint32_t& error);
+// Up to wanted bytes; got 0 at the end.
+bool ReadOpenedFile(void* file, char* buffer, uint32_t wanted, uint32_t& got, uint32_t& error);
+void CloseOpenedFile(void* file);

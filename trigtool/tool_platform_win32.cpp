@@ -74,9 +74,7 @@ std::size_t WideFromUtf8(std::string_view utf8, wchar_t* out, std::size_t size)
     return made > 0 ? static_cast<std::size_t>(made) : 0;
 }
 
-namespace {
-
-void* OpenTextFile(const wchar_t* path, uint32_t& error)
+void* OpenFileForReading(const wchar_t* path, uint32_t& error)
 {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -87,12 +85,12 @@ void* OpenTextFile(const wchar_t* path, uint32_t& error)
     return file;
 }
 
-bool OnDisk(void* file)
+bool OpenedFileOnDisk(void* file)
 {
     return GetFileType(file) == FILE_TYPE_DISK;
 }
 
-bool SizeOf(void* file, unsigned long long& size, uint32_t& error)
+bool OpenedFileSize(void* file, unsigned long long& size, uint32_t& error)
 {
     LARGE_INTEGER got{};
     bool known = GetFileSizeEx(file, &got) != 0;
@@ -101,7 +99,7 @@ bool SizeOf(void* file, unsigned long long& size, uint32_t& error)
     return known;
 }
 
-bool ReadSome(void* file, char* buffer, uint32_t wanted, uint32_t& got, uint32_t& error)
+bool ReadOpenedFile(void* file, char* buffer, uint32_t wanted, uint32_t& got, uint32_t& error)
 {
     DWORD read = 0;
     bool ok = ReadFile(file, buffer, wanted, &read, nullptr) != 0;
@@ -110,15 +108,7 @@ bool ReadSome(void* file, char* buffer, uint32_t wanted, uint32_t& got, uint32_t
     return ok;
 }
 
-void CloseTextFile(void* file)
+void CloseOpenedFile(void* file)
 {
     CloseHandle(file);
-}
-
-}  // namespace
-
-const TextFileCalls& PlatformTextFileCalls()
-{
-    static constexpr TextFileCalls calls{OpenTextFile, OnDisk, SizeOf, ReadSome, CloseTextFile};
-    return calls;
 }

@@ -1,6 +1,7 @@
 #include "write_text_file.h"
 
-#include "ansi_text.h"
+#include "common_platform.h"
+#include "eight_bit_text.h"
 #include "missing_character.h"
 #include "tool_platform.h"
 #include "utf16_units.h"
@@ -43,12 +44,11 @@ std::string DeviceName(const wchar_t* path)
 
 // The open file, closed on every way out.
 struct OpenTextFile {
-    const TextFileCalls& calls;
     void* file;
     ~OpenTextFile()
     {
         if (file)
-            calls.close(file);
+            CloseOpenedFile(file);
     }
 };
 
@@ -214,21 +214,20 @@ bool ParseTextEncoding(const wchar_t* name, TextEncoding& encoding)
     return false;
 }
 
-bool ReadWholeFile(const TextFileCalls& calls, const wchar_t* path, const std::string& shown, FileBytes& bytes,
-                   std::string& error)
+bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error)
 {
     uint32_t code = 0;
-    OpenTextFile file{calls, calls.open(path, code)};
+    OpenTextFile file{OpenFileForReading(path, code)};
     if (!file.file) {
         error = WithError("cannot open", shown, code);
         return false;
     }
-    if (!calls.onDisk(file.file)) {
+    if (!OpenedFileOnDisk(file.file)) {
         error = DeviceTextFileText(shown, DeviceName(path));
         return false;
     }
     unsigned long long total = 0;
-    if (!calls.size(file.file, total, code)) {
+    if (!OpenedFileSize(file.file, total, code)) {
         error = WithError("cannot read", shown, code);
         return false;
     }
@@ -245,7 +244,7 @@ bool ReadWholeFile(const TextFileCalls& calls, const wchar_t* path, const std::s
     while (held < total) {
         auto wanted = static_cast<uint32_t>(std::min<unsigned long long>(total - held, 1u << 24));
         uint32_t got = 0;
-        if (!calls.read(file.file, bytes.data.get() + held, wanted, got, code)) {
+        if (!ReadOpenedFile(file.file, bytes.data.get() + held, wanted, got, code)) {
             error = WithError("cannot read", shown, code);
             return false;
         }
@@ -261,7 +260,7 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
 {
     const std::string shown = EntryNameText(path);
     FileBytes bytes;
-    if (!ReadWholeFile(PlatformTextFileCalls(), path, shown, bytes, error))
+    if (!ReadWholeFile(path, shown, bytes, error))
         return false;
     Reading reading = ChooseReading(bytes, encoding);
     if (reading.found == Found::Ansi) {

@@ -37,9 +37,8 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
 // around it.
 std::string NameMissingCharacter(std::wstring_view text, const std::string& shown);
 
-// Reads the whole file at path (shown so in messages) through calls; false
+// Reads the whole file at path (shown so in messages); false
 // with the reason in error: it cannot be opened or read, it is a device,
 // or it is larger than LARGEST_TEXT_FILE or than memory holds. A file that
 // shrinks while it is read gives what is there.
-bool ReadWholeFile(const TextFileCalls& calls, const wchar_t* path, const std::string& shown, FileBytes& bytes,
-                   std::string& error);
+bool ReadWholeFile(const wchar_t* path, const std::string& shown, FileBytes& bytes, std::string& error);

@@ -1,6 +1,6 @@
 #include "write_texts.h"
 
-#include "entry_texts.h"
+#include "sentence_parts.h"
 #include "trigger_verdict.h"
 
 std::string PathTooLongToWriteText(std::size_t length)

@@ -2,7 +2,7 @@
 // with the editor's refusals in the editor's words.
 #include "trigtool.h"
 
-#include "ansi_text.h"
+#include "eight_bit_text.h"
 #include "save_checks.h"
 #include "tool_platform.h"
 #include "trigger_file.h"
@@ -230,12 +230,14 @@ int RunWrite(int count, wchar_t** arguments)
     }
 
     std::string path;
-    std::string shownPath = EntryNameText(parsed.file);
     if (!ExactEightBitText(parsed.file, path)) {
-        Fail(shownPath + ": the hub's 8-bit code page cannot write this file name");
+        Fail(EntryNameText(parsed.file) + ": the hub's 8-bit code page cannot write this file name");
         return TOOL_REFUSED;
     }
     WriteTriggerResult result = WriteTriggerFile(path.c_str(), verdict.header, text);
+    // The file as it is shown, made once the write is done: the write
+    // itself needs only its 8-bit path.
+    std::string shownPath = EntryNameText(parsed.file);
     SaveMessage message = SaveResultMessage(result);
     if (result != WriteTriggerResult::Success) {
         std::string failure = shownPath + ": " + message.text;

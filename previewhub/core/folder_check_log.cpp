@@ -1,6 +1,7 @@
 #include "folder_check_log.h"
 
-#include "ansi_text.h"
+#include "eight_bit_text.h"
+#include "shown_text.h"
 #include "folder_findings.h"
 #include "trigger_folder_check.h"
 
@@ -83,10 +84,21 @@ FolderNames ListTriggerFolderNames(const HubLogSink& log)
     return names;
 }
 
-void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart)
+bool CheckTriggerFolderForLog(const HubLogSink& log, FolderCheck& check)
 {
     try {
-        FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
+        check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
+        return true;
+    } catch (const std::exception& e) {
+        HubLog(log, "  could not check the trigger folder: %s", e.what());
+        return false;
+    }
+}
+
+void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart,
+                           FolderCheck& check)
+{
+    try {
         LogNotRegistered(log, registrations, beforeStart, check);
         // What check adds for the trigger folder, run in the hub's folder:
         // the entries "*.trig" leaves out, and triggers saved beside the hub.
@@ -96,4 +108,11 @@ void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrat
     } catch (const std::exception& e) {
         HubLog(log, "  could not check the trigger folder: %s", e.what());
     }
+}
+
+void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart)
+{
+    FolderCheck check;
+    if (CheckTriggerFolderForLog(log, check))
+        LogTriggerFolderCheck(log, registrations, beforeStart, check);
 }

@@ -7,6 +7,7 @@
 
 #include "hub_log.h"
 #include "registrations.h"
+#include "trigger_folder_check.h"
 
 #include <set>
 #include <string>
@@ -17,4 +18,13 @@
 using FolderNames = std::set<std::string>;
 FolderNames ListTriggerFolderNames(const HubLogSink& log);
 
+// Check's reading of the trigger folder; false after logging why it could
+// not be had.
+bool CheckTriggerFolderForLog(const HubLogSink& log, FolderCheck& check);
+
+// Logs what check found (and adds to it the entries "*.trig" leaves out and
+// the triggers beside the hub, which it tells too).
+void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart,
+                           FolderCheck& check);
+// Both: the folder checked, then what check found logged.
 void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrations, const FolderNames& beforeStart);

@@ -565,3 +565,18 @@ void ReleaseHeldChanges(HubState& hub, uint32_t now)
             SendNickList(hub, client, now);
     }
 }
+
+std::size_t SendMenusAnew(HubState& hub, uint32_t now)
+{
+    std::size_t sent = 0;
+    for (auto& client : hub.clients) {
+        if (client->stage != LoginStage::LoggedIn || IsLeaving(*client))
+            continue;
+        // Clears the client's menu entries of this hub: the new ones replace
+        // them rather than come beside them.
+        QueueToClient(hub, *client, "$UserCommand 255 1|", now, "the menu entries");
+        QueueBlockToClient(hub, *client, MenuEntries(hub), now, "the menu entries");
+        ++sent;
+    }
+    return sent;
+}

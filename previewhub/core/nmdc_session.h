@@ -6,6 +6,7 @@
 
 #include "hub_state.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,3 +28,8 @@ void RefuseClient(HubState& hub, Client& client, std::string_view explanation, s
 // clients' intervals and are due now, as far as the round has room; the
 // rest wait for a later round.
 void ReleaseHeldChanges(HubState& hub, uint32_t now);
+
+// Gives every logged-in client the menu entries registered now, in place of
+// those it has from this hub (after the plug-in was started again); how
+// many clients it was queued for.
+std::size_t SendMenusAnew(HubState& hub, uint32_t now);

@@ -51,8 +51,8 @@ std::string PluginLoadFailureText(const std::string& path, unsigned long error, 
         if (pluginThere)
             return what + ": a library it needs is missing: use the Lumbrel.dll that came with PreviewHub.exe";
         return what + ": there is no " + fullPath +
-               ": unpack the whole zip into the hub's folder, so that Plugins\\Lumbrel.dll lies beside "
-               "PreviewHub.exe, and start PreviewHub.exe there";
+               ": unpack the whole zip into a new folder of its own (Extract All...), so that "
+               "Plugins\\Lumbrel.dll lies beside PreviewHub.exe, and start PreviewHub.exe there";
     case BAD_EXE_FORMAT_ERROR:
         return what + ": it is not a 32-bit Windows library: use the Lumbrel.dll that came with PreviewHub.exe";
     default:

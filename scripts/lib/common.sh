@@ -10,10 +10,30 @@ TEST_DESKTOP_DIR=$BUILD_DIR/test-desktop
 
 say() { printf '==> %s\n' "$*"; }
 
+# How many jobs a build and a test run take, and the time-out of a test that
+# sets none of its own in CMake: the values CMakePresets.json gives a build
+# or test by hand (its hidden presets "jobs" and "tests"), read from there so
+# that the two never disagree. (python3 is among the packages
+# ensure_packages makes sure of.)
+preset_value() {
+    python3 - "$PROJECT_ROOT/CMakePresets.json" "$@" <<'EOF'
+import json, sys
+presets = json.load(open(sys.argv[1]))
+kind, name, *path = sys.argv[2:]
+value = next(p for p in presets[kind] if p["name"] == name)
+for key in path:
+    value = value[key]
+print(value)
+EOF
+}
+build_jobs() { preset_value buildPresets jobs jobs; }
+test_jobs() { preset_value testPresets tests execution jobs; }
+test_timeout() { preset_value testPresets tests execution timeout; }
+
 # Debian packages the build and the tests need; installs only what is missing.
 ensure_packages() {
     local wanted=(g++-mingw-w64-i686 wine wine32:i386 xvfb openbox x11-utils cmake googletest xdotool x11-apps imagemagick
-        "$@")
+        python3 "$@")
     local missing=()
     local pkg
     for pkg in "${wanted[@]}"; do
@@ -47,7 +67,7 @@ configure() {
 configure_and_build() {
     configure "$@" || return 1
     say "building"
-    cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory 2>&1 | grep -v -E '^\[ *[0-9]+%\]' || true
+    cmake --build "$BUILD_DIR" -j "$(build_jobs)" -- --no-print-directory 2>&1 | grep -v -E '^\[ *[0-9]+%\]' || true
     [ "${PIPESTATUS[0]}" -eq 0 ]
 }
 

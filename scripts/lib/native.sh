@@ -28,6 +28,6 @@ native_configure_and_build() {
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNATIVE_32BIT=$bits \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=$strict >/dev/null || return 1
     say "building the native lane"
-    cmake --build "$NATIVE_BUILD_DIR" -j "$(nproc)" -- --no-print-directory 2>&1 | grep -v -E '^\[ *[0-9]+%\]' || true
+    cmake --build "$NATIVE_BUILD_DIR" -j "$(build_jobs)" -- --no-print-directory 2>&1 | grep -v -E '^\[ *[0-9]+%\]' || true
     [ "${PIPESTATUS[0]}" -eq 0 ]
 }

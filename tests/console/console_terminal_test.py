@@ -211,6 +211,38 @@ class ConsoleWindow(unittest.TestCase):
         self.assertEqual(shown[-1], PROMPT, terminal.text())
         self.assertTrue(shown[-2].endswith("; 1 warning"), terminal.text())
 
+    def test_hub_wraps_its_log_at_the_window_between_words_and_shows_menu_entries_as_clients_do(self):
+        # A window of 80 columns; into a pipe the same lines stay whole.
+        triggers = os.path.join(self.folder, "Plugins", "Lumbrels")
+        shutil.copy(os.path.join(triggers, "faq.trig"), os.path.join(triggers, "faq.trig.txt"))
+        warning = ("warning: faq.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
+                   "endings, so it may show as faq.trig): faq.trig is another file here: rename it faq-2.trig")
+        menu_entry = 'menu entry "FAQ" sends !faq'
+        run = self.in_pipe(*self.hub("--port", "0"))
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        piped = run.stdout.decode("latin-1").split("\r\n")
+        self.assertTrue(any(line.endswith("   " + warning) for line in piped), run.stdout)
+        self.assertTrue(any(line.endswith("   " + menu_entry) for line in piped), run.stdout)
+        self.assertNotIn(b"$UserCommand", run.stdout)
+
+        terminal = self.in_terminal(*self.hub("--port", "0"), columns=80)
+        self.assertTrue(terminal.wait_for_text("listening on dchub://127.0.0.1:", 60), terminal.text())
+        lines = terminal.text().split("\n")
+        for line in lines:
+            self.assertLess(len(line.rstrip()), 80, terminal.text())
+        self.assertTrue(any(line.endswith("   " + menu_entry) for line in lines), terminal.text())
+        start = next(at for at, line in enumerate(lines) if "warning: faq.trig.txt: " in line)
+        wrapped = [lines[start]]
+        for line in lines[start + 1:]:
+            # The hanging indent: under the text after the time, and deeper.
+            if not line.startswith(" " * 13):
+                break
+            wrapped.append(line)
+        self.assertGreater(len(wrapped), 1, terminal.text())
+        # Cut between words: joined again with one blank, the line is whole.
+        wrapped[0] = wrapped[0][len("00:00:00 "):]
+        self.assertEqual(" ".join(part.strip() for part in wrapped), warning, terminal.text())
+
     def test_in_a_window_of_its_own_with_input_from_a_pipe_nothing_waits(self):
         # Alone in its console, but standard input is a script's pipe, held
         # open: a wait would read the pipe and never end.

@@ -115,10 +115,10 @@ def run(args, work):
         time.sleep(1)  # the hub list shows the hub a moment after it connected
 
         # The hub list's menu shows the entries in the order the hub sent them.
-        order = [line.split(": ", 1)[1] for line in hub.log().splitlines() if "  menu entry " in line]
+        order = [line.split("  menu entry ", 1)[1] for line in hub.log().splitlines() if "  menu entry " in line]
         for name in ("price", "rules"):
             title = next(t[2] for t in titled if t[0] == name)
-            position = next(i for i, text in enumerate(order) if "!%s&#124;" % name in text)
+            position = next(i for i, text in enumerate(order) if text.endswith(" sends !%s" % name))
             fired = r"%s ran !%s in main chat: command \d+" % (NICK, name)
             # A busy machine can be slow to open a menu: after a miss, close what is open and try again.
             for attempt in range(3):

@@ -133,6 +133,14 @@ std::string SornakPath()
 
 bool StartEditor(const std::string& currentDirectory, Editor& editor)
 {
+    std::string commandLine = "\"";
+    commandLine += SornakPath();
+    commandLine += '"';
+    return StartProgramWithForm(commandLine, currentDirectory, editor);
+}
+
+bool StartProgramWithForm(const std::string& givenCommandLine, const std::string& currentDirectory, Editor& editor)
+{
     // The job ends the editor with the test program, also when the test is
     // killed (a time-out) before the editor's destructor could run.
     editor.job = UniqueHandle(CreateJobObjectA(nullptr, nullptr));
@@ -143,9 +151,7 @@ bool StartEditor(const std::string& currentDirectory, Editor& editor)
     if (!SetInformationJobObject(editor.job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
         return false;
 
-    std::string commandLine = "\"";
-    commandLine += SornakPath();
-    commandLine += '"';
+    std::string commandLine = givenCommandLine;  // CreateProcess may write into it
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};

@@ -40,6 +40,9 @@ std::string SornakPath();
 
 // Starts the editor with the given current directory and waits for its form.
 bool StartEditor(const std::string& currentDirectory, Editor& editor);
+// The same for another program that shows the editor's form (the
+// benchmark's floor), commandLine as CreateProcess takes it.
+bool StartProgramWithForm(const std::string& commandLine, const std::string& currentDirectory, Editor& editor);
 // Waits for the process to end; false on time-out.
 bool WaitForEditorExit(Editor& editor, DWORD& exitCode);
 

@@ -259,6 +259,12 @@ void TestHost::ClearCalls()
     calls_.clear();
 }
 
+void TestHost::ClearLookups()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    lookups_.clear();
+}
+
 int32_t TestHost::CommandIdOf(std::string_view word) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

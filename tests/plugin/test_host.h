@@ -119,6 +119,7 @@ public:
     std::vector<std::string> UncalledFunctionsCalled() const;
     std::vector<HeldRegistration> Held() const;
     void ClearCalls();
+    void ClearLookups();
 
     // The id the host handed out for the command word, -1 when none was.
     int32_t CommandIdOf(std::string_view word) const;

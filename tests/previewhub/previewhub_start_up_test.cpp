@@ -39,7 +39,8 @@ TEST_F(PreviewHubStartUp, EachFailureNamesItsCodeAndItsFix)
         {"no plug-in where it is looked for",
          {"--port", "0"},
          "could not load the plug-in .\\Plugins\\Lumbrel.dll (error 126): there is no " + here +
-             "\\Plugins\\Lumbrel.dll: unpack the whole zip into the hub's folder, so that Plugins\\Lumbrel.dll lies "
+             "\\Plugins\\Lumbrel.dll: unpack the whole zip into a new folder of its own (Extract All...), so that "
+             "Plugins\\Lumbrel.dll lies "
              "beside PreviewHub.exe, and start PreviewHub.exe there"},
         {"a file that is no library",
          {"--plugin", "notes.dll", "--port", "0"},

@@ -43,9 +43,10 @@ TEST(PreviewHubStartUpTexts, TheListenFailureFollowsTheAddressPortAndError)
 TEST(PreviewHubStartUpTexts, ALoadFailureTellsAMissingPlugInFromAMissingLibraryItNeeds)
 {
     const std::string full = "C:\\hub\\Plugins\\Lumbrel.dll";
-    const std::string missing = "could not load the plug-in .\\Plugins\\Lumbrel.dll (error 126): there is no " + full +
-                                ": unpack the whole zip into the hub's folder, so that Plugins\\Lumbrel.dll lies "
-                                "beside PreviewHub.exe, and start PreviewHub.exe there";
+    const std::string missing =
+        "could not load the plug-in .\\Plugins\\Lumbrel.dll (error 126): there is no " + full +
+        ": unpack the whole zip into a new folder of its own (Extract All...), so that Plugins\\Lumbrel.dll lies "
+        "beside PreviewHub.exe, and start PreviewHub.exe there";
     struct Case {
         unsigned long error;
         bool there;
@@ -61,7 +62,8 @@ TEST(PreviewHubStartUpTexts, ALoadFailureTellsAMissingPlugInFromAMissingLibraryI
          "Lumbrel.dll that came with PreviewHub.exe"},
         {PATH_NOT_FOUND_ERROR, false,
          "could not load the plug-in .\\Plugins\\Lumbrel.dll (error 3): there is no " + full +
-             ": unpack the whole zip into the hub's folder, so that Plugins\\Lumbrel.dll lies beside PreviewHub.exe, "
+             ": unpack the whole zip into a new folder of its own (Extract All...), so that Plugins\\Lumbrel.dll lies "
+             "beside PreviewHub.exe, "
              "and start PreviewHub.exe there"},
         {BAD_EXE_FORMAT_ERROR, true,
          "could not load the plug-in .\\Plugins\\Lumbrel.dll (error 193): it is not a 32-bit Windows library: use "

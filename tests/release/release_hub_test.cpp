@@ -30,6 +30,11 @@ TEST(ReleaseZip, PreviewHubAnswersTheExamplesWithTheZipsOwnPlugin)
     ASSERT_NE(port, 0) << HubLogText(hub);
     EXPECT_NE(HubLogText(hub).find("\\Plugins\\Lumbrel.dll: \"Brannock 0.1 by Odrin\""), std::string::npos)
         << HubLogText(hub);
+    // Each menu entry as a client's menu shows it, not as the protocol.
+    for (const char* entry : {"  menu entry \"FAQ\" sends !faq", "  menu entry \"Hub rules\" sends !rules",
+                              "  menu entry \"Prices | in $\" sends !price"})
+        EXPECT_NE(HubLogText(hub).find(entry), std::string::npos) << entry << HubLogText(hub);
+    EXPECT_EQ(HubLogText(hub).find("$UserCommand"), std::string::npos) << HubLogText(hub);
 
     RawClient alice;
     ASSERT_TRUE(LogIn(alice, port, "alice")) << alice.received;

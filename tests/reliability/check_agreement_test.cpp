@@ -11,6 +11,7 @@
 #include "program_run.h"
 #include "scratch_directory.h"
 #include "test_host.h"
+#include "shown_text.h"
 #include "trigger_entry_check.h"
 
 #include <gtest/gtest.h>

@@ -153,22 +153,22 @@ int g_writesBeforeFailure = 0;
 bool WriteThenFail(void* context, void* file, const void* data, uint32_t size)
 {
     if (g_writesBeforeFailure-- > 0)
-        return PlatformTriggerWriteCalls().write(context, file, data, size);
-    PlatformTriggerWriteCalls().write(context, file, data, size / 2);
+        return PLATFORM_TRIGGER_WRITE_CALLS.write(context, file, data, size);
+    PLATFORM_TRIGGER_WRITE_CALLS.write(context, file, data, size / 2);
     return false;
 }
 
 // The platform's calls, with the write or the flush replaced.
 TriggerWriteCalls WithWrite(bool (*write)(void*, void*, const void*, uint32_t))
 {
-    TriggerWriteCalls calls = PlatformTriggerWriteCalls();
+    TriggerWriteCalls calls = PLATFORM_TRIGGER_WRITE_CALLS;
     calls.write = write;
     return calls;
 }
 
 TriggerWriteCalls WithFlush(bool (*flush)(void*, void*))
 {
-    TriggerWriteCalls calls = PlatformTriggerWriteCalls();
+    TriggerWriteCalls calls = PLATFORM_TRIGGER_WRITE_CALLS;
     calls.flush = flush;
     return calls;
 }
@@ -211,7 +211,7 @@ bool FlushAndLook(void* context, void* file)
     LARGE_INTEGER size;
     g_flushSeen.fileSize = GetFileSizeEx(file, &size) ? size.QuadPart : -1;
     ReadBytesFromFile("again.trig", g_flushSeen.target);
-    return PlatformTriggerWriteCalls().flush(context, file);
+    return PLATFORM_TRIGGER_WRITE_CALLS.flush(context, file);
 }
 
 TEST_F(TriggerFileWrite, EveryNewByteIsFlushedBeforeTheTriggerIsReplaced)

@@ -1,5 +1,6 @@
 // Each kind of entry a trigger folder can hold, against the verdict, the
 // reason and the warnings the folder check gives it.
+#include "eight_bit_text.h"
 #include "trigger_folder_check.h"
 
 #include "scratch_directory.h"

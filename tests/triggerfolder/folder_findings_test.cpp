@@ -3,7 +3,7 @@
 // trigger it wrote and its exit's grounds, the free names a rename proposes,
 // a folder below the trigger folder, and the lines wrapped for a window.
 #include "folder_findings.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 #include "wrapped_text.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // does not read.
 #include "trigger_verdict.h"
 #include "trigger_warnings.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,6 @@
 #include <cstdio>
 #include <string>
 
-// The usage text lives beside trigtool's main, which is not linked here.
-const char* const TOOL_USAGE_TEXT = "usage\n";
-
 namespace {
 
 constexpr DWORD CUT_SHORT_ERROR = ERROR_NETNAME_DELETED;

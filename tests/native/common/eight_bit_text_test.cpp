@@ -1,7 +1,8 @@
 // The 8-bit text rules over the platform's code page (natively Latin-1,
 // where "e" and U+0301 join): which character is the first one the code
 // page cannot write, and how a name is shown.
-#include "ansi_text.h"
+#include "eight_bit_text.h"
+#include "shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "fuzz_check.h"
 #include "trigger_file.h"
 #include "trigger_verdict.h"
-#include "unread_entry_text.h"
+#include "unread_entries.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,5 +1,7 @@
 // The $Key of any lock against the standard algorithm written out another
-// way, and the locks the hub makes.
+// way, and the locks the hub makes. Before the first input, the key and the
+// model each give the known answers (worked out by hand from the
+// algorithm's steps), so that the two cannot drift together.
 #include "fuzz_check.h"
 #include "lock_key.h"
 
@@ -39,7 +41,32 @@ std::string ModelKey(std::string_view lock)
     return key;
 }
 
+// Locks and their keys: a lock as hubs send it, one whose key holds each
+// of the six reserved values, the shortest lock with a key and two without.
+struct KnownAnswer {
+    std::string_view lock;
+    std::string_view key;
+};
+constexpr KnownAnswer KNOWN_ANSWERS[] = {
+    {"EXTENDEDPROTOCOLABCABCABCABCABCABC",
+     "\x14\xd1\xc0\x11\xb0\xa0\x10\x10\x41\x20\xd1\xb1\xb1\xc0\xc0\x30\xd0\x30\x10\x20\x30\x10\x20\x30\x10\x20\x30"
+     "\x10\x20\x30\x10\x20\x30\x10"},
+    {"a1su\xb2UU", "F/%DCN005%//%DCN036%//%DCN096%//%DCN124%//%DCN126%//%DCN000%/"},
+    {"AB", "t0"},
+    {"A", ""},
+    {"", ""},
+};
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (const KnownAnswer& known : KNOWN_ANSWERS) {
+        FUZZ_CHECK(KeyFromLock(known.lock) == known.key);
+        FUZZ_CHECK(ModelKey(known.lock) == known.key);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

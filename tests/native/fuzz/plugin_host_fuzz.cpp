@@ -10,8 +10,11 @@
 #include "fuzz_check.h"
 #include "host_api.h"
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "trigger_index.h"
+#include "trigger_list.h"
 #include "trigger_registry.h"
+#include "trigger_reply.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

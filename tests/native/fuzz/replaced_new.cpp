@@ -10,14 +10,14 @@ namespace {
 
 void* Allocate(std::size_t size)
 {
-    if (TakeAllocationFailure())
+    if (ThisAllocationFails())
         return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    if (TakeAllocationFailure())
+    if (ThisAllocationFails())
         return nullptr;
     std::size_t align = static_cast<std::size_t>(alignment);
     return std::aligned_alloc(align, (size + align - 1) / align * align);

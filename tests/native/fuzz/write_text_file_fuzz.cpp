@@ -5,7 +5,7 @@
 // and half a surrogate pair refused with the line they are on, and the
 // decoded text brought into the code page exactly or refused at the first
 // character it lacks. Bytes read as 8-bit text pass unchanged.
-#include "ansi_text.h"
+#include "common_platform.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
 #include "write_text_file.h"

@@ -4,7 +4,8 @@
 #include "fake_host.h"
 #include "file_attributes.h"
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "trigger_file_bytes.h"
+#include "triggerfolder_platform_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,13 @@ TEST_F(NativePluginEntry, RefusesWithoutAHostItsFunctionsOrItsFolder)
     MemoryTriggerFolderMakeable() = false;
     EXPECT_EQ(InitPlugin(FakeHostLookup), nullptr) << "no trigger folder";
     EXPECT_EQ(CommandsRegistered(), Calls{}) << "nothing registered before the refusals";
-    MemoryTriggerFolderMakeable() = true;
-    EXPECT_STREQ(InitPlugin(FakeHostLookup), "Brannock 0.1 by Odrin");
+    MemoryTriggerFolderThere() = true;
+    EXPECT_STREQ(InitPlugin(FakeHostLookup), "Brannock 0.1 by Odrin") << "a folder that is there is not made";
     EXPECT_EQ(CommandsRegistered(), Calls{"rules"});
+    UnloadPlugin();
+    MemoryTriggerFolderThere() = false;
+    MemoryTriggerFolderMakeable() = true;
+    EXPECT_STREQ(InitPlugin(FakeHostLookup), "Brannock 0.1 by Odrin") << "a missing folder made";
 }
 
 TEST_F(NativePluginEntry, LoadsEveryReachableEntryInTheListingsOrder)

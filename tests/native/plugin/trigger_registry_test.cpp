@@ -5,8 +5,11 @@
 #include "fake_host.h"
 #include "host_api.h"
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "trigger_index.h"
+#include "trigger_list.h"
 #include "trigger_registry.h"
+#include "trigger_reply.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // check's warnings and notes; nothing for a folder whose triggers all answer.
 #include "folder_check_log.h"
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "trigger_file_bytes.h"
+#include "triggerfolder_platform_stand_in.h"
 
 #include <gtest/gtest.h>
 

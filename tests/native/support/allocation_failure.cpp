@@ -45,7 +45,7 @@ AllocationFailurePause::~AllocationFailurePause()
     --paused;
 }
 
-bool TakeAllocationFailure()
+bool ThisAllocationFails()
 {
     if (countdown == 0 || inProduct == 0 || paused > 0)
         return false;

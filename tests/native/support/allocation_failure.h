@@ -32,5 +32,5 @@ struct AllocationFailurePause {
     AllocationFailurePause& operator=(const AllocationFailurePause&) = delete;
 };
 
-// For operator new: true when this allocation is the one to fail.
-bool TakeAllocationFailure();
+// For operator new: counts this allocation; true when it is the one to fail.
+bool ThisAllocationFails();

@@ -30,15 +30,3 @@ std::map<std::string, std::string, std::less<>>& MemoryFolder()
     static std::map<std::string, std::string, std::less<>> folder;
     return folder;
 }
-
-std::string TriggerFileBytes(std::string_view name, std::string_view description, std::string_view title,
-                             std::string_view body)
-{
-    TriggerHeader header;
-    SetTriggerFieldText(header.name, name);
-    SetTriggerFieldText(header.description, description);
-    SetTriggerFieldText(header.userCommandTitle, title);
-    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    bytes.append(body);
-    return bytes;
-}

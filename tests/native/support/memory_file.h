@@ -4,7 +4,7 @@
 // fails.
 #pragma once
 
-#include "trigger_file.h"
+#include "trigger_reading.h"
 
 #include <map>
 #include <string>
@@ -19,11 +19,7 @@ struct MemoryFile {
 
 TriggerByteSource MemoryFileSource(MemoryFile& file);
 
-// The files the trigger file's calls find by path in the native builds
-// (memory_trigger_file.cpp), in place of the disk; a path that is not here
-// cannot be opened.
+// The files the platform's stand-ins find by path in the native builds
+// (trigger_file_platform_stand_in.cpp, the listing's and trigtool's), in
+// place of the disk; a path that is not here cannot be opened.
 std::map<std::string, std::string, std::less<>>& MemoryFolder();
-
-// The bytes of a trigger file with these texts, as the writer lays them out.
-std::string TriggerFileBytes(std::string_view name, std::string_view description, std::string_view title,
-                             std::string_view body);

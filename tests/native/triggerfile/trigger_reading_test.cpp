@@ -1,6 +1,7 @@
 // The reader's steps over bytes in memory: where the head ends, how the
 // body's chunks are cut at a NUL, and what a failed read does.
 #include "memory_file.h"
+#include "trigger_file_bytes.h"
 #include "trigger_file.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 // memory (duplicate words, entries "*.trig" leaves out, the summary's counts).
 #include "file_attributes.h"
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "trigger_file_bytes.h"
+#include "triggerfolder_platform_stand_in.h"
 #include "trigger_folder_check.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,8 @@ TEST(NativeEntryVerdict, AFolderInMemoryIsCheckedAsThePlugInMeetsIt)
                                         {L"again.trig"},
                                         {L"short.trig"},
                                         {L"held.trig"},
+                                        {L"nul.trig"},
+                                        {L"null.trig"},
                                         {L"\u0101.trig"},
                                         {L"old", L"", ATTRIBUTE_FOLDER},
                                         {L"plugins", L"", ATTRIBUTE_FOLDER},
@@ -113,6 +116,10 @@ TEST(NativeEntryVerdict, AFolderInMemoryIsCheckedAsThePlugInMeetsIt)
         {"again.trig", TriggerVerdict::Loads, CommandWordRefusal::Taken, 1},
         {"short.trig", TriggerVerdict::ShorterThanHead, CommandWordRefusal::None, 0},
         {"held.trig", TriggerVerdict::HeldOpen, CommandWordRefusal::None, 0},
+        // Neither is there to read: the first names the device NUL, the
+        // other is gone.
+        {"nul.trig", TriggerVerdict::DeviceName, CommandWordRefusal::None, 0},
+        {"null.trig", TriggerVerdict::Gone, CommandWordRefusal::None, 0},
         {"\\u0101.trig", TriggerVerdict::NameUnspelt, CommandWordRefusal::None, 0},
         {"sub.trig", TriggerVerdict::IsFolder, CommandWordRefusal::None, 0},
     };
@@ -142,7 +149,7 @@ TEST(NativeEntryVerdict, AFolderInMemoryIsCheckedAsThePlugInMeetsIt)
     FolderCounts counts = CountFolder(check);
     EXPECT_EQ(counts.answering, 1u);
     EXPECT_EQ(counts.refused, 1u);
-    EXPECT_EQ(counts.skipped, 4u);
+    EXPECT_EQ(counts.skipped, 6u);
     EXPECT_EQ(counts.warnings, 4u) << "the duplicate and the three unread entries";
     ClearMemoryListings();
 }

@@ -3,7 +3,7 @@
 // what the end of a listing means.
 #include "file_attributes.h"
 #include "memory_file.h"
-#include "memory_listing.h"
+#include "triggerfolder_platform_stand_in.h"
 #include "trigger_folder.h"
 
 #include <gtest/gtest.h>

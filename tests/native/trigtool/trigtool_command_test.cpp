@@ -1,8 +1,9 @@
 // trigtool's command lines over trigger folders in memory: each verb's exit
 // code and the lines it tells, as the tool's own code makes them natively.
 #include "memory_file.h"
-#include "memory_listing.h"
-#include "native_tool.h"
+#include "trigger_file_bytes.h"
+#include "triggerfolder_platform_stand_in.h"
+#include "common_platform_stand_in.h"
 #include "trigtool.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,16 @@ TEST_F(NativeTrigtool, EachCommandLineGivesItsExitCodeAndTellsWhy)
          {L"write", L"x.trig", L"--name", L"x", L"--description", L"d", L"--text", L"a\u0436"},
          TOOL_REFUSED,
          "U+0436"},
+        // The save's order tells the first fault, though the text is read
+        // before any is judged.
+        {"a colon before a text file not there",
+         {L"write", L"x.trig", L"--name", L"a:b", L"--description", L"d", L"--text-file", L"missing.txt"},
+         TOOL_REFUSED,
+         "trigtool: Name field can't contain ':'!\n"},
+        {"an empty description before a character the code page lacks",
+         {L"write", L"x.trig", L"--name", L"x", L"--description", L"", L"--text", L"a\u0436"},
+         TOOL_REFUSED,
+         "trigtool: Description field can't be empty!\n"},
     };
     for (const Case& c : cases) {
         ToolRun run = Trigtool(c.arguments);
