@@ -45,6 +45,11 @@ constexpr uint32_t NICK_LIST_INTERVAL_MS = 2000;
 constexpr std::size_t CHAT_BURST = 4u << 20;
 constexpr std::size_t CHAT_RATE = 128 * 1024;
 
+// A client with less than this waiting (the new bytes with it) may use the
+// last eighth of the hub's bound; a client holding more, not taking it, is
+// one the hub may drop at its bound.
+constexpr std::size_t LITTLE_WAITING = 64 * 1024;
+
 // Messages one round handles, and bytes it copies for replies, for all.
 constexpr int ROUND_MESSAGES = 1024;
 constexpr std::size_t ROUND_BYTES = 16u << 20;
