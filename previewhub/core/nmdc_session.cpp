@@ -423,7 +423,9 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     const int share = MessagesShare(hub.delivery, client.stage == LoginStage::LoggedIn);
     const std::size_t queuedBefore = client.outbox.queue.bytes;
     hub.delivery.round.batchingChat = true;
-    for (int handled = 0; !IsLeaving(client); ++handled) {
+    // Plain chat lines are not counted here: relayed together, they cost the
+    // round their bytes (FlushChat), and their sender's allowance.
+    for (int handled = 0; !IsLeaving(client);) {
         if (IsBehind(hub, client) || handled == share) {
             heldBack = true;
             break;
@@ -454,7 +456,10 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
             break;
         }
         took = true;
-        ChargeMessage(hub.delivery);
+        if (!parsed.chat || MayBeCommand(parsed.asked)) {
+            ChargeMessage(hub.delivery);
+            ++handled;
+        }
         try {
             if (message.empty() || message[0] != '<')
                 FlushChat(hub, now);

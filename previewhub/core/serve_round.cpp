@@ -76,26 +76,42 @@ bool AcceptClient(HubState& hub, const RoundConnections& connections, uint32_t n
     return true;
 }
 
-void ReadFromClient(HubState& hub, const RoundConnections& connections, Client& client, uint32_t now, std::size_t room)
+// One read; whether the client may have more waiting.
+bool ReadOnce(HubState& hub, const RoundConnections& connections, Client& client, uint32_t now, std::size_t room)
 {
     char buffer[READ_SIZE];
-    const ReadResult got =
-        connections.read(connections.context, client.connection, buffer, std::min(room, sizeof buffer));
+    const std::size_t asked = std::min(room, sizeof buffer);
+    const ReadResult got = connections.read(connections.context, client.connection, buffer, asked);
     switch (got.status) {
     case ReadStatus::Got:
         TakeInput(hub, client, std::string_view(buffer, got.bytes), now);
-        return;
+        return got.bytes == asked;
     case ReadStatus::WouldBlock:
-        return;
+        return false;
     case ReadStatus::Closed:
         MarkForClosing(client, "connection closed");
-        return;
+        return false;
     case ReadStatus::Reset:
         MarkForClosing(client, "connection reset");
-        return;
+        return false;
     case ReadStatus::Failed:
         MarkForClosing(client, "connection failed");
-        return;
+        return false;
+    }
+    return false;
+}
+
+// Takes what waits on the client's socket, READS_PER_ROUND reads at most,
+// its messages handled as they come, while it has room and none wait: a
+// burst is read in one round, not a read a round.
+void ReadFromClient(HubState& hub, const RoundConnections& connections, Client& client, uint32_t now)
+{
+    for (int reads = 0; reads < READS_PER_ROUND; ++reads) {
+        if (IsLeaving(client) || IsBehind(hub, client) || client.inbox.messagesWaiting || RoundSpent(hub.delivery))
+            return;
+        const std::size_t room = RoomToRead(hub, client, READ_SIZE);
+        if (room == 0 || !ReadOnce(hub, connections, client, now, room))
+            return;
     }
 }
 
@@ -147,8 +163,8 @@ void ServeRound(HubState& hub, const RoundConnections& connections, uint32_t now
             NoteDeferred(hub.delivery, client.id);
         else if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
-        else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0)
-            ReadFromClient(hub, connections, client, now, room);
+        else if (RoomToRead(hub, client, READ_SIZE) > 0)
+            ReadFromClient(hub, connections, client, now);
     }
     // A client whose bytes waited for the last wait is written when its
     // socket takes more, so one that does not read costs the round nothing;

@@ -17,8 +17,9 @@
 // Connections taken in one round: however fast new ones come, the loop
 // gets back to the clients it serves.
 constexpr int ACCEPTS_PER_ROUND = 32;
-// What one read takes.
+// What one read takes, and how many reads a client has in a round.
 constexpr std::size_t READ_SIZE = 16384;
+constexpr int READS_PER_ROUND = 16;
 
 enum class AcceptStatus {
     None,    // nobody waits to be taken
