@@ -7,6 +7,8 @@ namespace {
 // The further lines of a wrapped line start this much deeper than it.
 constexpr std::size_t HANGING_INDENT = 4;
 
+constexpr std::string_view RUN_MARK = ": run: ";
+
 void AppendWrappedLine(std::string& out, std::string_view line, std::size_t width)
 {
     const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
@@ -38,6 +40,22 @@ void AppendWrappedLine(std::string& out, std::string_view line, std::size_t widt
     out.append(line);
 }
 
+// A finding's fix ("...: run: COMMAND") goes on a line of its own under the
+// words, never cut: the window wraps it, and a copy pastes as one line.
+void AppendLineKeepingCommand(std::string& out, std::string_view line, std::size_t width)
+{
+    const std::size_t run = line.find(RUN_MARK);
+    if (run == std::string_view::npos) {
+        AppendWrappedLine(out, line, width);
+        return;
+    }
+    AppendWrappedLine(out, line.substr(0, run + 1), width);
+    std::size_t hang = std::min(line.find_first_not_of(' '), line.size()) + HANGING_INDENT;
+    out += '\n';
+    out.append(hang * 2 > width ? 0 : hang, ' ');
+    out.append(line.substr(run + 2));
+}
+
 }  // namespace
 
 std::string WrappedText(std::string_view text, std::size_t width)
@@ -50,7 +68,7 @@ std::string WrappedText(std::string_view text, std::size_t width)
         std::size_t end = text.find('\n');
         std::size_t length = end == std::string_view::npos ? text.size() : end;
         std::size_t content = length > 0 && text[length - 1] == '\r' ? length - 1 : length;
-        AppendWrappedLine(out, text.substr(0, content), width);
+        AppendLineKeepingCommand(out, text.substr(0, content), width);
         out.append(text.substr(content, (end == std::string_view::npos ? length : end + 1) - content));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }

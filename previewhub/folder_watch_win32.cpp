@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
 
 namespace {
 
@@ -16,7 +17,23 @@ struct WatchState {
     HANDLE folder = INVALID_HANDLE_VALUE;
     OVERLAPPED pending{};
     DWORD notices[16384];  // 64 KiB, DWORD-aligned as the records must be
+    std::wstring path;
+    DWORD lookedAt = 0;  // when the folder was last seen to be there
 };
+
+// How often a watch with no news looks whether its folder is still there:
+// a removed folder's watch may say nothing (Wine's does not).
+constexpr DWORD LOOK_EVERY_MS = 1000;
+
+bool StillThere(WatchState& state)
+{
+    const DWORD now = GetTickCount();
+    if (now - state.lookedAt < LOOK_EVERY_MS)
+        return true;
+    state.lookedAt = now;
+    const DWORD attributes = GetFileAttributesW(state.path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 // Asks for the next changes; the system keeps those that come meanwhile.
 bool Arm(WatchState& state)
@@ -35,6 +52,14 @@ bool OpenFolderWatch(FolderWatch& watch, const wchar_t* folder)
         watch.error = ERROR_NOT_ENOUGH_MEMORY;
         return false;
     }
+    try {
+        state->path = folder;
+    } catch (const std::bad_alloc&) {
+        delete state;
+        watch.error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    state->lookedAt = GetTickCount();
     state->folder = CreateFileW(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (state->folder == INVALID_HANDLE_VALUE || !Arm(*state)) {
@@ -57,8 +82,13 @@ FolderNews TakeFolderNews(FolderWatch& watch)
     DWORD bytes = 0;
     if (!GetOverlappedResult(state.folder, &state.pending, &bytes, FALSE)) {
         const DWORD error = GetLastError();
-        if (error == ERROR_IO_INCOMPLETE)
-            return FolderNews::None;
+        if (error == ERROR_IO_INCOMPLETE) {
+            if (StillThere(state))
+                return FolderNews::None;
+            watch.error = ERROR_PATH_NOT_FOUND;
+            CloseFolderWatch(watch);
+            return FolderNews::Lost;
+        }
         // More changes than the records hold: what they were is not known.
         if (error == ERROR_NOTIFY_ENUM_DIR && Arm(state))
             return FolderNews::Changed;

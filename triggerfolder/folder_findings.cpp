@@ -1,5 +1,7 @@
 #include "folder_findings.h"
 
+#include "command_line_text.h"
+#include "fix_commands.h"
 #include "sentence_parts.h"
 
 #include <cctype>
@@ -23,12 +25,24 @@ std::string Counted(std::size_t count, const char* one, const char* many)
 }
 
 // For the earlier of two files of one word, when the later one is there
-// already: the written trigger takes the word from it.
-std::string TakesWordFromText(std::string_view word, std::string_view laterFile)
+// already: the written trigger takes the word from it. The command gives
+// the written one another word, which leaves the later one as it was.
+std::string TakesWordFromText(std::string_view word, std::string_view laterFile, std::string_view command)
 {
-    return Joined({CommandText(word), " is also the command word of ", laterFile,
-                   ", which comes later in the plug-in's order: hubs now refuse that one: give one of them another "
-                   "command word, or delete the one not wanted"});
+    std::string what = Joined({CommandText(word), " is also the command word of ", laterFile,
+                               ", which comes later in the plug-in's order: hubs now refuse that one"});
+    if (command.empty())
+        return Joined({what, ": give one of them another command word, or delete the one not wanted"});
+    return Joined({what, RunText(command)});
+}
+
+// "a.trig, b.trig"
+std::string Listed(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += Joined({text.empty() ? "" : ", ", file});
+    return text;
 }
 
 }  // namespace
@@ -100,9 +114,10 @@ std::string SummaryLine(const FolderCounts& counts)
 }
 
 WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread,
-                                  std::string_view file, NameTaken taken, const void* context)
+                                  std::string_view file, NameTaken taken, const void* context, std::string_view folder)
 {
     WrittenFindings findings;
+    findings.file = std::string(file);
     for (const UnreadEntry& entry : unread)
         if (SameName(entry.file, file)) {
             findings.warnings.push_back(entry.reason);
@@ -110,7 +125,7 @@ WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, cons
         }
     if (!findings.unread && !IsMisnamedTrigger(file) &&
         (file.size() < 5 || !SameName(file.substr(file.size() - 5), ".trig"))) {
-        findings.warnings.push_back(NotTriggerNameText(file, taken, context));
+        findings.warnings.push_back(NotTriggerNameText(file, taken, context, folder));
         findings.unread = true;
     }
     for (std::size_t at = 0; at < entries.size(); ++at) {
@@ -123,21 +138,43 @@ WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, cons
             continue;
         }
         findings.refused = written.refusal != CommandWordRefusal::None;
+        findings.word = written.word;
         for (const TriggerWarningNote& note : written.warnings)
             (IsWarning(note.kind) ? findings.warnings : findings.notes).push_back(note.text);
+        if (written.refusal == CommandWordRefusal::Taken)
+            for (std::size_t earlier = 0; earlier < at && findings.firstWithWord.empty(); ++earlier)
+                if (entries[earlier].verdict == TriggerVerdict::Loads && entries[earlier].word == written.word)
+                    findings.firstWithWord = entries[earlier].file;
         if (written.refusal != CommandWordRefusal::None)
             continue;
+        const FixPlace place{folder, taken, context};
         for (std::size_t later = at + 1; later < entries.size(); ++later)
-            if (entries[later].verdict == TriggerVerdict::Loads && entries[later].word == written.word)
-                findings.warnings.push_back(TakesWordFromText(written.word, entries[later].file));
+            if (entries[later].verdict == TriggerVerdict::Loads && entries[later].word == written.word) {
+                findings.silenced.push_back(entries[later].file);
+                findings.warnings.push_back(TakesWordFromText(
+                    written.word, entries[later].file,
+                    NewWordCommand(written, FreeWord(entries, OneWord(written.word), &written), place)));
+            }
     }
     return findings;
 }
 
 std::string WrittenSummaryLine(const WrittenFindings& findings)
 {
-    std::string_view outcome = findings.unread    ? "written, but the plug-in will not read it"
-                               : findings.refused ? "written, but the trigger will not answer"
-                                                  : "written: the trigger will answer";
+    std::string word = CommandText(findings.word);
+    std::string outcome;
+    if (findings.unread)
+        outcome = "written, but the plug-in will not read it";
+    else if (findings.refused && !findings.firstWithWord.empty())
+        outcome = Joined({"written, but ", findings.file, " will not answer ", word, ": ", findings.firstWithWord,
+                          ", which has it too, comes first"});
+    else if (findings.refused)
+        outcome = "written, but the trigger will not answer";
+    else if (!findings.silenced.empty())
+        outcome = Joined({"written: ", findings.file, " will answer ", word, "; ", Listed(findings.silenced),
+                          findings.silenced.size() == 1 ? " no longer answers " : " no longer answer ", word, ": ",
+                          findings.file, ", written now, comes first"});
+    else
+        outcome = "written: the trigger will answer";
     return Joined({outcome, "; ", Counted(findings.warnings.size(), "warning", "warnings")});
 }

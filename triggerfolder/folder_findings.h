@@ -25,10 +25,18 @@ struct CheckedEntry {
     // Why hubs refuse its command word, by the rule the preview hub
     // registers by: a trigger that loads and is refused never answers.
     CommandWordRefusal refusal = CommandWordRefusal::None;
-    uint64_t size = 0;                         // of the file, as read or looked at
-    uint64_t digest = 0;                       // of its head and text when it loads: tells a rewrite
-    bool plainText = false;                    // a text saved under a trigger's name
-    bool plainTextUtf8 = false;                // that text is UTF-8 without a mark, as Notepad saves it
+    uint64_t size = 0;           // of the file, as read or looked at
+    uint64_t digest = 0;         // of its head and text when it loads: tells a rewrite
+    bool plainText = false;      // a text saved under a trigger's name
+    bool plainTextUtf8 = false;  // that text is UTF-8 without a mark, as Notepad saves it
+    std::string firstLine;       // that text's first line, for a description
+    // The short name it is opened by, when its own cannot be written in 8
+    // bits or makes too long a path; empty when it is opened by its own.
+    std::string shortName;
+    std::size_t fullPathLength = 0;  // of the path by its own name, resolved; 0 when unknown
+    // A folder named as a trigger: the "*.trig" files it holds, once listed.
+    std::vector<std::string> triggersInside;
+    bool insideKnown = false;
     std::vector<TriggerWarningNote> warnings;  // warnings and notes
 };
 
@@ -69,11 +77,16 @@ struct WrittenFindings {
     std::vector<std::string> notes;
     bool refused = false;  // hubs refuse its command word, or it was skipped
     bool unread = false;   // the plug-in does not read it at all
+    std::string file, word;
+    std::string firstWithWord;          // the earlier trigger of its word, which answers instead of it
+    std::vector<std::string> silenced;  // the later triggers of its word, which answered before it was written
 };
-// taken tells the names of the folder, for a rename.
+// taken tells the names of the folder, for a rename; folder is the
+// folder as typed where write ran, with its final backslash, for the
+// commands that mend a finding.
 WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, const std::vector<UnreadEntry>& unread,
-                                  std::string_view file, NameTaken taken, const void* context);
+                                  std::string_view file, NameTaken taken, const void* context, std::string_view folder);
 
 // The last line write prints, after the findings: "written: the trigger
-// will answer; 1 warning".
+// will answer; 1 warning", or the trigger that no longer answers for it.
 std::string WrittenSummaryLine(const WrittenFindings& findings);

@@ -81,6 +81,9 @@ TriggerEntryCheck VerdictAfterRefusal(const TriggerFolderEntry& entry, const Sec
                     : check.size < TRIGGER_HEADER_SIZE ? TriggerVerdict::ShorterThanHead
                                                        : TriggerVerdict::CannotReadWhole;
     check.plainText = check.verdict == TriggerVerdict::ShorterThanHead && LooksLikePlainText(look.head);
+    // Without a mark, write takes a UTF-8 text byte for byte unless told.
+    Utf8Character first{};
+    check.plainTextUtf8 = check.plainText && !look.head.starts_with("\xef\xbb\xbf") && LooksLikeUtf8(look.head, first);
     return check;
 }
 

@@ -3,6 +3,7 @@
 #include "eight_bit_text.h"
 #include "sentence_parts.h"
 #include "file_attributes.h"
+#include "fix_commands.h"
 #include "triggerfolder_platform.h"
 
 #include <cctype>
@@ -40,6 +41,11 @@ struct NotListedState {
     std::string shownFolder;
     std::set<std::string> names;        // every name of the folder, in lower case
     std::vector<std::string> misnamed;  // told once every name is known
+    std::wstring base;                  // the folder checked, to put a sub-folder's name after
+    // Sub-folders, by their place among the unread entries: told once every
+    // name is known.
+    std::vector<std::pair<std::size_t, std::wstring>> subFolders;
+    std::vector<std::wstring> triggerNamedFolders;  // listed as "*.trig" entries
 };
 
 std::string LowerCase(std::string_view name)
@@ -83,15 +89,21 @@ void LookForUnlisted(const TriggerFolderEntry& entry, void* context)
     NotListedState& state = *static_cast<NotListedState*>(context);
     std::string file = EntryNameText(entry.name);
     state.names.insert(LowerCase(file));
-    if (file == "." || file == ".." || state.listed.count(file) != 0)
+    if (file == "." || file == "..")
         return;
+    if (state.listed.count(file) != 0) {  // a folder named as a trigger: what it holds tells its fix
+        if (entry.attributes & ATTRIBUTE_FOLDER)
+            state.triggerNamedFolders.push_back(entry.name);
+        return;
+    }
     std::string triggerFolderPath;
     if ((entry.attributes & ATTRIBUTE_FOLDER) && NamesAFolderOfTheTriggerFolder(entry.name, triggerFolderPath))
         state.check->unread.push_back(
             {file, TriggerFolderBelowText(TRIGGER_FOLDER, state.shownFolder + triggerFolderPath)});
-    else if (entry.attributes & ATTRIBUTE_FOLDER)
+    else if (entry.attributes & ATTRIBUTE_FOLDER) {
+        state.subFolders.push_back({state.check->unread.size(), entry.name});
         state.check->unread.push_back({file, SubFolderText(state.shownFolder)});
-    else if (IsMisnamedTrigger(file))
+    } else if (IsMisnamedTrigger(file))
         state.misnamed.push_back(file);
 }
 
@@ -106,19 +118,56 @@ void NoteElsewhere(const TriggerFolderEntry& entry, void* context)
     ElsewhereState& state = *static_cast<ElsewhereState*>(context);
     if (entry.attributes & ATTRIBUTE_FOLDER)
         return;
+    std::string name = EntryNameText(entry.name);
+    std::string path = std::string(state.shownFolder) + name;
+    // The hub's folder as typed there: ".\cafe.trig".
+    std::string typed = state.shownFolder.empty() ? ".\\" + name : path;
     state.check->unread.push_back(
-        {std::string(state.shownFolder) + EntryNameText(entry.name), TriggerElsewhereText(state.place)});
+        {path, TriggerElsewhereText(state.place, typed, name, TRIGGER_FOLDER, state.check->namesKnown, NameInSet,
+                                    &state.check->names)});
 }
 
-// The fix a text saved as a trigger is told, with textName for it and
-// folder before the command's paths.
-void TellPlainText(CheckedEntry& entry, std::string_view folder, std::string_view textName)
+void NoteTrigger(const TriggerFolderEntry& entry, void* context)
+{
+    if (!(entry.attributes & ATTRIBUTE_FOLDER))
+        static_cast<std::vector<std::string>*>(context)->push_back(EntryNameText(entry.name));
+}
+
+// Each sub-folder's warning, now that the folder's names are known: none
+// for one that holds no trigger, the command that moves its triggers up for
+// one whose triggers take no name of the folder.
+void TellSubFolders(NotListedState& state)
+{
+    std::vector<UnreadEntry>& unread = state.check->unread;
+    std::vector<bool> keep(unread.size(), true);
+    for (const auto& [place, name] : state.subFolders) {
+        std::vector<std::string> triggers;
+        ListTriggerFolder((state.base + name + L"\\").c_str(), NoteTrigger, &triggers);
+        if (triggers.empty()) {
+            keep[place] = false;
+            continue;
+        }
+        std::string clash;
+        for (const std::string& trigger : triggers)
+            if (clash.empty() && state.names.count(LowerCase(trigger)) != 0)
+                clash = trigger;
+        unread[place].reason = SubFolderText(state.shownFolder, unread[place].file, clash);
+    }
+    std::vector<UnreadEntry> kept;
+    for (std::size_t at = 0; at < unread.size(); ++at)
+        if (keep[at])
+            kept.push_back(std::move(unread[at]));
+    unread = std::move(kept);
+}
+
+// A text saved as a trigger, told in words until the folder's names are
+// known (AddFixCommands gives the command).
+void TellPlainText(CheckedEntry& entry)
 {
     if (entry.verdict == TriggerVerdict::Loads)
-        entry.warnings = {PlainTextNote(folder, entry.file, textName, entry.plainTextUtf8)};
+        entry.warnings = {{TriggerWarning::PlainText, std::string(PLAIN_TEXT_TEXT), "", ""}};
     else
-        entry.reason = Joined(
-            {ShorterThanHeadText(entry.size), ": ", PlainTextText(folder, entry.file, textName, entry.plainTextUtf8)});
+        entry.reason = Joined({ShorterThanHeadText(entry.size), ": ", PLAIN_TEXT_TEXT});
 }
 
 // FNV-1a over the head and the text: two reads of a trigger that differ in
@@ -135,10 +184,29 @@ uint64_t TriggerDigest(const TriggerFile& file)
     return digest;
 }
 
-// "notes.txt" for notes.trig, until the folder's names are known.
-std::string TextName(const std::string& file)
+// The text's first line that holds more than blanks, as a description
+// (a field's length at most, cut after a word); empty when there is none.
+std::string FirstLine(std::string_view text)
 {
-    return file.substr(0, file.rfind('.')) + ".txt";
+    if (text.starts_with("\xef\xbb\xbf"))
+        text.remove_prefix(3);
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of("\r\n");
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            continue;
+        line.remove_prefix(start);
+        if (line.size() > 60) {
+            std::size_t blank = line.rfind(' ', 60);
+            line = line.substr(0, blank == std::string_view::npos || blank == 0 ? 60 : blank);
+        }
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        return std::string(line);
+    }
+    return "";
 }
 
 }  // namespace
@@ -147,13 +215,17 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
 {
     CheckedEntry checked;
     checked.file = EntryNameText(entry.name);
+    checked.fullPathLength = entry.fullPathLength;
+    if (entry.naming == TriggerEntryNaming::ShortNameUnspelt || entry.naming == TriggerEntryNaming::ShortNameTooLong)
+        checked.shortName = EntryNameText(entry.shortName);
     TriggerEntryCheck verdict = CheckTriggerEntry(entry, file);
     checked.verdict = verdict.verdict;
     if (verdict.verdict != TriggerVerdict::Loads) {
         checked.size = verdict.size;
         checked.plainText = verdict.plainText;
+        checked.plainTextUtf8 = verdict.plainTextUtf8;
         if (checked.plainText)
-            TellPlainText(checked, "", TextName(checked.file));
+            TellPlainText(checked);
         else
             checked.reason = SkipReasonText(entry, verdict);
         return checked;
@@ -174,9 +246,10 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
     Utf8Character first{};
     checked.plainTextUtf8 =
         checked.plainText && !head.starts_with("\xef\xbb\xbf") && LooksLikeUtf8(Joined({head, file.body}), first);
-    if (checked.plainText)
-        TellPlainText(checked, "", TextName(checked.file));
-    else
+    if (checked.plainText) {
+        checked.firstLine = FirstLine(Joined({head, file.body}));
+        TellPlainText(checked);
+    } else
         checked.warnings = TriggerWarnings(entry, file);
     return checked;
 }
@@ -194,16 +267,27 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
     std::string shownFolder = EntryNameText(*folder ? folder : L".\\");
     if (shownFolder.back() != '\\' && shownFolder.back() != '/' && shownFolder.back() != ':')
         shownFolder += '\\';
-    NotListedState state{&check, {}, shownFolder, {}, {}};
+    NotListedState state{&check, {}, shownFolder, {}, {}, folder, {}};
+    if (!state.base.empty() && state.base.back() != L'\\' && state.base.back() != L'/' && state.base.back() != L':')
+        state.base += L'\\';
     for (const CheckedEntry& entry : check.entries)
         state.listed.insert(entry.file);
     ListEveryFolderEntry(folder, LookForUnlisted, &state);
+    TellSubFolders(state);
+    for (const std::wstring& name : state.triggerNamedFolders) {
+        std::string shown = EntryNameText(name.c_str());
+        for (CheckedEntry& entry : check.entries)
+            if (entry.verdict == TriggerVerdict::IsFolder && entry.file == shown) {
+                ListTriggerFolder((state.base + name + L"\\").c_str(), NoteTrigger, &entry.triggersInside);
+                entry.insideKnown = true;
+            }
+    }
     for (const std::string& file : state.misnamed)
-        check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.names)});
+        check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.names, shownFolder)});
     // A rename proposes a name the folder does not hold.
-    for (CheckedEntry& entry : check.entries)
-        if (entry.plainText)
-            TellPlainText(entry, shownFolder, FreeName(TextName(entry.file), NameInSet, &state.names));
+    check.names = std::move(state.names);
+    check.namesKnown = true;
+    AddFixCommands(check.entries, FixPlace{shownFolder, NameInSet, &check.names});
 }
 
 void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check)

@@ -9,6 +9,7 @@
 #include "unread_entries.h"
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct FolderCheck {
     TriggerListingResult listing;
     std::vector<CheckedEntry> entries;  // in the plug-in's order
     std::vector<UnreadEntry> unread;
+    // Every name of the folder, in lower case, once AddEntriesNotListed has
+    // listed them: what a fix must not name.
+    std::set<std::string> names;
+    bool namesKnown = false;
 };
 
 // One listed entry as the plug-in meets it, its trigger read into file; the
@@ -28,8 +33,9 @@ CheckedEntry CheckListedEntry(const TriggerFolderEntry& entry, TriggerFile& file
 FolderCheck CheckTriggerFolder(const wchar_t* folder);
 
 // Adds the entries of the checked folder that "*.trig" leaves out but that
-// look meant for the plug-in: sub-folders, and names holding ".trig" that do
-// not end with it.
+// look meant for the plug-in: sub-folders holding triggers, and names
+// holding ".trig" that do not end with it; then gives each finding the
+// command that mends it, with the paths as folder is typed.
 void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check);
 
 // Adds the "*.trig" files of another folder (shown as shownFolder, empty

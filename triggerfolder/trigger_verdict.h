@@ -25,9 +25,10 @@ enum class TriggerVerdict {
 
 struct TriggerEntryCheck {
     TriggerVerdict verdict;
-    uint32_t error;          // the platform's error code when it could not be opened
-    uint64_t size;           // as seen when it was looked at again
-    bool plainText = false;  // ShorterThanHead: its bytes are a text, not a trigger's head
+    uint32_t error;              // the platform's error code when it could not be opened
+    uint64_t size;               // as seen when it was looked at again
+    bool plainText = false;      // ShorterThanHead: its bytes are a text, not a trigger's head
+    bool plainTextUtf8 = false;  // that text is UTF-8 without a mark, as Notepad saves it
 };
 
 // "300 characters once resolved, at most 259": a path too long for the

@@ -82,21 +82,23 @@ std::string MisreadText(const Utf8Character& first, const HubCodePage& codePage)
 constexpr std::string_view RETYPE =
     "type it again in Sornak (Load, then Save), or write the trigger with trigtool write";
 
-// The word without its blanks and control characters, as a word that
-// could be meant; "word" when nothing is left.
-std::string OneWord(std::string_view word)
+// A description as one line: each run of control characters a blank, each
+// "|" a "/".
+std::string OneLine(std::string_view text)
 {
-    std::string kept;
-    for (char c : word) {
+    std::string line;
+    for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == ' ' && !kept.empty() && kept.back() != '-')
-            kept += '-';
-        else if (byte > 0x20 && byte != 0x7f)
-            kept += c;
+        if (byte < 0x20 || byte == 0x7f) {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c == '|' ? '/' : c;
+        }
     }
-    while (!kept.empty() && kept.back() == '-')
-        kept.pop_back();
-    return kept.empty() ? "word" : kept;
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
 }
 
 std::string CodePageText(const HubCodePage& codePage)
@@ -105,6 +107,45 @@ std::string CodePageText(const HubCodePage& codePage)
 }
 
 }  // namespace
+
+std::string OneWord(std::string_view word)
+{
+    std::string kept;
+    for (char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ' && !kept.empty() && kept.back() != '-')
+            kept += '-';
+        else if (byte > 0x20 && byte != 0x7f && !(c == '!' && kept.empty()) &&
+                 std::string_view("|$:%\"").find(c) == std::string_view::npos)
+            kept += c;
+    }
+    while (!kept.empty() && kept.back() == '-')
+        kept.pop_back();
+    return kept.empty() ? "word" : kept.substr(0, TRIGGER_FIELD_MAX_TEXT);
+}
+
+bool Utf8InCodePage(std::string_view text, const HubCodePage& codePage, std::string& converted)
+{
+    converted.clear();
+    if (!codePage.spell)
+        return false;
+    while (!text.empty()) {
+        char32_t character = 0;
+        std::size_t length = Utf8SequenceAt(text, character);
+        if (length == 0)
+            return false;
+        if (length == 1) {
+            converted += text[0];
+        } else {
+            std::string spelt = codePage.spell(character);
+            if (spelt.empty())
+                return false;
+            converted += spelt;
+        }
+        text.remove_prefix(length);
+    }
+    return true;
+}
 
 bool LooksLikeUtf8(std::string_view text, Utf8Character& first)
 {
@@ -132,56 +173,67 @@ std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const
                                                 std::string_view text, const HubCodePage& codePage)
 {
     std::vector<TriggerWarningNote> notes;
-    auto note = [&notes](TriggerWarning kind, std::string text) { notes.push_back({kind, std::move(text)}); };
-    // A field that looks like UTF-8 is told so, and not also as 8-bit text.
+    auto note = [&notes](TriggerWarning kind, std::string what, std::string_view fix, std::string value = "") {
+        std::string text = fix.empty() ? what : Joined({what, ": ", fix});
+        notes.push_back({kind, std::move(text), fix.empty() ? std::string() : std::move(what), std::move(value)});
+    };
+    // A field that looks like UTF-8 is told so, and not also as 8-bit text;
+    // what a fix writes instead is the field in the code page.
     auto utf8 = [&](TriggerWarning kind, const char* what, std::string_view field, std::string_view fix) {
         Utf8Character first{};
         if (!LooksLikeUtf8(field, first))
             return false;
-        note(kind, Joined({"the ", what, " looks like UTF-8: clients set to ", CodePageText(codePage), " show ",
-                           MisreadText(first, codePage), ": ", fix}));
+        std::string converted;
+        if (!Utf8InCodePage(field, codePage, converted))
+            converted.clear();
+        note(kind,
+             Joined({"the ", what, " looks like UTF-8: clients set to ", CodePageText(codePage), " show ",
+                     MisreadText(first, codePage)}),
+             fix, converted);
         return true;
     };
-
-    if (naming.naming == TriggerEntryNaming::ShortNameUnspelt || naming.naming == TriggerEntryNaming::ShortNameTooLong)
-        note(TriggerWarning::OpenedByShortName, Joined({"it is opened by ", ShortNameText(naming),
-                                                        naming.naming == TriggerEntryNaming::ShortNameUnspelt
-                                                            ? ", as the hub's 8-bit code page cannot write its own"
-                                                            : Joined({", as the path by its own is too long (",
-                                                                      Number(naming.fullPathLength), " characters)"}),
-                                                        ": a copy on a volume without short names will not load; ",
-                                                        naming.naming == TriggerEntryNaming::ShortNameUnspelt
-                                                            ? "give it a name of characters the code page has"
-                                                            : "give it a shorter name"}));
 
     std::string_view word = TriggerFieldText(header.name);
     std::string_view description = TriggerFieldText(header.description);
     std::string_view title = TriggerFieldText(header.userCommandTitle);
+    if (naming.naming == TriggerEntryNaming::ShortNameUnspelt || naming.naming == TriggerEntryNaming::ShortNameTooLong)
+        note(TriggerWarning::OpenedByShortName,
+             Joined({"it is opened by ", ShortNameText(naming),
+                     naming.naming == TriggerEntryNaming::ShortNameUnspelt
+                         ? ", as the hub's 8-bit code page cannot write its own"
+                         : Joined({", as the path by its own is too long (", Number(naming.fullPathLength),
+                                   " characters)"}),
+                     ": a copy on a volume without short names will not load"}),
+             naming.naming == TriggerEntryNaming::ShortNameUnspelt ? "give it a name of characters the code page has"
+                                                                   : "give it a shorter name",
+             OneWord(word));
+
     std::string shownWord = CommandText(word);
     CommandWordRefusal refusal = CommandWordRefusalOf(word, false);
     if (refusal == CommandWordRefusal::Empty)
-        note(TriggerWarning::EmptyWord,
-             "the command word is empty: no one can type it, and hubs refuse it: write the trigger again with a "
-             "command word");
+        note(TriggerWarning::EmptyWord, "the command word is empty: no one can type it, and hubs refuse it",
+             "write the trigger again with a command word", "");
     if (refusal == CommandWordRefusal::Blank)
-        note(TriggerWarning::BlankInWord, Joined({"the command word ", shownWord,
-                                                  " holds a blank or a control character: it can never be typed as one "
-                                                  "command, and hubs refuse it: write the trigger again with one word, "
-                                                  "such as ",
-                                                  CommandText(OneWord(word))}));
+        note(TriggerWarning::BlankInWord,
+             Joined({"the command word ", shownWord,
+                     " holds a blank or a control character: it can never be typed as one command, and hubs refuse "
+                     "it"}),
+             Joined({"write the trigger again with one word, such as ", CommandText(OneWord(word))}), OneWord(word));
     if (!word.empty() && word[0] == '!')
-        note(TriggerWarning::BangInWord,
-             Joined({"the command word starts with \"!\": users must type ", shownWord,
-                     "; if that is not meant, write the trigger again with the word ",
-                     CommandText(word.substr(std::min(word.find_first_not_of('!'), word.size())))}));
+        note(TriggerWarning::BangInWord, Joined({"the command word starts with \"!\": users must type ", shownWord}),
+             Joined({"if that is not meant, write the trigger again with the word ",
+                     CommandText(word.substr(std::min(word.find_first_not_of('!'), word.size())))}),
+             OneWord(word));
     if (word.find_first_of("|$") != std::string_view::npos)
-        note(TriggerWarning::ReservedInWord, Joined({"the command word ", shownWord,
-                                                     " holds \"|\" or \"$\", which clients send escaped: typing it "
-                                                     "may not reach the command: write the trigger again with a word "
-                                                     "without them"}));
+        note(TriggerWarning::ReservedInWord,
+             Joined({"the command word ", shownWord,
+                     " holds \"|\" or \"$\", which clients send escaped: typing it may not reach the command"}),
+             "write the trigger again with a word without them", OneWord(word));
     if (!utf8(TriggerWarning::Utf8InWord, "command word", word, RETYPE) && HasEightBitByte(word))
-        note(TriggerWarning::EightBitInWord, Joined({"the command word holds 8-bit characters: only clients set to ",
-                                                     CodePageText(codePage), " (the hub's) can type it"}));
+        note(TriggerWarning::EightBitInWord,
+             Joined({"the command word holds 8-bit characters: only clients set to ", CodePageText(codePage),
+                     " (the hub's) can type it"}),
+             "");
     const struct {
         const char (&field)[TRIGGER_FIELD_SIZE];
         const char* what;
@@ -190,42 +242,45 @@ std::vector<TriggerWarningNote> TriggerWarnings(const EntryNaming& naming, const
     for (const auto& field : fields)
         if (FillsField(field.field))
             note(TriggerWarning::FieldWithoutEnd,
-                 Joined({"the ", field.what,
-                         " fills its 256 bytes without an ending NUL: its last byte is dropped: write the trigger "
-                         "again with a shorter one (255 bytes at most)"}));
+                 Joined({"the ", field.what, " fills its 256 bytes without an ending NUL: its last byte is dropped"}),
+                 "write the trigger again with a shorter one (255 bytes at most)", "255");
     if (description.empty())
-        note(TriggerWarning::EmptyDescription,
-             "the description is empty: its help line ends after the hyphen: write the trigger again with a "
-             "description");
+        note(TriggerWarning::EmptyDescription, "the description is empty: its help line ends after the hyphen",
+             "write the trigger again with a description", std::string(title.empty() ? word : title));
     if (description.find('|') != std::string_view::npos || HasControl(description))
         note(TriggerWarning::BrokenDescription,
              "the description holds \"|\" or a control character (a line break, a TAB): the help list may show "
-             "it broken: write the trigger again with a description of one line, without \"|\"");
+             "it broken",
+             "write the trigger again with a description of one line, without \"|\"", OneLine(description));
     utf8(TriggerWarning::Utf8InDescription, "description", description, RETYPE);
     utf8(TriggerWarning::Utf8InTitle, "menu title", title, RETYPE);
     if (text.empty())
-        note(TriggerWarning::EmptyText,
-             "the text is empty: the reply is an empty chat line: write the trigger again with a text");
+        note(TriggerWarning::EmptyText, "the text is empty: the reply is an empty chat line",
+             "write the trigger again with a text", std::string(description.empty() ? word : description));
     if (text.find('|') != std::string::npos)
         note(TriggerWarning::PipeInText,
-             "the text holds \"|\": the reply ends there, and clients read what follows as a protocol command: "
-             "write the trigger again without it");
+             "the text holds \"|\": the reply ends there, and clients read what follows as a protocol command",
+             "write the trigger again without it", "&#124;");
+    std::string converted;
     if (!utf8(TriggerWarning::Utf8InText, "text", text,
-              "if its text file was saved as UTF-8 (Notepad saves so), write the trigger again with trigtool write "
-              "--text-file FILE --text-encoding utf-8") &&
+              "if it was saved as UTF-8 (Notepad saves so), write the trigger again with its text read as UTF-8") &&
         HasEightBitByte(text))
         note(TriggerWarning::EightBitInText,
              Joined({"the text holds 8-bit characters: clients set to ", CodePageText(codePage),
-                     " (the hub's) show them as meant, others show other characters"}));
+                     " (the hub's) show them as meant, others show other characters"}),
+             "");
+    // A text's fix reads it again as UTF-8: only the encoding is told.
+    if (!notes.empty() && notes.back().kind == TriggerWarning::Utf8InText && !notes.back().value.empty())
+        notes.back().value = "utf-8";
     return notes;
 }
 
 TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view firstFile)
 {
-    return {TriggerWarning::DuplicateWord,
-            Joined({CommandText(word), " is also the command word of ", firstFile,
-                    ", which comes first in the plug-in's order: hubs refuse the later ones: give one of them "
-                    "another command word, or delete the one not wanted"})};
+    std::string what = Joined({CommandText(word), " is also the command word of ", firstFile,
+                               ", which comes first in the plug-in's order: hubs refuse the later ones"});
+    std::string text = Joined({what, ": give one of them another command word, or delete the one not wanted"});
+    return {TriggerWarning::DuplicateWord, std::move(text), std::move(what), std::string(word)};
 }
 
 bool LooksLikePlainText(std::string_view head)
@@ -240,22 +295,4 @@ bool LooksLikePlainText(std::string_view head)
             return false;
     }
     return true;
-}
-
-std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName, bool utf8)
-{
-    // Paths with blanks in quotes, as a Command Prompt takes them.
-    auto argument = [folder](std::string_view name) {
-        std::string path = Joined({folder, name});
-        return path.find(' ') == std::string::npos ? path : Joined({"\"", path, "\""});
-    };
-    return Joined({"this is a text file, not a trigger: rename it ", textName,
-                   ", then write the trigger from it: trigtool write ", argument(file), " --name ",
-                   OneWord(file.substr(0, file.rfind('.'))), " --description TEXT --text-file ", argument(textName),
-                   utf8 ? " --text-encoding utf-8" : ""});
-}
-
-TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName, bool utf8)
-{
-    return {TriggerWarning::PlainText, PlainTextText(folder, file, textName, utf8)};
 }

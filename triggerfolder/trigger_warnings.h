@@ -37,7 +37,15 @@ bool IsWarning(TriggerWarning kind);
 
 struct TriggerWarningNote {
     TriggerWarning kind;
-    std::string text;
+    std::string text;  // the finding, then what to do in words
+    // The finding alone, for a command that mends it to follow
+    // (AddFixCommands); empty for a note.
+    std::string what;
+    // The value such a command writes into the trigger: the command word,
+    // description, title or text it proposes, a field's UTF-8 brought into
+    // the code page, or "utf-8" for a text whose every character the code
+    // page has; empty when none would mend it.
+    std::string value;
 };
 
 // The hub's 8-bit code page, as the texts name it.
@@ -58,13 +66,23 @@ TriggerWarningNote DuplicateWordNote(std::string_view word, std::string_view fir
 // editor writes) and no control character but TAB, CR and LF.
 bool LooksLikePlainText(std::string_view head);
 
-// For a file that is a text (shown as file), with a free name textName for
-// it ("notes.txt"): what it is and how to make a trigger of it, by a
-// command whose paths start with folder (as the check was given it, so
-// that the command works where the check ran; empty for none), read as
-// UTF-8 when utf8 says the text is UTF-8 without a mark.
-std::string PlainTextText(std::string_view folder, std::string_view file, std::string_view textName, bool utf8);
-TriggerWarningNote PlainTextNote(std::string_view folder, std::string_view file, std::string_view textName, bool utf8);
+// For a file that is a text: what it is, and in words how to make a
+// trigger of it (AddFixCommands gives the command where it can).
+inline constexpr std::string_view PLAIN_TEXT_TEXT =
+    "this is a text file, not a trigger: rename it to a name ending in .txt, then write the trigger from it with "
+    "trigtool write --text-file";
+inline constexpr std::string_view PLAIN_TEXT_WHAT = "this is a text file, not a trigger";
+
+// The word as one a hub takes and a Command Prompt passes as it is: its
+// blanks as "-", without control characters, "!" at its start, "|", "$",
+// ":" (which the editor refuses), "%" and quotes; "word" when nothing is
+// left.
+std::string OneWord(std::string_view word);
+
+// text, valid UTF-8, in the code page exactly, into converted; false when
+// a character of it is not in the code page (or the code page cannot be
+// spelt).
+bool Utf8InCodePage(std::string_view text, const HubCodePage& codePage, std::string& converted);
 
 // The first character of text written in more than one byte, when the whole
 // of text is valid UTF-8 (what Notepad saves) and holds one; else false.

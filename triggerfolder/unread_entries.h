@@ -2,6 +2,7 @@
 // Needs no Windows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,18 @@ using NameTaken = bool (*)(std::string_view name, const void* context);
 // wanted when it is free, else the first free of "stem-2.ext", "stem-3.ext"...
 std::string FreeName(std::string_view wanted, NameTaken taken, const void* context);
 
-// For such a name, with the rename it needs: never to a name taken already.
-std::string MisnamedTriggerText(std::string_view name, NameTaken taken, const void* context);
+// For such a name, with the rename it needs: never to a name taken already;
+// given the folder as typed where it is shown (with its final backslash),
+// as the command that renames it.
+std::string MisnamedTriggerText(std::string_view name, NameTaken taken, const void* context,
+                                std::optional<std::string_view> folder = std::nullopt);
 
-// For a sub-folder of the trigger folder shown as folder.
+// For a sub-folder of the trigger folder shown as folder, in words.
 std::string SubFolderText(std::string_view folder);
+// For the sub-folder subFolder of folder (as typed, with its final
+// backslash), which holds triggers: the command that moves them into
+// folder, unless clash, a name of one of them, is taken there already.
+std::string SubFolderText(std::string_view folder, std::string_view subFolder, std::string_view clash);
 
 // For a sub-folder named as a folder of the plug-in's own trigger folder
 // triggerFolder (".\\Plugins\\Lumbrels\\"), whose trigger folder would be
@@ -41,12 +49,19 @@ std::string TriggerFolderBelowText(std::string_view triggerFolder, std::string_v
 bool BelowTriggerFolder(std::string_view folder, std::string_view triggerFolder, std::string& above);
 
 // For a name write was given that does not end in ".trig", with a free
-// name that does.
-std::string NotTriggerNameText(std::string_view name, NameTaken taken, const void* context);
+// name that does; given the folder as typed, as the command that renames it.
+std::string NotTriggerNameText(std::string_view name, NameTaken taken, const void* context,
+                               std::optional<std::string_view> folder = std::nullopt);
 
 // For a trigger written into a sub-folder of the trigger folder shown as
-// folder.
-std::string InSubFolderText(std::string_view folder);
+// folder; given the trigger's path as typed, as the command that moves it
+// there.
+std::string InSubFolderText(std::string_view folder, std::optional<std::string_view> path = std::nullopt);
 
 // For a "*.trig" file outside the trigger folder.
 std::string TriggerElsewhereText(UnreadPlace place);
+// The same, for the file name at path (as typed), with the command that
+// moves it into the trigger folder triggerFolder (as typed), which is there
+// (listed) or not yet; in words when its name is taken there.
+std::string TriggerElsewhereText(UnreadPlace place, std::string_view path, std::string_view name,
+                                 std::string_view triggerFolder, bool listed, NameTaken taken, const void* context);

@@ -3,6 +3,7 @@
 #include "trigtool.h"
 
 #include "eight_bit_text.h"
+#include "fix_commands.h"
 #include "shown_text.h"
 #include "tool_platform.h"
 #include "trigger_folder_check.h"
@@ -71,6 +72,15 @@ void PrintNotesOfKind(const std::vector<TriggerWarningNote>& notes, bool warning
     }
 }
 
+// Whether name (8-bit) is taken in the folder (wide, as given).
+bool NameTakenIn(std::string_view name, const void* context)
+{
+    std::wstring wide;
+    if (!WideFromEightBit(name, wide))
+        return false;
+    return KindOfPath((*static_cast<const std::wstring*>(context) + wide).c_str()) != PathKind::Missing;
+}
+
 }  // namespace
 
 int RunShow(int count, wchar_t** arguments)
@@ -131,7 +141,10 @@ int RunShow(int count, wchar_t** arguments)
     Print("  reply in main chat, with the speaker " + std::string(SAMPLE_SPEAKER) + ":\n");
     PrintLines(ComposePublicReply(SAMPLE_SPEAKER, file.body));
 
-    PrintNotesOfKind(shown.checked.warnings, true);
-    PrintNotesOfKind(shown.checked.warnings, false);
+    // Each fix as a command typed where show ran.
+    std::vector<CheckedEntry> entries{std::move(shown.checked)};
+    AddFixCommands(entries, FixPlace{EntryNameText(folder.c_str()), NameTakenIn, &folder});
+    PrintNotesOfKind(entries[0].warnings, true);
+    PrintNotesOfKind(entries[0].warnings, false);
     return TOOL_DONE;
 }

@@ -12,8 +12,8 @@ namespace {
 bool outputFailed = false;
 
 // In a console window, lines wrap between words short of its last column
-// (a line that fills it would leave an empty one below); into a file or a
-// pipe they stay whole, for scripts.
+// (a line that fills it would leave an empty one below), a fix's command on
+// a line of its own; into a file or a pipe they stay whole, for scripts.
 std::string ForTheWindow(StandardStream stream, std::string_view text)
 {
     std::size_t columns = ConsoleColumns(stream);

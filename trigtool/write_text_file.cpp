@@ -262,6 +262,12 @@ bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text
     FileBytes bytes;
     if (!ReadWholeFile(path, shown, bytes, error))
         return false;
+    return DecodeText(bytes, encoding, shown, text, error);
+}
+
+bool DecodeText(FileBytes& bytes, TextEncoding encoding, const std::string& shown, EightBitText& text,
+                std::string& error)
+{
     Reading reading = ChooseReading(bytes, encoding);
     if (reading.found == Found::Ansi) {
         text.bytes = std::move(bytes.data);

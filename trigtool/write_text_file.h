@@ -32,6 +32,11 @@ struct EightBitText {
 // code page does not have (named with its line).
 bool ReadTextFile(const wchar_t* path, TextEncoding encoding, EightBitText& text, std::string& error);
 
+// The same for bytes read already (shown so in messages), which it takes
+// over: a trigger's own text read again in the encoding it was written in.
+bool DecodeText(FileBytes& bytes, TextEncoding encoding, const std::string& shown, EightBitText& text,
+                std::string& error);
+
 // The refusal of a text holding a character the code page lacks: where it
 // is (shown: the file or option), its code point and line, and the line
 // around it.

@@ -20,3 +20,14 @@ std::string TooLargeText(const std::string& shown, unsigned long long size)
 {
     return shown + " is " + std::to_string(size) + " bytes, too large a text for trigtool to hold in memory";
 }
+
+std::string WrittenAsText(std::string_view given, std::string_view written, bool replaced)
+{
+    std::string why;
+    if (given.size() > written.size())
+        why = "drops a name's trailing dots and blanks";
+    if (given.substr(0, written.size()) != written)
+        why += Joined({why.empty() ? "" : " and ", "ignores case in names"});
+    return Joined({"the name given, \"", given, "\", is ", written, " to Windows, which ", why,
+                   replaced ? Joined({": it replaced the trigger ", written}) : ""});
+}

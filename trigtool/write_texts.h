@@ -16,3 +16,8 @@ std::string DeviceTextFileText(std::string_view file, std::string_view device);
 
 // For a text file (shown as shown) of size bytes that memory cannot hold.
 std::string TooLargeText(const std::string& shown, unsigned long long size);
+
+// For a file name given to write that Windows writes as written (without
+// its trailing dots and blanks, or in the case of the file there already),
+// which replaced the trigger of that name when replaced says so.
+std::string WrittenAsText(std::string_view given, std::string_view written, bool replaced);

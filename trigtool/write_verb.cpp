@@ -22,6 +22,8 @@ struct WriteArguments {
     const wchar_t* text = nullptr;
     const wchar_t* textFile = nullptr;
     const wchar_t* textEncoding = nullptr;
+    const wchar_t* from = nullptr;  // the trigger whose fields and text the others replace
+    bool escapePipes = false;
 };
 
 struct Option {
@@ -32,7 +34,10 @@ const Option OPTIONS[] = {
     {L"--name", &WriteArguments::name},          {L"--description", &WriteArguments::description},
     {L"--title", &WriteArguments::title},        {L"--text", &WriteArguments::text},
     {L"--text-file", &WriteArguments::textFile}, {L"--text-encoding", &WriteArguments::textEncoding},
+    {L"--from", &WriteArguments::from},
 };
+// The one option without a value.
+constexpr wchar_t ESCAPE_PIPES[] = L"--escape-pipes";
 
 const Option* FindOption(const wchar_t* argument)
 {
@@ -57,6 +62,14 @@ bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed,
 {
     for (int at = 0; at < count; ++at) {
         const wchar_t* argument = arguments[at];
+        if (std::wcscmp(argument, ESCAPE_PIPES) == 0) {
+            if (parsed.escapePipes) {
+                error = "--escape-pipes is given twice";
+                return false;
+            }
+            parsed.escapePipes = true;
+            continue;
+        }
         if (std::wcsncmp(argument, L"--", 2) != 0) {
             if (parsed.file) {
                 error = "write takes one trigger file";
@@ -72,7 +85,7 @@ bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed,
         }
         // "--name --description d": the name is what is missing, not the
         // description's option word taken as the name.
-        if (at + 1 >= count || FindOption(arguments[at + 1])) {
+        if (at + 1 >= count || FindOption(arguments[at + 1]) || std::wcscmp(arguments[at + 1], ESCAPE_PIPES) == 0) {
             error = "missing value after " + EntryNameText(argument);
             return false;
         }
@@ -86,15 +99,52 @@ bool ParseWriteArguments(int count, wchar_t** arguments, WriteArguments& parsed,
         error = "write needs the trigger file to write";
         return false;
     }
+    if (parsed.text && parsed.textFile) {
+        error = "write takes one of --text and --text-file";
+        return false;
+    }
+    if (parsed.from)  // every field not given is the trigger's own
+        return true;
     if (!parsed.name || !parsed.description || (parsed.text == nullptr) == (parsed.textFile == nullptr)) {
-        error = "write needs --name, --description and one of --text and --text-file";
+        error = "write needs --name, --description and one of --text and --text-file, or --from TRIGGER";
         return false;
     }
     if (parsed.textEncoding && !parsed.textFile) {
-        error = "--text-encoding goes with --text-file";
+        error = "--text-encoding goes with --text-file or --from";
         return false;
     }
     return true;
+}
+
+// The trigger --from names, read as the plug-in reads it.
+bool ReadFromTrigger(const wchar_t* from, TriggerFile& trigger, std::string& error)
+{
+    std::string path;
+    std::string shown = EntryNameText(from);
+    if (!ExactEightBitText(from, path)) {
+        error = shown + ": the hub's 8-bit code page cannot write this file name";
+        return false;
+    }
+    if (!ReadTriggerFile(path.c_str(), trigger)) {
+        error = shown + ": cannot be read as a trigger (trigtool show " + shown + " tells why)";
+        return false;
+    }
+    return true;
+}
+
+// Each "|" of text as "&#124;", which clients show as "|" and which ends no
+// reply.
+std::string EscapedPipes(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        if (c == '|')
+            escaped += "&#124;";
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 // A field's text in 8 bits, no longer than a field holds: the editor's
@@ -144,28 +194,74 @@ void PrintFindings(const char* heading, const std::string& file, const std::vect
         Print(std::string("  ").append(file).append(": ").append(line).append("\n"));
 }
 
-// check's rules on the trigger just written and the folder it lies in; the
-// exit code check would give for it.
-int ReportWritten(const wchar_t* file)
+// The part of path after its folder.
+std::size_t NameStart(const wchar_t* path)
 {
-    const wchar_t* name = file;
-    for (const wchar_t* at = file; *at; ++at)
-        if (*at == L'\\' || *at == L'/' || *at == L':')
-            name = at + 1;
-    std::wstring folder(file, static_cast<std::size_t>(name - file));
-    std::string shownName = EntryNameText(name);
+    std::size_t start = 0;
+    for (std::size_t at = 0; path[at]; ++at)
+        if (path[at] == L'\\' || path[at] == L'/' || path[at] == L':')
+            start = at + 1;
+    return start;
+}
+
+struct OnDiskName {
+    std::wstring name;
+};
+
+void NoteOnDiskName(const TriggerFolderEntry& entry, void* context)
+{
+    static_cast<OnDiskName*>(context)->name = entry.name;
+}
+
+// The name of the file path names now, as the folder lists it (Windows
+// drops a name's trailing dots and blanks and ignores its case); empty when
+// there is none.
+std::wstring NameOnDisk(const std::wstring& folder, std::wstring name)
+{
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+        name.pop_back();
+    OnDiskName found;
+    if (name.empty() || KindOfPath((folder + name).c_str()) != PathKind::File)
+        return L"";
+    (void)ListOneTriggerEntry(folder.c_str(), name.c_str(), NoteOnDiskName, &found);
+    if (found.name.empty())
+        return name;
+    return found.name;
+}
+
+// check's rules on the trigger just written (as name, in the folder as
+// typed) and the folder it lies in; the exit code check would give for it.
+int ReportWritten(const std::wstring& folder, const std::wstring& name, const std::string& changedName, bool replaced)
+{
+    std::string shownName = EntryNameText(name.c_str());
+    std::string shownFolder = EntryNameText(folder.empty() ? L".\\" : folder.c_str());
+    if (shownFolder.back() != '\\' && shownFolder.back() != '/' && shownFolder.back() != ':')
+        shownFolder += '\\';
 
     FolderCheck check = CheckTriggerFolder(folder.c_str());
     AddEntriesNotListed(folder.c_str(), check);
-    WrittenFindings findings = FindingsOfWritten(check.entries, check.unread, shownName, NameTakenBeside, &folder);
+    WrittenFindings findings =
+        FindingsOfWritten(check.entries, check.unread, shownName, NameTakenBeside, &folder, shownFolder);
+    // A trigger replaced through another name is a warning: the operator
+    // may not have meant it.
+    if (!changedName.empty() && replaced)
+        findings.warnings.insert(findings.warnings.begin(), changedName);
+    else if (!changedName.empty())
+        findings.notes.insert(findings.notes.begin(), changedName);
+    std::string typedPath = shownFolder + shownName;
     std::string triggerFolder;
     if (BelowTriggerFolder(EntryNameText(folder.c_str()), TRIGGER_FOLDER + 2, triggerFolder) ||
         BelowTriggerFolder(EntryNameText(FullFolder(folder).c_str()), TRIGGER_FOLDER + 2, triggerFolder)) {
-        findings.warnings.insert(findings.warnings.begin(), InSubFolderText(triggerFolder));
+        findings.warnings.insert(findings.warnings.begin(), InSubFolderText(triggerFolder, typedPath));
         findings.unread = true;
     }
     if (IsTheHubsFolder(folder)) {  // as check tells of the hub's folder
-        findings.warnings.insert(findings.warnings.begin(), TriggerElsewhereText(UnreadPlace::HubFolder));
+        const std::wstring triggerFolder = folder + (TRIGGER_FOLDER_WIDE + 2);
+        findings.warnings.insert(findings.warnings.begin(),
+                                 TriggerElsewhereText(UnreadPlace::HubFolder, typedPath, shownName,
+                                                      shownFolder + (TRIGGER_FOLDER + 2),
+                                                      KindOfPath(triggerFolder.c_str()) == PathKind::Folder,
+                                                      NameTakenBeside, &triggerFolder));
         findings.unread = true;
     }
     if (findings.warnings.empty() && findings.notes.empty())
@@ -178,20 +274,37 @@ int ReportWritten(const wchar_t* file)
     return findings.warnings.empty() ? TOOL_DONE : TOOL_WARNINGS;
 }
 
-// The text of --text or --text-file in 8 bits, into text (held by typed or
-// fromFile); false with error when it cannot be had or holds a NUL.
-bool SpellTextArgument(const WriteArguments& parsed, TextEncoding encoding, EightBitText& fromFile, std::string& typed,
-                       std::string_view& text, std::string& error)
+// The text of --text or --text-file in 8 bits, or the --from trigger's own
+// (read again in the encoding given), with each "|" escaped when asked,
+// into text (held by typed or fromFile); false with error when it cannot be
+// had or holds a NUL.
+bool SpellTextArgument(const WriteArguments& parsed, TextEncoding encoding, TriggerFile& from, EightBitText& fromFile,
+                       std::string& typed, std::string_view& text, std::string& error)
 {
     if (parsed.textFile) {
         if (!ReadTextFile(parsed.textFile, encoding, fromFile, error))
             return false;
         text = fromFile.View();
-    } else {
+    } else if (parsed.text) {
         if (!ExactEightBitText(parsed.text, typed)) {
             error = NameMissingCharacter(parsed.text, "--text");
             return false;
         }
+        text = typed;
+    } else if (parsed.textEncoding) {
+        FileBytes bytes;
+        bytes.size = from.body.size();
+        bytes.data.reset(new char[bytes.size + 1]);
+        from.body.copy(bytes.data.get(), bytes.size);
+        std::string().swap(from.body);
+        if (!DecodeText(bytes, encoding, EntryNameText(parsed.from) + "'s text", fromFile, error))
+            return false;
+        text = fromFile.View();
+    } else {
+        text = from.body;
+    }
+    if (parsed.escapePipes) {
+        typed = EscapedPipes(text);
         text = typed;
     }
     if (text.find('\0') != std::string_view::npos) {
@@ -213,15 +326,28 @@ int RunWrite(int count, wchar_t** arguments)
     if (parsed.textEncoding && !ParseTextEncoding(parsed.textEncoding, encoding))
         return FailUsage("--text-encoding takes ansi, utf-8 or utf-16");
 
-    // Each text spelt in 8 bits, then the save's checks in their order:
-    // the first that fails is told, in the editor's words or write's own.
+    TriggerFile from;
+    if (parsed.from && !ReadFromTrigger(parsed.from, from, error)) {
+        Fail(error);
+        return TOOL_REFUSED;
+    }
+    // Each text spelt in 8 bits (each not given the --from trigger's own),
+    // then the save's checks in their order: the first that fails is told,
+    // in the editor's words or write's own.
     std::string name, description, title, typedText, errors[4];
-    bool nameSpelt = FieldArgument(parsed.name, "--name", name, errors[0]);
-    bool descriptionSpelt = FieldArgument(parsed.description, "--description", description, errors[1]);
-    bool titleSpelt = FieldArgument(parsed.title, "--title", title, errors[2]);
+    auto field = [&](const wchar_t* given, const char* option, const char(&own)[TRIGGER_FIELD_SIZE], std::string& text,
+                     std::string& fieldError) {
+        if (given || !parsed.from)
+            return FieldArgument(given, option, text, fieldError);
+        text.assign(TriggerFieldText(own));
+        return true;
+    };
+    bool nameSpelt = field(parsed.name, "--name", from.header.name, name, errors[0]);
+    bool descriptionSpelt = field(parsed.description, "--description", from.header.description, description, errors[1]);
+    bool titleSpelt = field(parsed.title, "--title", from.header.userCommandTitle, title, errors[2]);
     EightBitText fromFile;
     std::string_view text;
-    bool textSpelt = SpellTextArgument(parsed, encoding, fromFile, typedText, text, errors[3]);
+    bool textSpelt = SpellTextArgument(parsed, encoding, from, fromFile, typedText, text, errors[3]);
     SaveVerdict verdict = CheckTriggerToSave(
         {{name, nameSpelt}, {description, descriptionSpelt}, {title, titleSpelt}, {text, textSpelt}});
     if (verdict.stopped) {
@@ -234,6 +360,10 @@ int RunWrite(int count, wchar_t** arguments)
         Fail(EntryNameText(parsed.file) + ": the hub's 8-bit code page cannot write this file name");
         return TOOL_REFUSED;
     }
+    const std::size_t nameStart = NameStart(parsed.file);
+    const std::wstring folder(parsed.file, nameStart);
+    const std::wstring givenName(parsed.file + nameStart);
+    const std::wstring replaced = NameOnDisk(folder, givenName);
     WriteTriggerResult result = WriteTriggerFile(path.c_str(), verdict.header, text);
     // The file as it is shown, made once the write is done: the write
     // itself needs only its 8-bit path.
@@ -247,6 +377,16 @@ int RunWrite(int count, wchar_t** arguments)
         Fail(failure);
         return TOOL_REFUSED;
     }
+    // Told as the file Windows wrote, which a name with trailing dots or
+    // blanks, or another case of a file there, is not.
+    std::wstring written = NameOnDisk(folder, givenName);
+    if (written.empty())
+        written = givenName;
+    std::string changed;
+    if (written != givenName) {
+        changed = WrittenAsText(EntryNameText(givenName.c_str()), EntryNameText(written.c_str()), !replaced.empty());
+        shownPath = EntryNameText((folder + written).c_str());
+    }
     Print(shownPath + ": " + message.text + "\n");
-    return ReportWritten(parsed.file);
+    return ReportWritten(folder, written, changed, !replaced.empty());
 }

@@ -22,10 +22,11 @@ void NoteName(const TriggerFolderEntry& entry, void* context)
 std::string RefusalText(const CheckedEntry& entry)
 {
     std::string text = "the hub refused its command word !" + ShownText(entry.word);
+    // The first reason only: a line ends with one fix.
     for (const TriggerWarningNote& note : entry.warnings)
         if (note.kind == TriggerWarning::EmptyWord || note.kind == TriggerWarning::BlankInWord ||
             note.kind == TriggerWarning::DuplicateWord)
-            text += "; " + note.text;
+            return text + "; " + note.text;
     return text;
 }
 
@@ -99,10 +100,11 @@ void LogTriggerFolderCheck(const HubLogSink& log, const Registrations& registrat
                            FolderCheck& check)
 {
     try {
-        LogNotRegistered(log, registrations, beforeStart, check);
         // What check adds for the trigger folder, run in the hub's folder:
-        // the entries "*.trig" leaves out, and triggers saved beside the hub.
+        // the entries "*.trig" leaves out, and triggers saved beside the hub;
+        // and each fix as a command typed in the hub's folder.
         AddEntriesNotListed(TRIGGER_FOLDER_WIDE, check);
+        LogNotRegistered(log, registrations, beforeStart, check);
         AddTriggersElsewhere(L"", ".\\", UnreadPlace::HubFolder, check);
         LogFindings(log, check);
     } catch (const std::exception& e) {

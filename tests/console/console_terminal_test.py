@@ -183,7 +183,8 @@ class ConsoleWindow(unittest.TestCase):
         triggers = os.path.join(self.folder, "Plugins", "Lumbrels")
         shutil.copy(os.path.join(triggers, "faq.trig"), os.path.join(triggers, "faq.trig.txt"))
         warning = ("  faq.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known endings, so "
-                   "it may show as faq.trig): faq.trig is another file here: rename it faq-2.trig")
+                   "it may show as faq.trig): faq.trig is another file here: run: ren .\\Plugins\\Lumbrels\\faq.trig.txt "
+                   "faq-2.trig")
         run = self.in_pipe(PROGRAMS["trigtool"], "check")
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         self.assertIn(warning.encode() + b"\r\n", run.stdout)
@@ -206,24 +207,75 @@ class ConsoleWindow(unittest.TestCase):
         self.assertGreater(len(wrapped), 1, terminal.text())
         # Cut between words: joined again with one blank, the line is whole.
         self.assertEqual(" ".join(part.strip() for part in wrapped), warning.strip(), terminal.text())
+        # The fix's command on a line of its own, whole, to copy as one line.
+        self.assertEqual(wrapped[-1].strip(), "run: ren .\\Plugins\\Lumbrels\\faq.trig.txt faq-2.trig", terminal.text())
         # The summary stays last, before the wait's own line.
         shown = [line.rstrip() for line in lines if line.strip()]
         self.assertEqual(shown[-1], PROMPT, terminal.text())
         self.assertTrue(shown[-2].endswith("; 1 warning"), terminal.text())
 
+    def test_trigtool_help_wraps_between_words_at_the_window_and_stays_whole_in_a_pipe(self):
+        run = self.in_pipe(PROGRAMS["trigtool"], "--help")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        piped = run.stdout.decode("latin-1").replace("\r\n", "\n")
+        # Into a pipe each paragraph is one line, longer than any window: a
+        # text broken by hand at 80 columns leaves a word alone on a line
+        # whenever a window cuts one column short of it.
+        lines = piped.split("\n")
+        self.assertTrue(any(len(line) > 200 for line in lines), piped)
+        self.assertTrue(any(line.startswith("  Lists every entry") and line.endswith("a summary.") for line in lines),
+                        piped)
+
+        terminal = self.in_terminal(PROGRAMS["trigtool"], "--help", columns=80)
+        self.assertEqual(terminal.wait(60), 0, terminal.text())
+        for line in terminal.text().split("\n"):
+            self.assertLess(len(line.rstrip()), 80, terminal.text())
+        # Cut between words only: the words are those of the pipe, in order.
+        self.assertEqual(" ".join(terminal.text().split()), " ".join(piped.split()))
+
+    def test_a_stream_redirected_from_a_console_window_is_given_no_width(self):
+        # In a Command Prompt of 80 columns, "trigtool check > list.txt": the
+        # console is there, but the file gets each line whole; standard
+        # error likewise.
+        triggers = os.path.join(self.folder, "Plugins", "Lumbrels")
+        shutil.copy(os.path.join(triggers, "faq.trig"), os.path.join(triggers, "faq.trig.txt"))
+        tool = windows_path(PROGRAMS["trigtool"])
+        for what, command, name, wanted in [
+            ("check's warnings to a file", tool + " check > out.txt", "out.txt",
+             "  faq.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known endings, so it "
+             "may show as faq.trig): faq.trig is another file here: run: ren .\\Plugins\\Lumbrels\\faq.trig.txt "
+             "faq-2.trig\r\n"),
+            ("the help to a file", tool + " --help > out.txt", "out.txt",
+             "  Lists every entry of FOLDER matching *.trig (default .\\Plugins\\Lumbrels\\, where the plug-in looks "
+             "when it runs in the hub's folder) in the order the plug-in meets them: "),
+            ("an error to a file", tool + " check missing-folder-with-a-long-name-to-make-the-line-longer-than-eighty "
+             "2> out.txt", "out.txt",
+             "trigtool: cannot read the folder missing-folder-with-a-long-name-to-make-the-line-longer-than-eighty: "
+             "there is no such folder\r\n"),
+        ]:
+            with self.subTest(what):
+                terminal = self.in_terminal("cmd", "/c", command, columns=80)
+                self.assertIsNotNone(terminal.wait(60), terminal.text())
+                with open(os.path.join(self.folder, name), "rb") as file:
+                    written = file.read().decode("latin-1")
+                self.assertIn(wanted, written)
+
     def test_hub_wraps_its_log_at_the_window_between_words_and_shows_menu_entries_as_clients_do(self):
         # A window of 80 columns; into a pipe the same lines stay whole.
         triggers = os.path.join(self.folder, "Plugins", "Lumbrels")
         shutil.copy(os.path.join(triggers, "faq.trig"), os.path.join(triggers, "faq.trig.txt"))
-        warning = ("warning: faq.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
-                   "endings, so it may show as faq.trig): faq.trig is another file here: rename it faq-2.trig")
         menu_entry = 'menu entry "FAQ" sends !faq'
         run = self.in_pipe(*self.hub("--port", "0"))
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        piped = run.stdout.decode("latin-1").split("\r\n")
-        self.assertTrue(any(line.endswith("   " + warning) for line in piped), run.stdout)
+        piped = run.stdout.decode("latin-1").split("\r\n")[:-1]
+        # Each line whole: every one starts with its time, none continues another.
+        for line in piped:
+            self.assertRegex(line, r"^\d\d:\d\d:\d\d ", run.stdout)
         self.assertTrue(any(line.endswith("   " + menu_entry) for line in piped), run.stdout)
         self.assertNotIn(b"$UserCommand", run.stdout)
+        # check's warning of the text file, longer than the window below.
+        warning = next(line for line in piped if "  warning: faq.trig.txt: " in line)[len("00:00:00 "):].strip()
+        self.assertGreater(len(warning), 80, run.stdout)
 
         terminal = self.in_terminal(*self.hub("--port", "0"), columns=80)
         self.assertTrue(terminal.wait_for_text("listening on dchub://127.0.0.1:", 60), terminal.text())
@@ -242,6 +294,8 @@ class ConsoleWindow(unittest.TestCase):
         # Cut between words: joined again with one blank, the line is whole.
         wrapped[0] = wrapped[0][len("00:00:00 "):]
         self.assertEqual(" ".join(part.strip() for part in wrapped), warning, terminal.text())
+        # The fix's command on a line of its own, whole, to copy as one line.
+        self.assertEqual(wrapped[-1].strip(), "run: ren .\\Plugins\\Lumbrels\\faq.trig.txt faq-2.trig", terminal.text())
 
     def test_in_a_window_of_its_own_with_input_from_a_pipe_nothing_waits(self):
         # Alone in its console, but standard input is a script's pipe, held

@@ -274,7 +274,11 @@ TEST_F(PreviewHubChat, MyInfoChangesAreRelayedAndQuitIsAnnounced)
     ASSERT_TRUE(LogIn(bob, port, "bob"));
     ASSERT_TRUE(SendBytes(bob, MyInfoOf("bob", "now away")));
     EXPECT_TRUE(ReceiveUntil(alice, MyInfoOf("bob", "now away"), 5000)) << alice.received;
+    // Checked while bob is still connected: a forged $MyINFO held for its
+    // pace interval would be relayed once it is over, were bob still there.
     ASSERT_TRUE(SendBytes(bob, MyInfoOf("alice", "forged")));
+    Fence(bob, "bob", alice);
+    EXPECT_EQ(alice.received.find("forged"), std::string::npos) << alice.received;
     ASSERT_TRUE(SendBytes(bob, "$Quit bob|"));
     EXPECT_TRUE(ReceiveUntil(alice, "$Quit bob|", 5000)) << alice.received;
     EXPECT_TRUE(WaitUntilClosed(bob, 5000));

@@ -48,8 +48,10 @@ TEST(PreviewHubReports, FilesNotRegisteredAreLoggedWithTheReasonCheckGives)
     ASSERT_TRUE(PutTrigger("twin-b.trig", RawTrigger("twin", "second", "", "b")));
     ASSERT_TRUE(PutTrigger("space.trig", RawTrigger("two words", "about", "", "text")));
 
-    // What check says of each, in the plug-in's order.
+    // What check says of each, in the plug-in's order, run in the hub's
+    // folder.
     FolderCheck check = CheckTriggerFolder(TRIGGER_FOLDER_WIDE);
+    AddEntriesNotListed(TRIGGER_FOLDER_WIDE, check);
     std::vector<std::string> skipped;  // whole lines
     std::string laterTwin;
     for (const CheckedEntry& entry : check.entries) {
@@ -78,6 +80,26 @@ TEST(PreviewHubReports, FilesNotRegisteredAreLoggedWithTheReasonCheckGives)
     EXPECT_LT(log.find("not registered"), log.find("listening on")) << log;
     EXPECT_GT(log.find("not registered"), log.find("registered: ")) << log;
     ExpectStopsLeavingNothingRegistered(hub);
+
+    // The fix the log gives for the text saved as a trigger runs as shown
+    // in the hub's folder, where trigtool.exe lies beside the hub.
+    const std::string marker = "  not registered: short.trig: ";
+    std::size_t at = log.find(marker);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    ASSERT_NE(line.find(": run: "), std::string::npos) << line;
+    const std::string command = line.substr(line.find(": run: ") + 7);
+    ASSERT_TRUE(CopyFileW(BesideThisProgram(L"trigtool.exe").c_str(), L"trigtool.exe", TRUE)) << GetLastError();
+    wchar_t system[MAX_PATH];
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    ProgramRun ran =
+        RunProgram(std::wstring(system, length) + L"\\cmd.exe", L"/c " + std::wstring(command.begin(), command.end()));
+    ASSERT_TRUE(ran.finished);
+    EXPECT_EQ(ran.exitCode, 0u) << command << "\n" << ran.out << ran.err;
+    ProgramRun again = RunProgram(L"trigtool.exe", L"check");
+    EXPECT_NE(again.out.find("short.trig: loads as !short\n"), std::string::npos) << again.out;
 }
 
 // With no trigger at all, !help still answers, saying there is nothing.

@@ -578,6 +578,47 @@ TEST(PreviewHubPace, ChangesAndAsksThatComeTooSoonAreHeldAndTheLatestDoneInTime)
     EXPECT_EQ(Take(other), "");
 }
 
+// Nobody speaks for another nick: a $MyINFO for another nick is relayed
+// neither at once, nor held and relayed once the sender's pace interval is
+// over, nor kept for the nick list; the sender stays connected all along,
+// and its own next change goes out as usual.
+TEST(PreviewHubPace, AMyInfoForAnotherNickIsNeverRelayed)
+{
+    struct Case {
+        const char* what;
+        uint32_t sentAfter;  // ms after the sender's own last change
+    };
+    const Case cases[] = {
+        {"within the pace interval", 1},
+        {"just as it is over", MYINFO_INTERVAL_MS},
+        {"long after it", 10 * MYINFO_INTERVAL_MS},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        Session s(hub);
+        Client& alice = LoggedIn(s, 1, "alice");
+        Client& mallory = LoggedIn(s, 2, "mallory");
+        Take(alice);
+        Take(mallory);
+        const std::string aliceInfo = alice.myInfo;
+        s.now += c.sentAfter;
+        TakeInput(hub, mallory, MyInfoSaying("alice", "forged") + MyInfoSaying("ALICE", "forged"), s.now);
+        EXPECT_EQ(Take(alice), "") << c.what << ": at once";
+        s.now += MYINFO_INTERVAL_MS;
+        EndTheRound(s);
+        EXPECT_EQ(Take(alice), "") << c.what << ": once the interval is over";
+        EXPECT_EQ(alice.myInfo, aliceInfo) << c.what;
+        EXPECT_FALSE(IsLeaving(mallory)) << c.what;
+        TakeInput(hub, alice, "$GetNickList|", s.now);
+        const std::string list = Take(alice);
+        EXPECT_EQ(list.find("forged"), std::string::npos) << c.what << ": " << list;
+        EXPECT_NE(list.find(aliceInfo), std::string::npos) << c.what << ": " << list;
+        s.now += MYINFO_INTERVAL_MS;
+        TakeInput(hub, mallory, MyInfoSaying("mallory", "own"), s.now);
+        EXPECT_EQ(Take(alice), MyInfoSaying("mallory", "own")) << c.what << ": its own change";
+    }
+}
+
 // A client pipelining many messages has a share of the round that is the
 // larger the fewer clients have work: alone, the whole round.
 TEST(PreviewHubPace, AShareOfARoundLimitsAClientOnlyWhileOthersWait)

@@ -89,8 +89,7 @@ TEST(FolderEntries, EachKindOfEntryGetsItsVerdictReasonAndWarnings)
          Make::File,
          TriggerVerdict::ShorterThanHead,
          "it is 100 bytes, shorter than the 768-byte head of a trigger file: this is a text file, not a trigger: "
-         "rename it short.txt, then write the trigger from it: trigtool write short.trig --name short --description "
-         "TEXT --text-file short.txt",
+         "rename it to a name ending in .txt, then write the trigger from it with trigtool write --text-file",
          {}},
         {L"noise.trig",
          std::string("\x01\x00\xff\x10", 4),

@@ -92,10 +92,32 @@ TEST(FolderFindings, WriteTellsWhatCheckFoundOfTheTriggerItWrote)
          {},
          "again.trig",
          {"!rules is also the command word of rules.trig, which comes later in the plug-in's order: hubs now refuse "
-          "that one: give one of them another command word, or delete the one not wanted"},
+          "that one: run: trigtool write rules-2.trig --from again.trig --name rules-2 && del again.trig"},
          false,
          false,
-         "written: the trigger will answer; 1 warning"},
+         "written: again.trig will answer !rules; rules.trig no longer answers !rules: again.trig, written now, comes "
+         "first; 1 warning"},
+        {"the earlier of three with one word",
+         {Loads("again.trig", "rules"), Loads("rules.trig", "rules", {}, CommandWordRefusal::Taken),
+          Loads("zzz.trig", "rules", {}, CommandWordRefusal::Taken)},
+         {},
+         "again.trig",
+         {"!rules is also the command word of rules.trig, which comes later in the plug-in's order: hubs now refuse "
+          "that one: run: trigtool write rules-2.trig --from again.trig --name rules-2 && del again.trig",
+          "!rules is also the command word of zzz.trig, which comes later in the plug-in's order: hubs now refuse "
+          "that one: run: trigtool write rules-2.trig --from again.trig --name rules-2 && del again.trig"},
+         false,
+         false,
+         "written: again.trig will answer !rules; rules.trig, zzz.trig no longer answer !rules: again.trig, written "
+         "now, comes first; 2 warnings"},
+        {"the later of two with one word: the written one is told first",
+         {Loads("again.trig", "rules"), Loads("rules.trig", "rules", {}, CommandWordRefusal::Taken)},
+         {},
+         "rules.trig",
+         {},
+         true,
+         false,
+         "written, but rules.trig will not answer !rules: again.trig, which has it too, comes first; 0 warnings"},
         {"a name the plug-in does not read",
          {Loads("rules.trig", "rules")},
          {{"rules.trig.txt", "not read: why"}},
@@ -108,14 +130,14 @@ TEST(FolderFindings, WriteTellsWhatCheckFoundOfTheTriggerItWrote)
          {},
          {},
          "motd.txt",
-         {"not read: the plug-in reads only names that end in \".trig\": rename it motd-2.trig"},
+         {"not read: the plug-in reads only names that end in \".trig\": run: ren motd.txt motd-2.trig"},
          false,
          true,
          "written, but the plug-in will not read it; 1 warning"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WrittenFindings findings = FindingsOfWritten(c.entries, c.unread, c.file, InSet, &names);
+        WrittenFindings findings = FindingsOfWritten(c.entries, c.unread, c.file, InSet, &names, "");
         EXPECT_EQ(findings.warnings, c.warnings);
         EXPECT_EQ(findings.refused, c.refused);
         EXPECT_EQ(findings.unread, c.unread_);
@@ -170,6 +192,9 @@ TEST(FolderFindings, LinesWrapBetweenWordsWithAHangingIndent)
         {"a word longer than the line is cut", "abcdefghijklmnop klm\n", 10, "abcdefghij\n    klmnop\n    klm\n"},
         {"line ends kept; no indent where it leaves too little room", "aa bb cc\r\ndd ee\n", 5, "aa bb\ncc\r\ndd ee\n"},
         {"no width: whole", "  a.trig: one two three four five\n", 0, "  a.trig: one two three four five\n"},
+        {"a fix's command on a line of its own, uncut", "  a.trig: one two: run: ren a.trig b.trig && del c\r\n", 16,
+         "  a.trig: one\n      two:\n      run: ren a.trig b.trig && del c\r\n"},
+        {"a short line with a command", "a: run: x\n", 40, "a:\n    run: x\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

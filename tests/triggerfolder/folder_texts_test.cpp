@@ -1,6 +1,7 @@
 // The folder check's texts from plain facts, without a file: the reasons,
 // the warnings and notes, what looks like UTF-8, and the names the plug-in
 // does not read.
+#include "command_line_text.h"
 #include "trigger_verdict.h"
 #include "trigger_warnings.h"
 #include "unread_entries.h"
@@ -22,8 +23,8 @@ std::string SpellLatin1(char32_t character)
 const HubCodePage CODE_PAGE_1252{1252, SpellLatin1};
 
 // The fixes the UTF-8 warnings end with.
-const std::string TEXT_FIX = "if its text file was saved as UTF-8 (Notepad saves so), write the trigger again with "
-                             "trigtool write --text-file FILE --text-encoding utf-8";
+const std::string TEXT_FIX =
+    "if it was saved as UTF-8 (Notepad saves so), write the trigger again with its text read as UTF-8";
 const std::string RETYPE = "type it again in Sornak (Load, then Save), or write the trigger with trigtool write";
 
 TriggerHeader Header(std::string_view word, std::string_view description, std::string_view title)
@@ -206,6 +207,41 @@ TEST(FolderTexts, NamesHoldingDotTrigThatDoNotEndWithIt)
             EXPECT_EQ(MisnamedTriggerText(c.name, NothingTaken, nullptr), c.text);
         }
     }
+}
+
+// A value in a fix's command: as it is, quoted, or refused where cmd would
+// expand it or end the command whatever the quotes.
+TEST(FolderTexts, ACommandsValueIsQuotedOrRefusedForCmd)
+{
+    const struct {
+        const char* what;
+        std::string value;
+        bool taken;
+        std::string argument;
+    } cases[] = {
+        {"a plain word", "rules", true, "rules"},
+        {"a path", ".\\Plugins\\Lumbrels\\rules.trig", true, ".\\Plugins\\Lumbrels\\rules.trig"},
+        {"8-bit letters", "caf\xe9", true, "caf\xe9"},
+        {"a blank", "my rules", true, "\"my rules\""},
+        {"cmd's own characters, safe inside quotes", "a&b|c<d>e^f(g)", true, "\"a&b|c<d>e^f(g)\""},
+        {"what cmd splits internal commands at", "a,b;c=d", true, "\"a,b;c=d\""},
+        {"nothing", "", true, "\"\""},
+        {"a percent sign, which cmd expands inside quotes", "100%", false, ""},
+        {"a variable", "%PATH%", false, ""},
+        {"a quote, which ends the quoted part", "say \"hi\" & go", false, ""},
+        {"a line break, which ends the command", "one\r\ntwo", false, ""},
+        {"a TAB", "one\ttwo", false, ""},
+        {"a backslash before the closing quote", "my folder\\", false, ""},
+        {"a backslash at the end, no quotes needed", "folder\\", true, "folder\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string argument = "untouched";
+        EXPECT_EQ(CommandArgument(c.value, argument), c.taken);
+        if (c.taken)
+            EXPECT_EQ(argument, c.argument);
+    }
+    EXPECT_EQ(CommandsInTurn({"ren a b", "", "del c"}), "ren a b && del c");
 }
 
 }  // namespace

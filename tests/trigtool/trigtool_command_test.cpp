@@ -60,8 +60,8 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          L"check", 1, "Warnings:\n  pipe.trig: the text holds \"|\"", ""},
         {"a file that is skipped", [] { return PutTrigger("short.trig", "short"); }, L"check", 2,
          "short.trig: skipped: it is 5 bytes, shorter than the 768-byte head of a trigger file: this is a text file, "
-         "not a trigger: rename it short.txt, then write the trigger from it: trigtool write "
-         ".\\Plugins\\Lumbrels\\short.trig --name short --description TEXT --text-file "
+         "not a trigger: run: ren .\\Plugins\\Lumbrels\\short.trig short.txt && trigtool write "
+         ".\\Plugins\\Lumbrels\\short.trig --name short --description short --text-file "
          ".\\Plugins\\Lumbrels\\short.txt\n"
          "0 triggers will answer; 0 load but hubs refuse their command words; 1 file will be skipped; 0 warnings\n",
          ""},
@@ -140,7 +140,7 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          "\\u03c9\"\n"},
         {"write with an encoding but no text file", [] { return true; },
          L"write n.trig --name n --description d --text t --text-encoding utf-8", 3, "",
-         "trigtool: --text-encoding goes with --text-file\n"},
+         "trigtool: --text-encoding goes with --text-file or --from\n"},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,11 +173,15 @@ bool PutTriggers(std::initializer_list<std::pair<const char*, std::string>> trig
 
 const std::string NO_REFUSAL = "0 load but hubs refuse their command words; ";
 // The fixes the UTF-8 warnings end with.
-const std::string TEXT_FIX = "if its text file was saved as UTF-8 (Notepad saves so), write the trigger again with "
-                             "trigtool write --text-file FILE --text-encoding utf-8";
+const std::string TEXT_FIX =
+    "if it was saved as UTF-8 (Notepad saves so), write the trigger again with its text read as UTF-8";
+// The same as the command that does it, for the trigger at path.
+std::string TextFix(const std::string& path)
+{
+    return "run: trigtool write " + path + " --from " + path + " --text-encoding utf-8";
+}
 const std::string EIGHT_BIT_NOTE = "the text holds 8-bit characters: clients set to code page 1252 (the hub's) "
                                    "show them as meant, others show other characters";
-const std::string RETYPE = "type it again in Sornak (Load, then Save), or write the trigger with trigtool write";
 
 // The mistakes operators make, each named, with check's exit code: 2 for a
 // trigger that will not answer, 1 for what may not be meant, 0 for notes.
@@ -188,7 +192,7 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
         {"a name Explorer shows as a trigger's",
          [&] { return good() && PutTrigger("rules.trig.txt", RawTrigger("rules", "about", "", "text")); }, L"check", 1,
          "Warnings:\n  rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
-         "endings, so it may show as rules.trig): rename it rules.trig\n"
+         "endings, so it may show as rules.trig): run: ren .\\Plugins\\Lumbrels\\rules.trig.txt rules.trig\n"
          "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 1 warning\n",
          ""},
@@ -198,14 +202,31 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          "  old.trigger: not read: its name ends in \".trigger\", not \".trig\"", ""},
         {"other files", [&] { return good() && PutTrigger("notes.txt", "x") && PutTrigger("trig", "x"); }, L"check", 0,
          "1 trigger will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
-        {"a sub-folder", [&] { return good() && MakeDirectory("Plugins\\Lumbrels\\old"); }, L"check", 1,
-         "Warnings:\n  old: not read: it is a sub-folder, and the plug-in reads no sub-folder: move its triggers into "
-         ".\\Plugins\\Lumbrels\\ itself\n",
+        {"a sub-folder holding a trigger",
+         [&] {
+             return good() && MakeDirectory("Plugins\\Lumbrels\\old") &&
+                    PutTrigger("old\\a.trig", RawTrigger("a", "about", "", "x"));
+         },
+         L"check", 1,
+         "Warnings:\n  old: not read: it is a sub-folder holding triggers, and the plug-in reads no sub-folder: run: "
+         "move \".\\Plugins\\Lumbrels\\old\\*.trig\" .\\Plugins\\Lumbrels\\\n",
          ""},
+        {"a sub-folder holding a trigger of a name the folder has",
+         [&] {
+             return good() && MakeDirectory("Plugins\\Lumbrels\\old") &&
+                    PutTrigger("old\\good.trig", RawTrigger("good", "about", "", "x"));
+         },
+         L"check", 1,
+         "Warnings:\n  old: not read: it is a sub-folder, and the plug-in reads no sub-folder: move its triggers into "
+         ".\\Plugins\\Lumbrels\\ itself (.\\Plugins\\Lumbrels\\good.trig is there already)\n",
+         ""},
+        {"a sub-folder without triggers, which the plug-in is not meant to read",
+         [&] { return good() && MakeDirectory("Plugins\\Lumbrels\\old") && PutTrigger("old\\notes.txt", "x"); },
+         L"check", 0, "1 trigger will answer; " + NO_REFUSAL + "0 files will be skipped; 0 warnings\n", ""},
         {"a trigger saved in the hub's folder",
          [&] { return good() && WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "text")); }, L"check", 1,
-         "Warnings:\n  .\\cafe.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; move it "
-         "there\n1 trigger will answer; " +
+         "Warnings:\n  .\\cafe.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\: run: move "
+         ".\\cafe.trig .\\Plugins\\Lumbrels\\\n1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 1 warning\n",
          ""},
         {"a trigger in the hub's folder when another folder is checked",
@@ -242,11 +263,13 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          L"check", 2,
          "Warnings:\n"
          "  b.trig: !twin is also the command word of a.trig, which comes first in the plug-in's order: hubs refuse "
-         "the later ones: give one of them another command word, or delete the one not wanted\n"
+         "the later ones: run: trigtool write .\\Plugins\\Lumbrels\\twin-2.trig --from .\\Plugins\\Lumbrels\\b.trig "
+         "--name twin-2 && del .\\Plugins\\Lumbrels\\b.trig\n"
          "  c.trig: the command word !two words holds a blank or a control character: it can never be typed as one "
-         "command, and hubs refuse it: write the trigger again with one word, such as !two-words\n"
-         "  d.trig: the command word is empty: no one can type it, and hubs refuse it: write the trigger again with "
-         "a command word\n"
+         "command, and hubs refuse it: run: trigtool write .\\Plugins\\Lumbrels\\two-words.trig --from "
+         ".\\Plugins\\Lumbrels\\c.trig --name two-words && del .\\Plugins\\Lumbrels\\c.trig\n"
+         "  d.trig: the command word is empty: no one can type it, and hubs refuse it: run: trigtool write "
+         ".\\Plugins\\Lumbrels\\d.trig --from .\\Plugins\\Lumbrels\\d.trig --name d\n"
          "3 triggers will answer; 3 load but hubs refuse their command words; 0 files will be skipped; 3 warnings\n",
          ""},
         {"one word hubs refuse", [] { return PutTrigger("del.trig", RawTrigger("del\x7f", "about", "", "x")); },
@@ -265,7 +288,7 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          [] { return PutTrigger("cafe.trig", RawTrigger("cafe", "about", "", "Caf\xc3\xa9 \xe2\x82\xac")); }, L"check",
          1,
          "Warnings:\n  cafe.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
-             TEXT_FIX +
+             TextFix(".\\Plugins\\Lumbrels\\cafe.trig") +
              "\n"
              "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 1 warning\n",
@@ -279,16 +302,16 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          [] { return PutTrigger("menu.trig", RawTrigger("men\xc3\xbc", "Caf\xc3\xa9", "\xc2\xbb Top", "text")); },
          L"check", 1,
          "Warnings:\n"
-         "  menu.trig: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc: " +
-             RETYPE +
-             "\n"
-             "  menu.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
-             RETYPE +
-             "\n"
-             "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb: " +
-             RETYPE +
-             "\n"
-             "1 trigger will answer; " +
+         "  menu.trig: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc: run: "
+         "trigtool write .\\Plugins\\Lumbrels\\men\xfc.trig --from .\\Plugins\\Lumbrels\\menu.trig --name men\xfc && "
+         "del .\\Plugins\\Lumbrels\\menu.trig\n"
+         "  menu.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: run: "
+         "trigtool write .\\Plugins\\Lumbrels\\menu.trig --from .\\Plugins\\Lumbrels\\menu.trig --description "
+         "Caf\xe9\n"
+         "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb: run: "
+         "trigtool write .\\Plugins\\Lumbrels\\menu.trig --from .\\Plugins\\Lumbrels\\menu.trig --title "
+         "\"\xbb Top\"\n"
+         "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 3 warnings\n",
          ""},
         {"a trigger saved in the hub's folder before the trigger folder is made",
@@ -297,7 +320,8 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
                     WriteBytesToFile("cafe.trig", RawTrigger("cafe", "about", "", "text"));
          },
          L"check", 2,
-         "Warnings:\n  .\\cafe.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; move it there\n",
+         "Warnings:\n  .\\cafe.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\: run: md "
+         ".\\Plugins\\Lumbrels\\ && move .\\cafe.trig .\\Plugins\\Lumbrels\\\n",
          "trigtool: cannot read the folder .\\Plugins\\Lumbrels\\: there is no such folder (the plug-in makes "
          ".\\Plugins\\Lumbrels\\ at its start when .\\Plugins is there)\n"},
         {"show: 8-bit characters are a note",
@@ -312,15 +336,17 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          L"show Plugins\\Lumbrels\\cafe.trig", 0,
          "    <Bot> Caf\xc3\xa9|\nWarnings:\n  the text looks like UTF-8: clients set to code page 1252 show \xe9 as "
          "\xc3\xa9: " +
-             TEXT_FIX + "\n",
+             TextFix("Plugins\\Lumbrels\\cafe.trig") + "\n",
          ""},
         {"the folder above the trigger folder checked", good, L"check Plugins", 1,
          "Warnings:\n  Lumbrels: not read: it is a sub-folder, and the plug-in's trigger folder is "
-         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: trigtool check Plugins\\Lumbrels\n",
+         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: run: trigtool check "
+         "Plugins\\Lumbrels\n",
          ""},
         {"the hub's folder checked", good, L"check .", 1,
          "Warnings:\n  Plugins: not read: it is a sub-folder, and the plug-in's trigger folder is "
-         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: trigtool check .\\Plugins\\Lumbrels\n",
+         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: run: trigtool check "
+         ".\\Plugins\\Lumbrels\n",
          ""},
         {"the hub's folder spelt in lower case, as Windows takes it",
          [] {
@@ -328,7 +354,7 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          },
          L"check hub", 1,
          "Warnings:\n  plugins: not read: it is a sub-folder, and the plug-in's trigger folder is "
-         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: trigtool check "
+         ".\\Plugins\\Lumbrels\\ in the hub's folder: check that folder itself: run: trigtool check "
          "hub\\plugins\\Lumbrels\n",
          ""},
         {"a name Explorer shows as that of a trigger beside it",
@@ -339,7 +365,8 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          },
          L"check", 1,
          "  rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known endings, so it "
-         "may show as rules.trig): rules.trig is another file here: rename it rules-3.trig\n",
+         "may show as rules.trig): rules.trig is another file here: run: ren .\\Plugins\\Lumbrels\\rules.trig.txt "
+         "rules-3.trig\n",
          ""},
         {"a text saved from Notepad as a trigger",
          [] {
@@ -350,9 +377,9 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
          },
          L"check", 2,
          "    it is a text file, not a trigger: see its warning below\nWarnings:\n"
-         "  notes.trig: this is a text file, not a trigger: rename it notes-2.txt, then write the trigger from it: "
-         "trigtool write .\\Plugins\\Lumbrels\\notes.trig --name notes --description TEXT --text-file "
-         ".\\Plugins\\Lumbrels\\notes-2.txt\n"
+         "  notes.trig: this is a text file, not a trigger: run: ren .\\Plugins\\Lumbrels\\notes.trig notes-2.txt && "
+         "trigtool write .\\Plugins\\Lumbrels\\notes.trig --name notes --description \"Welcome to the hub! Read the "
+         "rules first.\" --text-file .\\Plugins\\Lumbrels\\notes-2.txt\n"
          "0 triggers will answer; 1 loads but hubs refuse its command word; 0 files will be skipped; 1 warning\n",
          ""},
         {"a text Notepad saved as UTF-8, read as UTF-8 by the command told",
@@ -402,10 +429,10 @@ TEST(TrigtoolCommand, CheckNamesTriggersBesideTheTool)
     ASSERT_TRUE(CopyFileW(BesideThisProgram(L"trigtool.exe").c_str(), L"tools\\trigtool.exe", TRUE));
     ASSERT_TRUE(WriteBytesToFile("tools\\stray.trig", RawTrigger("stray", "about", "", "text")));
     ASSERT_TRUE(WriteBytesToFile("here.trig", RawTrigger("here", "about", "", "text")));
-    const std::string beside = "tools\\stray.trig: not read: it is beside trigtool.exe, not in Plugins\\Lumbrels\\; "
-                               "move it there\n";
-    const std::string here = "  .\\here.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; "
-                             "move it there\n";
+    const std::string beside = "tools\\stray.trig: not read: it is beside trigtool.exe, not in Plugins\\Lumbrels\\: "
+                               "run: move ";
+    const std::string here = "  .\\here.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\: run: "
+                             "move .\\here.trig .\\Plugins\\Lumbrels\\\n";
 
     const std::wstring tool = std::wstring(scratch.Path().begin(), scratch.Path().end()) + L"\\tools\\trigtool.exe";
     ProgramRun run = RunProgram(tool, L"check");
@@ -486,7 +513,7 @@ TEST(TrigtoolCommand, WriteReadsATextFileInTheEncodingItsMarkOrTheOptionSays)
         {"big-endian UTF-16 with its mark", UTF16BE_MARK + BigEndian(UTF16LE_TEXT), L"", ANSI_TEXT},
         {"UTF-8 without a mark: the bytes as they are, and check's warning", UTF8_TEXT, L"", UTF8_TEXT,
          "Warnings:\n  n.trig: the text looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
-             TEXT_FIX + "\nwritten: the trigger will answer; 1 warning\n"},
+             TextFix(".\\n.trig") + "\nwritten: the trigger will answer; 1 warning\n"},
         {"8-bit text", ANSI_TEXT, L"", ANSI_TEXT},
         {"UTF-8 without a mark, said by the option", UTF8_TEXT, L" --text-encoding utf-8", ANSI_TEXT},
         {"UTF-8 with its mark, said by the option", UTF8_MARK + UTF8_TEXT, L" --text-encoding UTF-8", ANSI_TEXT},
@@ -637,38 +664,44 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
          L"write \"Plugins\\Lumbrels\\my rules.trig\" --name \"my rules\" --description d --text t", 2,
          "Plugins\\Lumbrels\\my rules.trig: Saved successfully.\nWarnings:\n"
          "  my rules.trig: the command word !my rules holds a blank or a control character: it can never be typed as "
-         "one command, and hubs refuse it: write the trigger again with one word, such as !my-rules\n"
+         "one command, and hubs refuse it: run: trigtool write Plugins\\Lumbrels\\my-rules.trig --from "
+         "\"Plugins\\Lumbrels\\my rules.trig\" --name my-rules && del \"Plugins\\Lumbrels\\my rules.trig\"\n"
          "written, but the trigger will not answer; 1 warning\n",
          ""},
         {"a name the plug-in does not read, beside the name it would read", rules,
          L"write Plugins\\Lumbrels\\rules.trig.txt --name rules2 --description d --text t", 1,
          "Plugins\\Lumbrels\\rules.trig.txt: Saved successfully.\nWarnings:\n"
          "  rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known endings, so it "
-         "may show as rules.trig): rules.trig is another file here: rename it rules-2.trig\n"
+         "may show as rules.trig): rules.trig is another file here: run: ren Plugins\\Lumbrels\\rules.trig.txt "
+         "rules-2.trig\n"
          "written, but the plug-in will not read it; 1 warning\n",
          ""},
         {"a name without .trig", rules, L"write Plugins\\Lumbrels\\motd.txt --name motd --description d --text t", 1,
-         "  motd.txt: not read: the plug-in reads only names that end in \".trig\": rename it motd.trig\n", ""},
+         "  motd.txt: not read: the plug-in reads only names that end in \".trig\": run: ren "
+         "Plugins\\Lumbrels\\motd.txt motd.trig\n",
+         ""},
         {"the hub's folder", rules, L"write motd.trig --name motd --description d --text t", 1,
          "motd.trig: Saved successfully.\nWarnings:\n"
-         "  motd.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\; move it there\n"
+         "  motd.trig: not read: it is in the hub's folder, not in Plugins\\Lumbrels\\: run: move .\\motd.trig "
+         ".\\Plugins\\Lumbrels\\\n"
          "written, but the plug-in will not read it; 1 warning\n",
          ""},
         {"a sub-folder of the trigger folder", [] { return MakeDirectory("Plugins\\Lumbrels\\old"); },
          L"write Plugins\\Lumbrels\\old\\motd.trig --name motd --description d --text t", 1,
          "Plugins\\Lumbrels\\old\\motd.trig: Saved successfully.\nWarnings:\n"
          "  motd.trig: not read: it is in a sub-folder of the trigger folder Plugins\\Lumbrels\\, and the plug-in "
-         "reads no sub-folder: write it into Plugins\\Lumbrels\\ itself\n"
+         "reads no sub-folder: run: move Plugins\\Lumbrels\\old\\motd.trig Plugins\\Lumbrels\\\n"
          "written, but the plug-in will not read it; 1 warning\n",
          ""},
         {"a sub-folder, written from inside the trigger folder",
          [] { return MakeDirectory("Plugins\\Lumbrels\\old") && SetCurrentDirectoryA("Plugins\\Lumbrels"); },
          L"write old\\motd.trig --name motd --description d --text t", 1,
-         "Lumbrels\\, and the plug-in reads no sub-folder: write it into ", ""},
+         "Lumbrels\\, and the plug-in reads no sub-folder: run: move old\\motd.trig ", ""},
         {"UTF-8 in a field", [] { return true; },
          L"write Plugins\\Lumbrels\\menu.trig --name menu --description d --title \"\u00c3\u00a9\" --text t", 1,
-         "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: " +
-             RETYPE + "\nwritten: the trigger will answer; 1 warning\n",
+         "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: run: "
+         "trigtool write Plugins\\Lumbrels\\menu.trig --from Plugins\\Lumbrels\\menu.trig --title \xe9\n"
+         "written: the trigger will answer; 1 warning\n",
          ""},
         {"a device as the text file", [] { return true; },
          L"write Plugins\\Lumbrels\\n.trig --name n --description d --text-file nul.txt", 2, "",
@@ -704,13 +737,19 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
             Trigtool(L"write Plugins\\Lumbrels\\" + std::wstring(name) + L" --name rules --description d --text t");
         ASSERT_TRUE(run.finished);
         const std::string shown = Narrow(name);
+        // The summary says which of the two will not answer, and why.
+        const std::string rename = "run: trigtool write Plugins\\Lumbrels\\rules-2.trig --from Plugins\\Lumbrels\\" +
+                                   shown + " --name rules-2 && del Plugins\\Lumbrels\\" + shown + "\n";
         if (ListingPlace(name) < ListingPlace(L"rules.trig")) {
             EXPECT_EQ(run.exitCode, 1u) << Shown(run);
             EXPECT_NE(
                 run.out.find("  " + shown +
                              ": !rules is also the command word of rules.trig, which comes later in the plug-in's "
-                             "order: hubs now refuse that one: give one of them another command word, or delete "
-                             "the one not wanted\nwritten: the trigger will answer; 1 warning\n"),
+                             "order: hubs now refuse that one: " +
+                             rename + "written: " + shown +
+                             " will answer !rules; rules.trig no longer answers "
+                             "!rules: " +
+                             shown + ", written now, comes first; 1 warning\n"),
                 std::string::npos)
                 << Shown(run);
         } else {
@@ -718,8 +757,10 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
             EXPECT_NE(
                 run.out.find("  " + shown +
                              ": !rules is also the command word of rules.trig, which comes first in the plug-in's "
-                             "order: hubs refuse the later ones: give one of them another command word, or "
-                             "delete the one not wanted\nwritten, but the trigger will not answer; 1 warning\n"),
+                             "order: hubs refuse the later ones: " +
+                             rename + "written, but " + shown +
+                             " will not answer !rules: rules.trig, which has it "
+                             "too, comes first; 1 warning\n"),
                 std::string::npos)
                 << Shown(run);
         }
@@ -741,6 +782,64 @@ TEST(TrigtoolCommand, WriteTellsWhatCheckWouldOfTheTriggerItWrote)
                            "folder of a shorter path\n"),
               std::string::npos)
         << Shown(run);
+}
+
+// A name Windows changes is told as the file it wrote, and a trigger it
+// replaced through that name is a warning.
+TEST(TrigtoolCommand, WriteTellsTheNameWindowsWrote)
+{
+    const std::string replaced = "written: the trigger will answer; 1 warning\n";
+    const struct {
+        const char* what;
+        bool motdThere;
+        const wchar_t* name;
+        DWORD exitCode;
+        std::string out;
+    } cases[] = {
+        {"a trailing dot, nothing replaced", false, L"motd.trig.", 0,
+         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nNotes:\n  motd.trig: the name given, \"motd.trig.\", is "
+         "motd.trig to Windows, which drops a name's trailing dots and blanks\n"
+         "written: the trigger will answer; 0 warnings\n"},
+        {"a trailing dot over a trigger", true, L"motd.trig.", 1,
+         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nWarnings:\n  motd.trig: the name given, \"motd.trig.\", "
+         "is "
+         "motd.trig to Windows, which drops a name's trailing dots and blanks: it replaced the trigger motd.trig\n" +
+             replaced},
+        {"a trailing blank over a trigger", true, L"motd.trig ", 1,
+         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nWarnings:\n  motd.trig: the name given, \"motd.trig \", "
+         "is "
+         "motd.trig to Windows, which drops a name's trailing dots and blanks: it replaced the trigger motd.trig\n" +
+             replaced},
+        {"another case over a trigger", true, L"MOTD.TRIG", 1,
+         "Plugins\\Lumbrels\\motd.trig: Saved successfully.\nWarnings:\n  motd.trig: the name given, \"MOTD.TRIG\", is "
+         "motd.trig to Windows, which ignores case in names: it replaced the trigger motd.trig\n" +
+             replaced},
+        {"another case and a dot over a trigger", true, L"Motd.trig..", 1,
+         "  motd.trig: the name given, \"Motd.trig..\", is motd.trig to Windows, which drops a name's trailing dots "
+         "and "
+         "blanks and ignores case in names: it replaced the trigger motd.trig\n"},
+        {"a name of its own, in capitals", false, L"MOTD.TRIG", 0,
+         "Plugins\\Lumbrels\\MOTD.TRIG: Saved successfully.\n"},
+        {"the very name of a trigger", true, L"motd.trig", 0, "Plugins\\Lumbrels\\motd.trig: Saved successfully.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory scratch;
+        ASSERT_TRUE(scratch.Created());
+        ASSERT_TRUE(MakeTriggerFolder());
+        if (c.motdThere)
+            ASSERT_TRUE(PutTrigger("motd.trig", RawTrigger("motd", "old", "", "old")));
+        ProgramRun run = Trigtool(L"write \"Plugins\\Lumbrels\\" + std::wstring(c.name) +
+                                  L"\" --name motd --description d --text new");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Shown(run);
+        if (c.exitCode == 0)
+            EXPECT_EQ(run.out, c.out) << Shown(run);
+        else
+            EXPECT_NE(run.out.find(c.out), std::string::npos) << Shown(run);
+        EXPECT_EQ(ListDirectory("Plugins\\Lumbrels"),
+                  c.out.find("MOTD.TRIG:") != std::string::npos ? "MOTD.TRIG" : "motd.trig");
+    }
 }
 
 // After a wrong command line the usage is short enough to leave the reason

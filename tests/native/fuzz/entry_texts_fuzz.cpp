@@ -140,7 +140,9 @@ void CheckUnreadTexts(FuzzedDataProvider& input)
     const std::string path = ShownLine(input, 40);
     FUZZ_CHECK(OneLine(SubFolderText(folder)) && Holds(SubFolderText(folder), folder));
     const std::string below = TriggerFolderBelowText(folder, path);
-    FUZZ_CHECK(OneLine(below) && below.ends_with("trigtool check " + path));
+    // The folder's command, the path quoted where cmd needs it.
+    FUZZ_CHECK(OneLine(below) &&
+               (below.ends_with("trigtool check " + path) || below.ends_with("trigtool check \"" + path + "\"")));
     FUZZ_CHECK(OneLine(TriggerElsewhereText(UnreadPlace::HubFolder)));
     FUZZ_CHECK(OneLine(TriggerElsewhereText(UnreadPlace::ToolsFolder)));
     FUZZ_CHECK(TriggerElsewhereText(UnreadPlace::HubFolder) != TriggerElsewhereText(UnreadPlace::ToolsFolder));

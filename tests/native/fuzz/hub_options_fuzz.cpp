@@ -2,13 +2,17 @@
 // an option and its value; a number of at most 10 digits within its
 // option's range; a bot nick the hub accepts; a host function's name; the
 // first wrong pair refuses the whole line, and later pairs override
-// earlier ones.
+// earlier ones. The model knows every option of the hub's table, and no
+// more: each run first requires the usage's synopsis to name exactly the
+// options the model knows, so a row added to the table without its model
+// fails at the corpus replay.
 #include "fuzz_check.h"
 #include "host_interface.h"
 #include "hub_options.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@ const NumberRange NUMBERS[] = {
     {"--max-lag", 1, 3600},
     {"--login-timeout", 1, 3600},
     {"--max-clients", 1, 1023},
+    {"--max-per-address", 1, 1023},
 };
 const char* const TEXTS[] = {"--plugin", "--address", "--bot", "--withhold"};
 
@@ -87,8 +92,10 @@ bool Model(const std::vector<std::string>& words, HubOptions& o)
                 o.maxLagSeconds = number;
             else if (option == "--login-timeout")
                 o.loginTimeoutSeconds = number;
-            else
+            else if (option == "--max-clients")
                 o.maxClients = number;
+            else
+                o.maxPerAddress = number;
         } else if (option == "--plugin") {
             o.pluginPath = value;
         } else if (option == "--address") {
@@ -113,13 +120,40 @@ bool Same(const HubOptions& a, const HubOptions& b)
     return a.address == b.address && a.port == b.port && a.botNick == b.botNick && a.pluginPath == b.pluginPath &&
            a.maxMessageSize == b.maxMessageSize && a.maxQueue == b.maxQueue && a.maxQueuedTotal == b.maxQueuedTotal &&
            a.maxLagSeconds == b.maxLagSeconds && a.loginTimeoutSeconds == b.loginTimeoutSeconds &&
-           a.maxClients == b.maxClients && a.withheldFunctions == b.withheldFunctions;
+           a.maxClients == b.maxClients && a.maxPerAddress == b.maxPerAddress &&
+           a.withheldFunctions == b.withheldFunctions;
+}
+
+// The options the usage's synopsis names ("[--name VALUE]"), in its order.
+std::vector<std::string> SynopsisOptions()
+{
+    const std::string usage = HubUsage();
+    std::vector<std::string> names;
+    for (std::size_t at = usage.find("[--"); at != std::string::npos; at = usage.find("[--", at + 1))
+        names.push_back(usage.substr(at + 1, usage.find(' ', at) - at - 1));
+    return names;
+}
+
+// Whether the model knows exactly the hub's options, each once.
+bool ModelKnowsEveryOption()
+{
+    std::vector<std::string> known;
+    for (const NumberRange& range : NUMBERS)
+        known.emplace_back(range.name);
+    for (const char* text : TEXTS)
+        known.emplace_back(text);
+    std::vector<std::string> named = SynopsisOptions();
+    std::sort(known.begin(), known.end());
+    std::sort(named.begin(), named.end());
+    return !named.empty() && named == known;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool MODEL_KNOWS_EVERY_OPTION = ModelKnowsEveryOption();
+    FUZZ_CHECK(MODEL_KNOWS_EVERY_OPTION);
     FuzzedDataProvider input(data, size);
     std::vector<std::string> words;
     while (input.remaining_bytes() > 0 && words.size() < 24) {

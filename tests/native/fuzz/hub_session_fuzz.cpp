@@ -16,9 +16,16 @@
 // nick a connection asked for after the right $Key, the menu entries only
 // after its $MyINFO, nothing of others' before its $Hello, a chat line or
 // $MyINFO only as its sender sent it, a private message only to the nick it
-// names, a command's reply only to a client that asked.
+// names, a command's reply only to a client that asked. Besides: no two
+// connections greeted with the same or a look-alike nick while both are
+// connected; a relayed $To:'s inner $<nick> is its From; what a client sent
+// reaches another only as whole relayed messages (none carrying a "|" and
+// the sender's next message with it); and no chat line, private message or
+// $MyINFO arrives more often than it was sent (or, for a $MyINFO, than the
+// nick lists and answers that hold it).
 #include "allocation_failure.h"
 #include "fuzz_check.h"
+#include "invisible_model.h"
 #include "host_functions.h"
 #include "hub_round.h"
 #include "hub_state.h"
@@ -50,6 +57,10 @@ struct FakeConnection {
     std::size_t takes = 0;  // bytes it takes per round; 0: it does not read
     std::size_t room = 0;   // what it takes yet in this round
     bool hungUp = false;    // the client closed its end
+    // The rounds in which its $Hello arrived and its connection was given
+    // up; -1 for none yet.
+    int greetedIn = -1;
+    int givenUpIn = -1;
 };
 
 std::map<ConnectionHandle, FakeConnection> network;
@@ -182,8 +193,10 @@ std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHand
         std::advance(other, input.ConsumeIntegralInRange<std::size_t>(0, nicks.size() - 1));
         if (other->first == connection && nicks.size() > 1)
             other = std::next(other) == nicks.end() ? nicks.begin() : std::next(other);
-        return "$To: " + other->second + " From: " + nick + " $<" + nick + "> " + input.ConsumeRandomLengthString(20) +
-               "|";
+        const std::string text = input.ConsumeRandomLengthString(20);
+        // One text in four (by its first byte): it speaks as the other inside.
+        const std::string& inner = !text.empty() && text[0] % 4 == 1 ? other->second : nick;
+        return "$To: " + other->second + " From: " + nick + " $<" + inner + "> " + text + "|";
     }
     case 0:
         return client ? "$Key " + KeyFromLock(client->lock) + "|" : "$Key x|";
@@ -191,8 +204,14 @@ std::string NextMessage(FuzzedDataProvider& input, HubState& hub, ConnectionHand
         return "$Key " + input.ConsumeRandomLengthString(20) + "|";
     case 2:
         return "$ValidateNick " + nick + "|";
-    case 3:
-        return "$MyINFO $ALL " + nick + " " + input.ConsumeRandomLengthString(16) + "$ $LAN(T3)\x01$$0$|";
+    case 3: {
+        // One description in four (by its first byte): it speaks for another nick.
+        const std::string description = input.ConsumeRandomLengthString(16);
+        const std::string& owner = !description.empty() && description[0] % 4 == 1
+                                       ? std::next(nicks.begin(), description.size() % nicks.size())->second
+                                       : nick;
+        return "$MyINFO $ALL " + owner + " " + description + "$ $LAN(T3)\x01$$0$|";
+    }
     case 4:
         return "<" + nick + "> !" + (input.ConsumeBool() ? "rules" : "help") + "|";
     case 5:
@@ -224,7 +243,7 @@ void CheckHeld(const HubState& hub)
 }
 
 // The round's closes: each a connection the hub holds, once.
-void GiveUp(const std::vector<ConnectionHandle>& closed)
+void GiveUp(const std::vector<ConnectionHandle>& closed, int round)
 {
     std::set<ConnectionHandle> seen;
     for (ConnectionHandle connection : closed) {
@@ -233,6 +252,7 @@ void GiveUp(const std::vector<ConnectionHandle>& closed)
         FUZZ_CHECK(found != network.end());
         FUZZ_CHECK(found->second.open);
         found->second.open = false;
+        found->second.givenUpIn = round;
     }
 }
 
@@ -323,6 +343,27 @@ bool Sent(const FakeConnection& connection, std::string_view message)
     return false;
 }
 
+// How many times the connections that may have had nick sent message.
+int SentCount(const std::multimap<std::string, ConnectionHandle>& helloed, std::string_view nick,
+              std::string_view message)
+{
+    int count = 0;
+    auto [from, to] = helloed.equal_range(std::string(nick));
+    for (auto it = from; it != to; ++it)
+        for (std::string_view sent : Messages(network.at(it->second).sent))
+            count += sent == message;
+    return count;
+}
+
+// Whether some connection sent the message as it is.
+bool SentByAny(std::string_view message)
+{
+    for (const auto& [handle, connection] : network)
+        if (Sent(connection, message))
+            return true;
+    return false;
+}
+
 // What each connection received, against what the connections sent.
 void CheckWhoReceivedWhat()
 {
@@ -348,8 +389,36 @@ void CheckWhoReceivedWhat()
         const LoginModel& login = logins[handle];
         bool hello = false;
         int menus = 0;
+        bool first = true;
+        // The chat lines, private messages and $MyINFOs of others as they
+        // arrived, and the nick lists and $GetINFO answers that may repeat
+        // a $MyINFO.
+        std::map<std::string_view, int> arrived;
+        int nickLists = 0;
+        int getInfos = 0;
+        for (std::string_view message : Messages(connection.sent))
+            getInfos += Command(message) == "$GetINFO";
         for (std::string_view message : Messages(connection.fromHub)) {
             const std::string_view command = Command(message);
+            const bool greeting = first;
+            first = false;
+            // What a client sent reaches a client (itself too) only as one
+            // of its chat lines, private messages or $MyINFOs, whole: a relayed
+            // message that held a "|" would bring the sender's next message
+            // along, a command of its own the hub never relays. The hub's
+            // own messages that a client could also send are checked for
+            // their exact form below.
+            if (!message.starts_with('<') && command != "$To:" && command != "$MyINFO" && command != "$Quit" &&
+                SentByAny(message)) {
+                const bool hubsOwn = (command == "$Lock" && greeting) || message == "$Supports NoGetINFO NoHello" ||
+                                     message == "$HubName Preview hub" || message.starts_with("$NickList Bot$$") ||
+                                     message.starts_with("$OpList Bot$$") || command == "$UserCommand" ||
+                                     command == "$Hello" || command == "$ValidateDenide";
+                if (!hubsOwn)
+                    std::fprintf(stderr, "relayed whole: %.*s\n",
+                                 static_cast<int>(std::min<std::size_t>(message.size(), 200)), message.data());
+                FUZZ_CHECK(hubsOwn);
+            }
             if (message.starts_with("<Bot> ")) {
                 const std::string_view text = message.substr(6);
                 // A command's reply, or the help list: to one that asked.
@@ -359,7 +428,11 @@ void CheckWhoReceivedWhat()
                     FUZZ_CHECK(hello && connection.sent.find("!help") != std::string::npos);
                 continue;
             }
-            if (command == "$Lock" || command == "$HubName" || command == "$Supports")
+            if (command == "$Lock") {
+                FUZZ_CHECK(greeting);
+                continue;
+            }
+            if (command == "$HubName" || command == "$Supports")
                 continue;
             if (command == "$HubIsFull") {
                 FUZZ_CHECK(connection.turnedAway);
@@ -380,9 +453,10 @@ void CheckWhoReceivedWhat()
             if (command == "$UserCommand") {
                 FUZZ_CHECK(login.myInfoSent);
                 FUZZ_CHECK(++menus == 1);
-            } else if (message[0] == '<') {
+            } else if (message.starts_with('<')) {
                 const std::string_view nick = message.substr(1, message.find('>') - 1);
                 FUZZ_CHECK(sentAs(nick, message));
+                FUZZ_CHECK(++arrived[message] <= SentCount(helloed, nick, message));
             } else if (command == "$To:") {
                 // "$To: to From: from $<from> text", to this client only.
                 const std::string_view to = Argument(message).substr(0, Argument(message).find(' '));
@@ -391,14 +465,25 @@ void CheckWhoReceivedWhat()
                 FUZZ_CHECK(fromAt != std::string_view::npos);
                 const std::string_view rest = message.substr(fromAt + 7);
                 const std::string_view from = rest.substr(0, rest.find(' '));
-                if (from == "Bot")
+                // Its inner "$<nick>" is its sender's: nobody speaks as
+                // another inside a private message.
+                const std::size_t innerAt = rest.find(" $<");
+                FUZZ_CHECK(innerAt != std::string_view::npos);
+                const std::string_view inner = rest.substr(innerAt + 3);
+                FUZZ_CHECK(inner.substr(0, inner.find('>')) == from);
+                if (from == "Bot") {
                     FUZZ_CHECK(connection.sent.find("$To: Bot ") != std::string::npos);
-                else
+                } else {
                     FUZZ_CHECK(sentAs(from, message));
+                    FUZZ_CHECK(++arrived[message] <= SentCount(helloed, from, message));
+                }
             } else if (command == "$MyINFO") {
                 const std::string_view nick = MyInfoNickModel(message);
                 FUZZ_CHECK(nick == "Bot" || sentAs(nick, message));
+                if (nick != "Bot")
+                    FUZZ_CHECK(++arrived[message] <= SentCount(helloed, nick, message) + nickLists + getInfos);
             } else if (command == "$NickList" || command == "$OpList") {
+                nickLists += command == "$NickList";
                 std::string_view nicks = Argument(message);
                 for (std::size_t end = nicks.find("$$"); end != std::string_view::npos; end = nicks.find("$$")) {
                     FUZZ_CHECK(known(nicks.substr(0, end)));
@@ -413,6 +498,91 @@ void CheckWhoReceivedWhat()
             }
         }
     }
+}
+
+// A nick for a new connection: any text, or (one in four, by its first
+// byte) one that looks like the bot's or another connection's: the same, in
+// other case, or with an invisible character written in UTF-8 or Latin-1.
+std::string ChosenNick(FuzzedDataProvider& input, const std::map<ConnectionHandle, std::string>& nicks)
+{
+    std::string nick = input.ConsumeRandomLengthString(12);
+    if (nick.size() < 2 || nick[0] % 4 != 1)
+        return nick;
+    const auto choice = static_cast<unsigned char>(nick[1]);
+    std::string like = "Bot";
+    if (!nicks.empty() && choice % 3 != 0)
+        like = std::next(nicks.begin(), choice % nicks.size())->second;
+    static const char* const HIDDEN[] = {"\xE2\x80\x8B", "\xEF\xBB\xBF", "\xC2\xA0", "\xA0",
+                                         "\xE2\x80\xAE", "\xE2\x80\xA8", "\xAD"};
+    switch (choice / 3 % 9) {
+    case 0:
+        return like;
+    case 1:
+        for (char& c : like)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return like;
+    default:
+        return like.insert(choice % (like.size() + 1), HIDDEN[choice / 3 % 9 - 2]);
+    }
+}
+
+// Notes the round in which the connection's $Hello arrived.
+void NoteGreeting(FakeConnection& connection, int round)
+{
+    if (connection.greetedIn < 0 && connection.fromHub.find("|$Hello ") != std::string::npos)
+        connection.greetedIn = round;
+}
+
+// The nick as a reader sees it in Latin-1 (the log's table in this
+// harness): without the bytes of no visible character, the UTF-8 forms of
+// the characters that show as nothing, and the blanks at its ends.
+std::string SeenNick(const std::string& nick)
+{
+    std::string seen;
+    for (std::size_t at = 0; at < nick.size();) {
+        if (const std::size_t hidden = invisible_model::HiddenAt(nick, at); hidden > 0) {
+            at += hidden;
+            continue;
+        }
+        if (!invisible_model::Invisible(static_cast<unsigned char>(nick[at])))
+            seen += nick[at];
+        ++at;
+    }
+    const std::size_t first = seen.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : seen.substr(first, seen.find_last_not_of(' ') - first + 1);
+}
+
+bool LookAlikeModel(const std::string& a, const std::string& b)
+{
+    return SameNickModel(SeenNick(a), SeenNick(b));
+}
+
+// No connection greeted with a nick that looks like the bot's, and no two
+// with look-alike nicks while both were connected (from the round of the
+// first $Hello to the one in which the other was given up).
+void CheckNoTwoGreetedAlike()
+{
+    struct Greeted {
+        std::string nick;
+        int from, to;
+    };
+    std::vector<Greeted> greeted;
+    for (const auto& [handle, connection] : network) {
+        if (connection.greetedIn < 0)
+            continue;
+        const std::size_t at = connection.fromHub.find("|$Hello ") + 8;
+        const std::string nick = connection.fromHub.substr(at, connection.fromHub.find('|', at) - at);
+        FUZZ_CHECK(!LookAlikeModel(nick, "Bot"));
+        greeted.push_back({nick, connection.greetedIn, connection.givenUpIn < 0 ? 1 << 30 : connection.givenUpIn});
+    }
+    for (std::size_t i = 0; i < greeted.size(); ++i)
+        for (std::size_t j = i + 1; j < greeted.size(); ++j) {
+            const bool together = greeted[i].from <= greeted[j].to && greeted[j].from <= greeted[i].to;
+            if (together && LookAlikeModel(greeted[i].nick, greeted[j].nick))
+                std::fprintf(stderr, "greeted alike while both connected: \"%s\" and \"%s\"\n", greeted[i].nick.c_str(),
+                             greeted[j].nick.c_str());
+            FUZZ_CHECK(!together || !LookAlikeModel(greeted[i].nick, greeted[j].nick));
+        }
 }
 
 }  // namespace
@@ -470,7 +640,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 network[connection].host = hosts[input.ConsumeIntegralInRange<int>(0, 2)];
                 network[connection].takes = input.ConsumeIntegralInRange<std::size_t>(0, 100000);
                 nicks[connection] =
-                    input.ConsumeBool() ? "user" + std::to_string(connection) : input.ConsumeRandomLengthString(12);
+                    input.ConsumeBool() ? "user" + std::to_string(connection) : ChosenNick(input, nicks);
                 knocking.push_back(connection);
                 continue;
             }
@@ -508,8 +678,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (connection.lock.empty())
                 connection.lock = client->lock;
         }
-        GiveUp(closed);
+        GiveUp(closed, round);
         closed.clear();
+        for (auto& [handle, connection] : network)
+            NoteGreeting(connection, round);
         // A client whose connection was given up is served no more: it is
         // gone, or (when memory ran out while it was taken out) marked so.
         for (auto& client : hub.clients)
@@ -534,10 +706,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    connection.fromHub.starts_with(notDelivered) || notDelivered.starts_with(connection.fromHub));
     }
 
+    CheckNoTwoGreetedAlike();
     CheckWhoReceivedWhat();
 
     CloseEveryClient(hub, closed);
-    GiveUp(closed);
+    GiveUp(closed, 64);
     // Those still waiting to be accepted go with the listener.
     for (ConnectionHandle connection : knocking)
         network.at(connection).open = false;

@@ -72,20 +72,25 @@ TEST_F(NativeFolderCheckLog, EachFileNotRegisteredIsLoggedWithItsReasonThenCheck
 
     LogTriggerFolderCheck(log, registrations, before);
     const std::string duplicate = "!rules is also the command word of rules.trig, which comes first in the plug-in's "
-                                  "order: hubs refuse the later ones: give one of them another command word, or "
-                                  "delete the one not wanted";
+                                  "order: hubs refuse the later ones: run: trigtool write " +
+                                  IN + "rules-2.trig --from " + IN + "again.trig --name rules-2 && del " + IN +
+                                  "again.trig";
     const std::string blank = "the command word !two words holds a blank or a control character: it can never be "
-                              "typed as one command, and hubs refuse it: write the trigger again with one word, such "
-                              "as !two-words";
+                              "typed as one command, and hubs refuse it: run: trigtool write " +
+                              IN + "two-words.trig --from " + IN + "blank.trig --name two-words && del " + IN +
+                              "blank.trig";
+    // Each fix as typed in the hub's folder, where the preview hub runs.
     const std::vector<std::string> expected = {
         "  not registered: again.trig: the hub refused its command word !rules; " + duplicate,
         "  not registered: blank.trig: the hub refused its command word !two words; " + blank,
         "  not registered: short.trig: it is 100 bytes, shorter than the 768-byte head of a trigger file: it is no "
-        "trigger: write it again with Sornak or trigtool write, or delete it",
+        "trigger: run: del " +
+            IN + "short.trig",
         "  not registered: late.trig: the file appeared after the plug-in was started, which may not have seen it",
         "trigtool check of .\\Plugins\\Lumbrels\\ tells:",
         "  warning: rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
-        "endings, so it may show as rules.trig): rules.trig is another file here: rename it rules-2.trig",
+        "endings, so it may show as rules.trig): rules.trig is another file here: run: ren " +
+            IN + "rules.trig.txt rules-2.trig",
         "  warning: again.trig: " + duplicate,
         "  warning: blank.trig: " + blank,
     };

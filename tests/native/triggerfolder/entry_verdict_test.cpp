@@ -81,6 +81,7 @@ TEST(NativeEntryVerdict, TheSecondLookGivesTheVerdict)
 
 constexpr const wchar_t* FOLDER = L".\\Plugins\\Lumbrels\\";
 const std::string IN = ".\\Plugins\\Lumbrels\\";
+const std::wstring IN_WIDE = FOLDER;
 
 TEST(NativeEntryVerdict, AFolderInMemoryIsCheckedAsThePlugInMeetsIt)
 {
@@ -96,6 +97,8 @@ TEST(NativeEntryVerdict, AFolderInMemoryIsCheckedAsThePlugInMeetsIt)
                                         {L"plugins", L"", ATTRIBUTE_FOLDER},
                                         {L"sub.trig", L"", ATTRIBUTE_FOLDER},
                                         {L"rules.trig.txt"}};
+    // A sub-folder is told when it holds triggers.
+    MemoryListings()[IN_WIDE + L"old\\"].entries = {{L"motd.trig"}};
     MemoryFolder()[IN + "rules.trig"] = TriggerFileBytes("rules", "Shows the rules", "", "Be nice.");
     MemoryFolder()[IN + "again.trig"] = TriggerFileBytes("rules", "Again", "", "Be nicer.");
     MemoryFolder()[IN + "short.trig"] = std::string(100, 'x');
