@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes every harness of tests/native/fuzz (or the ones named) for SECONDS
-# of CPU time each on average (default 60), as many at a time as the machine
-# has cores, then prints each harness's CPU time, executions and coverage.
+# of wall-clock time each on average (default 60; libFuzzer's limit counts
+# wall time), as many at a time as the machine has cores, then prints each
+# harness's wall and CPU time, executions and coverage: on a loaded machine
+# a harness gets less CPU than its seconds, which cpu_s shows.
 # The time goes where coverage still grows: each harness first gets half its
 # share; the other half of all of it then goes to the harnesses whose
 # coverage (libFuzzer's features) grew in that first round, in proportion to
@@ -73,8 +75,8 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 [ "$jobs" -ge 1 ] 2>/dev/null || jobs=1
 [ "$jobs" -gt ${#names[@]} ] && jobs=${#names[@]}
 
-# One harness for some seconds, round 1 or 2: its log, its CPU seconds
-# (user + system) and its exit code in the logs folder.
+# One harness for some seconds of wall time, round 1 or 2: its log, its
+# wall, user and system seconds and its exit code in the logs folder.
 fuzz_one() {
     local name=$1 max_len=$2 time=$3 round=$4
     local inputs=("$work/$name" "$fuzz_dir/corpus/$name")
@@ -83,7 +85,7 @@ fuzz_one() {
     local options=(-max_total_time="$time" -max_len="$max_len" -timeout=$INPUT_TIMEOUT
         -rss_limit_mb=$RSS_LIMIT_MB -print_final_stats=1 -artifact_prefix="$findings/$name/")
     [ -f "$fuzz_dir/dictionaries/$name.dict" ] && options+=(-dict="$fuzz_dir/dictionaries/$name.dict")
-    local TIMEFORMAT='%3U %3S'
+    local TIMEFORMAT='%3R %3U %3S'
     { time "$NATIVE_BUILD_DIR/fuzz/$name" "${options[@]}" "${inputs[@]}" >"$logs/$name.$round.log" 2>&1; } \
         2>"$logs/$name.$round.cpu"
     echo $? >"$logs/$name.$round.rc"
@@ -180,16 +182,20 @@ keep_new_inputs() {
 
 status=0
 kept_any=0
-printf '%-24s %7s %11s %8s %6s %7s %6s %6s %7s  %s\n' harness cpu_s executions exec/s cov ft grew more_s kept result
+# exec/cpu_s: executions per second of CPU.
+printf '%-24s %7s %7s %11s %10s %6s %7s %6s %6s %7s  %s\n' harness wall_s cpu_s executions exec/cpu_s cov ft grew \
+    more_s kept result
 for i in "${!names[@]}"; do
     name=${names[$i]}
+    wall=0
     cpu=0
     executions=0
     last_round=1
     for round in 1 2; do
         [ -f "$logs/$name.$round.log" ] || continue
         last_round=$round
-        cpu=$(awk -v sum="$cpu" '{ printf "%.1f", sum + $1 + $2 }' "$logs/$name.$round.cpu" 2>/dev/null)
+        wall=$(awk -v sum="$wall" '{ printf "%.1f", sum + $1 }' "$logs/$name.$round.cpu" 2>/dev/null)
+        cpu=$(awk -v sum="$cpu" '{ printf "%.1f", sum + $2 + $3 }' "$logs/$name.$round.cpu" 2>/dev/null)
         ran=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$name.$round.log" | tail -1)
         executions=$((executions + ${ran:-0}))
     done
@@ -222,8 +228,8 @@ for i in "${!names[@]}"; do
             status=1
         }
     fi
-    printf '%-24s %7s %11s %8s %6s %7s %6s %6s %7s  %s\n' "$name" "${cpu:-?}" "$executions" "$rate" "${cov:-?}" \
-        "${ft:-?}" "$growth" "${second[$i]}" "$kept" "$result"
+    printf '%-24s %7s %7s %11s %10s %6s %7s %6s %6s %7s  %s\n' "$name" "${wall:-?}" "${cpu:-?}" "$executions" "$rate" \
+        "${cov:-?}" "${ft:-?}" "$growth" "${second[$i]}" "$kept" "$result"
 done
 if [ -n "$keep" ]; then
     echo "New inputs that reach code the corpora do not are in $keep/<harness>/ (the next run with --keep $keep"

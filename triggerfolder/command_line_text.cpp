@@ -42,9 +42,11 @@ bool CommandArgument(std::string_view value, std::string& argument)
     // A backslash before the closing quote would make it part of the value.
     if (!value.empty() && value.back() == '\\')
         return false;
-    argument = "\"";
+    // Built by one append a part (GCC 12 warns, wrongly, of an overlap in
+    // a string assigned a literal and then appended to).
+    argument.assign(1, '"');
     argument.append(value);
-    argument += '"';
+    argument.push_back('"');
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include "trigger_folder_check.h"
 #include "triggerfolder_platform.h"
 
+#include <cctype>
+
 namespace {
 
 std::string Counted(std::size_t count, const char* one, const char* many)
@@ -36,6 +38,28 @@ void PrintEntry(const CheckedEntry& entry)
     Print("    text: " + Counted(entry.textSize, "byte", "bytes") + "\n");
 }
 
+// Whether the current folder is a trigger folder itself: its path ends in
+// Plugins\Lumbrels\ (in any case), as the hub's is seen from below.
+bool InTheTriggerFolder()
+{
+    std::wstring here = FullPath(L".");
+    if (here.empty())
+        return false;
+    if (here.back() != L'\\')
+        here += L'\\';
+    std::string shown = EntryNameText(here.c_str());
+    const std::string_view triggerFolder = TRIGGER_FOLDER + 2;  // "Plugins\Lumbrels\"
+    if (shown.size() < triggerFolder.size())
+        return false;
+    std::string end = shown.substr(shown.size() - triggerFolder.size());
+    for (char& c : end)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string wanted(triggerFolder);
+    for (char& c : wanted)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == wanted && (shown.size() == wanted.size() || shown[shown.size() - wanted.size() - 1] == '\\');
+}
+
 // Why the folder gave no listing: none when it is there and simply holds
 // no trigger file.
 bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerListingResult& listing, std::string& why)
@@ -52,9 +76,12 @@ bool FolderUnreadable(const wchar_t* folder, bool defaultFolder, const TriggerLi
     else if (kind == PathKind::Missing && IsTheHubsFolder(L""))
         why = "there is no such folder (the plug-in makes .\\Plugins\\Lumbrels\\ at its start when .\\Plugins "
               "is there)";
+    else if (kind == PathKind::Missing && InTheTriggerFolder())
+        why = "there is no such folder here: this is the trigger folder itself, and check runs in the hub's folder "
+              "two above it: run: cd ..\\.. && trigtool check";
     else if (kind == PathKind::Missing)
         why = "there is no such folder here: run trigtool in the hub's folder (the one that holds Plugins\\), or "
-              "name the trigger folder: trigtool check FOLDER";
+              "give check the trigger folder's path";
     else if (kind == PathKind::File)
         why = "it is a file, not a folder";
     else

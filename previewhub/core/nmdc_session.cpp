@@ -264,9 +264,14 @@ void RelayChat(HubState& hub, Client& client, const ParsedMessage& parsed, uint3
         QueueToAll(hub, std::string(message) + "|", LoginStage::Validated, now);
         return;
     }
-    hub.delivery.round.chat.append(message);
-    hub.delivery.round.chat += '|';
-    if (hub.delivery.round.chat.size() >= CHAT_BATCH)
+    // Room for the line and its "|" first: a failed allocation leaves the
+    // batch as it was, never holding a line without its "|" (which would
+    // run into whatever the hub queues after it).
+    std::string& batch = hub.delivery.round.chat;
+    batch.reserve(batch.size() + message.size() + 1);
+    batch.append(message);
+    batch += '|';
+    if (batch.size() >= CHAT_BATCH)
         FlushChat(hub, now);
 }
 

@@ -26,8 +26,8 @@ CheckedEntry Loads(const std::string& file, const std::string& word, std::vector
     return entry;
 }
 
-const TriggerWarningNote EIGHT_BIT{TriggerWarning::EightBitInText, "the text holds 8-bit characters"};
-const TriggerWarningNote PIPE{TriggerWarning::PipeInText, "the text holds \"|\""};
+const TriggerWarningNote EIGHT_BIT{TriggerWarning::EightBitInText, "the text holds 8-bit characters", "", ""};
+const TriggerWarningNote PIPE{TriggerWarning::PipeInText, "the text holds \"|\"", "", ""};
 
 bool InSet(std::string_view name, const void* context)
 {
@@ -38,7 +38,8 @@ TEST(FolderFindings, NotesOfOneTextShareALineInTheOrderOfTheirFirstFile)
 {
     const std::vector<CheckedEntry> entries = {
         Loads("a.trig", "a", {EIGHT_BIT}),
-        Loads("b.trig", "b", {PIPE, {TriggerWarning::EightBitInWord, "the command word holds 8-bit characters"}}),
+        Loads("b.trig", "b",
+              {PIPE, {TriggerWarning::EightBitInWord, "the command word holds 8-bit characters", "", ""}}),
         Loads("c.trig", "c", {EIGHT_BIT}),
     };
     EXPECT_EQ(NoteLines(entries), (std::vector<std::string>{"a.trig, c.trig: the text holds 8-bit characters",

@@ -238,8 +238,9 @@ TEST(FolderTexts, ACommandsValueIsQuotedOrRefusedForCmd)
         SCOPED_TRACE(c.what);
         std::string argument = "untouched";
         EXPECT_EQ(CommandArgument(c.value, argument), c.taken);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(argument, c.argument);
+        }
     }
     EXPECT_EQ(CommandsInTurn({"ren a b", "", "del c"}), "ren a b && del c");
 }

@@ -260,4 +260,26 @@ TEST(FixCommandRun, AValueCmdCannotTakeKeepsTheWords)
     }
 }
 
+// Run inside the trigger folder, check says where it runs: its command,
+// pasted there, checks the folder from the hub's.
+TEST(FixCommandRun, CheckRunInTheTriggerFolderTellsTheWayUp)
+{
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(MakeTriggerFolder());
+    ASSERT_TRUE(CopyFileW(BesideThisProgram(L"trigtool.exe").c_str(), L"trigtool.exe", TRUE)) << GetLastError();
+    ASSERT_TRUE(PutTrigger("good.trig", GOOD));
+    ASSERT_TRUE(SetCurrentDirectoryA("Plugins\\Lumbrels"));
+    ProgramRun shown = RunProgram(L"..\\..\\trigtool.exe", L"check");
+    ASSERT_TRUE(shown.finished);
+    EXPECT_EQ(shown.exitCode, 2u) << Shown(shown);
+    std::string command = CommandOf(shown.err, "trigtool: cannot read the folder");
+    ASSERT_EQ(command, "cd ..\\.. && trigtool check") << Shown(shown);
+    ProgramRun ran = RunProgram(CommandPrompt(), L"/c " + Wide(command));
+    ASSERT_TRUE(SetCurrentDirectoryA("..\\.."));
+    ASSERT_TRUE(ran.finished);
+    EXPECT_EQ(ran.exitCode, 0u) << Shown(ran);
+    EXPECT_NE(ran.out.find("good.trig: loads as !good\n"), std::string::npos) << Shown(ran);
+}
+
 }  // namespace

@@ -72,8 +72,12 @@ TEST(TrigtoolCommand, EachVerbPrintsWhatItShouldAndExitsWithItsCode)
          "trigtool: cannot read the folder missing: there is no such folder\n"},
         {"run in the trigger folder itself", [&] { return good() && SetCurrentDirectoryA("Plugins\\Lumbrels"); },
          L"check", 2, "",
+         "trigtool: cannot read the folder .\\Plugins\\Lumbrels\\: there is no such folder here: this is the trigger "
+         "folder itself, and check runs in the hub's folder two above it: run: cd ..\\.. && trigtool check\n"},
+        {"run in a folder that is neither",
+         [] { return MakeDirectory("elsewhere") && SetCurrentDirectoryA("elsewhere"); }, L"check", 2, "",
          "trigtool: cannot read the folder .\\Plugins\\Lumbrels\\: there is no such folder here: run trigtool in "
-         "the hub's folder (the one that holds Plugins\\), or name the trigger folder: trigtool check FOLDER\n"},
+         "the hub's folder (the one that holds Plugins\\), or give check the trigger folder's path\n"},
         {"two folders", [] { return true; }, L"check a b", 3, "", "check takes one folder at most"},
         {"an option check does not have", [] { return true; }, L"check --all", 3, "",
          "trigtool: check takes no option such as --all, only a folder\nusage:"},
@@ -827,8 +831,9 @@ TEST(TrigtoolCommand, WriteTellsTheNameWindowsWrote)
         ScratchDirectory scratch;
         ASSERT_TRUE(scratch.Created());
         ASSERT_TRUE(MakeTriggerFolder());
-        if (c.motdThere)
+        if (c.motdThere) {
             ASSERT_TRUE(PutTrigger("motd.trig", RawTrigger("motd", "old", "", "old")));
+        }
         ProgramRun run = Trigtool(L"write \"Plugins\\Lumbrels\\" + std::wstring(c.name) +
                                   L"\" --name motd --description d --text new");
         ASSERT_TRUE(run.finished);

@@ -364,6 +364,17 @@ bool SentByAny(std::string_view message)
     return false;
 }
 
+// Whether the connection sent the bot a private message: to its nick in
+// any case, as the hub tells nicks apart.
+bool AskedTheBot(const FakeConnection& connection)
+{
+    for (std::string_view message : Messages(connection.sent))
+        if (Command(message) == "$To:" &&
+            SameNickModel(Argument(message).substr(0, Argument(message).find(' ')), "Bot"))
+            return true;
+    return false;
+}
+
 // What each connection received, against what the connections sent.
 void CheckWhoReceivedWhat()
 {
@@ -472,7 +483,7 @@ void CheckWhoReceivedWhat()
                 const std::string_view inner = rest.substr(innerAt + 3);
                 FUZZ_CHECK(inner.substr(0, inner.find('>')) == from);
                 if (from == "Bot") {
-                    FUZZ_CHECK(connection.sent.find("$To: Bot ") != std::string::npos);
+                    FUZZ_CHECK(AskedTheBot(connection));
                 } else {
                     FUZZ_CHECK(sentAs(from, message));
                     FUZZ_CHECK(++arrived[message] <= SentCount(helloed, from, message));
