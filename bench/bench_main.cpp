@@ -58,9 +58,18 @@ bool BenchPlugin(const PluginSize& size, int callsPerSample, const LoadedPlugin&
 int main(int argc, char** argv)
 {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    if (argc > 2 || (argc == 2 && !quick)) {
-        std::fprintf(stderr, "usage: lumbrel_bench [--quick]\n");
+    // --broadcast: the broadcast rows alone, at their full sizes.
+    const bool broadcastOnly = argc > 1 && std::strcmp(argv[1], "--broadcast") == 0;
+    if (argc > 2 || (argc == 2 && !quick && !broadcastOnly)) {
+        std::fprintf(stderr, "usage: lumbrel_bench [--quick | --broadcast]\n");
         return 2;
+    }
+    if (broadcastOnly) {
+        std::vector<BenchRow> rows;
+        if (!BenchBroadcast(false, rows))
+            return 1;
+        PrintTable(rows);
+        return 0;
     }
 
     // The bare forms get the same version 6 edit fields as the editor.

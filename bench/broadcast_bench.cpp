@@ -16,8 +16,16 @@
 
 namespace {
 
-// The goal: at least 0.9 of the floor's rate, so at most 1 / 0.9 of its time.
+// The goals: at least 0.9 of the 16 KiB floor's rate, so at most 1 / 0.9
+// of its time, and at most 1.25 times the draining floor's time.
 constexpr double GOAL = 1 / 0.9;
+constexpr double DRAINING_GOAL = 1.25;
+
+enum class Server {
+    Floor,          // reads 16 KiB from a sender, then sends to everyone
+    DrainingFloor,  // reads all that waits, then sends once to everyone
+    Hub,
+};
 constexpr int READER_THREADS = 4;
 constexpr unsigned BROADCAST_TIMEOUT_MS = 300000;
 
@@ -44,15 +52,18 @@ std::string BesideThisProgram(const char* name)
     return folder.substr(0, folder.find_last_of('\\') + 1) + name;
 }
 
-bool StartSide(BroadcastSide& side, bool hub, int listeners, const std::string& folder)
+bool StartSide(BroadcastSide& side, Server server, int listeners, const std::string& folder)
 {
+    const bool hub = server == Server::Hub;
     const char* other = std::getenv("PREVIEWHUB_UNDER_TEST");
     std::vector<std::string> arguments = {"--plugin", BesideThisProgram("Lumbrel.dll"), "--port", "0"};
     if (other == nullptr || *other == '\0')
         arguments.insert(arguments.end(), {"--max-per-address", "1023"});
     bool started = false;
-    if (!hub)
+    if (server == Server::Floor)
         started = StartHubProgram(side.server, SELECT_FLOOR_EXE, {}, folder);
+    else if (server == Server::DrainingFloor)
+        started = StartHubProgram(side.server, SELECT_FLOOR_EXE, {"--drain"}, folder);
     else if (other != nullptr && *other != '\0')
         started = StartHubProgram(side.server, other, arguments, folder);
     else
@@ -157,13 +168,20 @@ bool BenchSize(int listeners, int lines, int repetitions, std::vector<BenchRow>&
     std::printf("# broadcast, %d listening clients ...\n", listeners);
     std::fflush(stdout);
     BroadcastSide floor;
+    BroadcastSide draining;
     BroadcastSide ours;
-    if (!StartSide(floor, false, listeners, scratch.Path()) || !StartSide(ours, true, listeners, scratch.Path()))
+    if (!StartSide(floor, Server::Floor, listeners, scratch.Path()) ||
+        !StartSide(draining, Server::DrainingFloor, listeners, scratch.Path()) ||
+        !StartSide(ours, Server::Hub, listeners, scratch.Path()))
         return false;
+    const std::string scenario = "Broadcast: " + std::to_string(lines) + " chat lines of 50 bytes to " +
+                                 std::to_string(listeners + 1) + " clients";
     BenchRow row;
-    row.scenario = "Broadcast: " + std::to_string(lines) + " chat lines of 50 bytes to " +
-                   std::to_string(listeners + 1) + " clients";
+    row.scenario = scenario + ", against the floor reading 16 KiB a pass";
     row.goal = GOAL;
+    BenchRow drained;
+    drained.scenario = scenario + ", against the floor reading all that waits";
+    drained.goal = DRAINING_GOAL;
     auto step = [&](BroadcastSide& side, std::vector<double>& figures) {
         return [&](bool record) {
             const double seconds = Broadcast(side, lines);
@@ -174,14 +192,16 @@ bool BenchSize(int listeners, int lines, int repetitions, std::vector<BenchRow>&
             return true;
         };
     };
-    const bool done = RunInterleaved(repetitions, step(floor, row.floor), step(ours, row.ours));
-    ours.clients.clear();
-    floor.clients.clear();
-    StopHub(ours.server, 30000);
-    StopHub(floor.server, 30000);
+    const bool done = RunInterleaved(repetitions, step(floor, row.floor), step(ours, row.ours)) &&
+                      RunInterleaved(repetitions, step(draining, drained.floor), step(ours, drained.ours));
+    for (BroadcastSide* side : {&ours, &draining, &floor}) {
+        side->clients.clear();
+        StopHub(side->server, 30000);
+    }
     if (!done)
         return false;
     rows.push_back(row);
+    rows.push_back(drained);
     return true;
 }
 
@@ -191,5 +211,6 @@ bool BenchBroadcast(bool quick, std::vector<BenchRow>& rows)
 {
     if (quick)
         return BenchSize(100, 1000, 2, rows);
-    return BenchSize(100, 5000, 5, rows) && BenchSize(500, 2000, 5, rows);
+    return BenchSize(100, 5000, 5, rows) && BenchSize(300, 2000, 5, rows) && BenchSize(500, 2000, 5, rows) &&
+           BenchSize(999, 1000, 5, rows);
 }

@@ -1,8 +1,12 @@
-// The floor of the broadcast benchmark: a bare select() loop that relays
+// The floors of the broadcast benchmark: a bare select() loop that relays
 // whatever any connection sends to every connection, as a hub relays a chat
 // line, and nothing else (no login, no bounds, no shares). It prints the
 // line a hub prints when it listens, and ends at the end of its input.
-//   select_floor
+// By default each pass reads 16 KiB from each connection that sent
+// something, then sends each connection what waits for it until its
+// socket takes no more. With --drain, each pass first reads all that
+// waits (1 MiB at most), then sends once to each connection.
+//   select_floor [--drain]
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -39,8 +43,11 @@ void MakeNonBlocking(SOCKET socket)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool drain = argc > 1 && std::string(argv[1]) == "--drain";
+    // What a draining pass reads at most, from all connections together.
+    constexpr std::size_t DRAIN_MOST = 1 << 20;
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return 1;
@@ -78,14 +85,29 @@ int main()
                 MakeNonBlocking(accepted);
                 connections.push_back({accepted, {}});
             }
+        std::size_t read = 0;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             if (!FD_ISSET(connections[i].socket, &readable))
                 continue;
-            const int got = recv(connections[i].socket, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                continue;
-            for (Connection& connection : connections)
-                connection.waiting.append(buffer, static_cast<std::size_t>(got));
+            for (int got;
+                 (!drain || read < DRAIN_MOST) && (got = recv(connections[i].socket, buffer, sizeof buffer, 0)) > 0;) {
+                read += static_cast<std::size_t>(got);
+                for (Connection& connection : connections)
+                    connection.waiting.append(buffer, static_cast<std::size_t>(got));
+                if (!drain)
+                    break;
+            }
+        }
+        if (drain) {
+            for (Connection& connection : connections) {
+                if (connection.waiting.empty())
+                    continue;
+                const int sent =
+                    send(connection.socket, connection.waiting.data(), static_cast<int>(connection.waiting.size()), 0);
+                if (sent > 0)
+                    connection.waiting.erase(0, static_cast<std::size_t>(sent));
+            }
+            continue;
         }
         for (Connection& connection : connections) {
             while (!connection.waiting.empty()) {

@@ -178,8 +178,9 @@ void ServeClients(HubState& hub, SOCKET listener, BetweenRounds between)
         FD_SET(listener, &waited.readable);
         // Short, so a stop request is seen quickly; none when messages wait.
         timeval wait{0, 200 * 1000};
+        const uint32_t now = GetTickCount();
         for (auto& client : hub.clients) {
-            const SocketWait wants = WaitFor(hub, *client);
+            const SocketWait wants = WaitFor(hub, *client, now);
             if (wants.handleNow)
                 wait.tv_usec = 0;
             if (wants.read)

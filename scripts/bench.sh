@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmark program under Wine with an X
 # display of its own; prints one table of our figures against their floors.
-# Run as root on Debian 12:  bash scripts/bench.sh [--quick]
+# Run as root on Debian 12:  bash scripts/bench.sh [--quick | --broadcast]
 # --quick: small sizes and few repetitions (CI runs it to keep it working).
+# --broadcast: the preview hub's broadcast rows alone.
 set -u
 source "$(dirname "$0")/lib/common.sh"
 
 case "${1:-}" in
-    "" | --quick) ;;
-    *) echo "usage: bash scripts/bench.sh [--quick]" >&2; exit 2 ;;
+    "" | --quick | --broadcast) ;;
+    *) echo "usage: bash scripts/bench.sh [--quick | --broadcast]" >&2; exit 2 ;;
 esac
 
 ensure_packages || exit 1

@@ -123,33 +123,56 @@ void AnswerHelp(HubState& hub, Client& client, bool privately, uint32_t now)
 
 }  // namespace
 
-std::size_t PredictedReplyBytes(const HubState& hub, std::string_view text) noexcept
+ChatCommand FindChatCommand(const HubState& hub, std::string_view text) noexcept
 {
+    ChatCommand command;
+    command.word = FirstWord(text);
+    if (command.word.size() < 2 || (command.word[0] != '!' && command.word[0] != '&'))
+        return command;
     // The word as it came, not unescaped: this allocates nothing, so it
     // cannot fail between taking a message and handling it. A word written
-    // with escapes is only not known in advance.
-    const std::string_view word = FirstWord(text);
-    if (word.size() < 2 || word[0] != '!' || hub.delivery.commandCostsLastId != hub.registrations.lastId)
+    // with escapes is looked up only when it runs.
+    if (command.word.find('&') != std::string_view::npos) {
+        command.escaped = true;
+        return command;
+    }
+    const std::string_view name = command.word.substr(1);
+    command.registered = FindCommand(hub.registrations, name);
+    command.help = command.registered == nullptr && name == "help";
+    return command;
+}
+
+bool MayBeCommand(const ChatCommand& command)
+{
+    return command.registered != nullptr || command.help || command.escaped;
+}
+
+std::size_t PredictedReplyBytes(const HubState& hub, const ChatCommand& command) noexcept
+{
+    if (command.registered == nullptr || hub.delivery.commandCostsLastId != hub.registrations.lastId)
         return 0;
-    const RegisteredCommand* command = FindCommand(hub.registrations, word.substr(1));
-    if (command == nullptr)
-        return 0;
-    const auto cost = hub.delivery.commandCosts.find(command->id);
+    const auto cost = hub.delivery.commandCosts.find(command.registered->id);
     // Refused at once, at no cost.
     return cost == hub.delivery.commandCosts.end() || cost->second.neverFitsBytes > 0 ? 0 : cost->second.replyBytes;
 }
 
-bool RunChatCommand(HubState& hub, Client& client, std::string_view text, bool privately, uint32_t now)
+bool RunChatCommand(HubState& hub, Client& client, const ChatCommand& command, bool privately, uint32_t now)
 {
-    std::string word = UnescapeChatText(FirstWord(text));
-    if (word.size() < 2 || word[0] != '!')
-        return false;
-    std::string_view name = std::string_view(word).substr(1);
-    if (const RegisteredCommand* command = FindCommand(hub.registrations, name)) {
-        FireRegistered(hub, client, *command, privately, now);
+    const RegisteredCommand* registered = command.registered;
+    bool help = command.help;
+    if (command.escaped) {
+        const std::string word = UnescapeChatText(command.word);
+        if (word.size() < 2 || word[0] != '!')
+            return false;
+        const std::string_view name = std::string_view(word).substr(1);
+        registered = FindCommand(hub.registrations, name);
+        help = registered == nullptr && name == "help";
+    }
+    if (registered != nullptr) {
+        FireRegistered(hub, client, *registered, privately, now);
         return true;
     }
-    if (name == "help") {
+    if (help) {
         AnswerHelp(hub, client, privately, now);
         return true;
     }

@@ -1,7 +1,5 @@
 #include "eviction.h"
 
-#include "queue_bounds.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "hub_state.h"
 
+#include "hub_log.h"
+#include "log_text.h"
 #include "nmdc_text.h"
 
 uint32_t LagLimitMs(const HubState& hub)
@@ -46,6 +48,17 @@ Client* FindClientByNick(HubState& hub, std::string_view nick)
         if (client->stage >= LoginStage::Validated && SameNick(client->nick, nick))
             return client.get();
     return nullptr;
+}
+
+void DropClient(const HubState& hub, Client& client, std::string_view why)
+{
+    if (!client.closing.reason.empty())
+        return;
+    // A reason made by the caller lives until the call returns.
+    // cppcheck-suppress danglingTemporaryLifetime
+    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, ForLog(client.nick, hub.log.bytes).text,
+           client.address.c_str(), static_cast<int>(why.size()), why.data());
+    MarkForClosing(client, "dropped");
 }
 
 std::size_t ConnectionsFrom(const HubState& hub, std::string_view host)

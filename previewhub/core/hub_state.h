@@ -80,6 +80,11 @@ Client* FindClientByNick(HubState& hub, std::string_view nick);
 // could not tell from this one (LookAlikeNicks), or null.
 const std::string* FindLookAlikeNick(const HubState& hub, std::string_view nick);
 
+// Logs why, then marks the client to be closed at the end of the round.
+// Allocates nothing, so that a client is dropped also when memory has run
+// out: a client left unmarked would be read on after its inbox was freed.
+void DropClient(const HubState& hub, Client& client, std::string_view why);
+
 // How many clients hold a connection from this IP address.
 std::size_t ConnectionsFrom(const HubState& hub, std::string_view host);
 

@@ -203,6 +203,36 @@ void AnswerGetInfo(HubState& hub, Client& client, std::string_view arguments, ui
     }
 }
 
+// A message as parsed once: its command, and for a chat line or a private
+// message its parts and the command its text starts with. Its cost and its
+// handling both read it.
+struct ParsedMessage {
+    std::string_view text;  // without its "|"
+    std::string_view command;
+    std::string_view arguments;
+    bool chat = false;       // "<nick> text", its parts in pm.line
+    bool privately = false;  // "$To: to From: from $<nick> text"
+    PrivateMessage pm;
+    ChatCommand asked;  // the command its text starts with
+};
+
+ParsedMessage ParseMessage(const HubState& hub, std::string_view message) noexcept
+{
+    ParsedMessage parsed;
+    parsed.text = message;
+    if (message.empty())
+        return parsed;
+    parsed.command = MessageCommand(message);
+    parsed.arguments = MessageArguments(message);
+    if (message[0] == '<')
+        parsed.chat = ParseChatLine(message, parsed.pm.line);
+    else if (parsed.command == "$To:")
+        parsed.privately = ParsePrivateMessage(message, parsed.pm);
+    if (parsed.chat || parsed.privately)
+        parsed.asked = FindChatCommand(hub, parsed.pm.line.text);
+    return parsed;
+}
+
 // Chat lines one client sends one after another are relayed together:
 // queued at once for every client, in the same order, they cost each queue
 // one piece (a block shared by all from SHARE_FROM bytes on) instead of one
@@ -219,22 +249,14 @@ void FlushChat(HubState& hub, uint32_t now)
     QueueToAll(hub, lines, LoginStage::Validated, now);
 }
 
-// Whether the text may start a command (its first word "!word", perhaps
-// written with escapes).
-bool MayBeCommand(std::string_view text)
+void RelayChat(HubState& hub, Client& client, const ParsedMessage& parsed, uint32_t now)
 {
-    const std::string_view word = FirstWord(text);
-    return !word.empty() && (word[0] == '!' || word[0] == '&');
-}
-
-void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t now)
-{
-    ChatLine line;
-    if (!ParseChatLine(message, line) || line.nick != client.nick)
+    if (!parsed.chat || parsed.pm.line.nick != client.nick)
         return;
-    if (MayBeCommand(line.text)) {
+    const std::string_view message = parsed.text;
+    if (MayBeCommand(parsed.asked)) {
         FlushChat(hub, now);
-        if (RunChatCommand(hub, client, line.text, false, now))
+        if (RunChatCommand(hub, client, parsed.asked, false, now))
             return;
     }
     if (!hub.delivery.round.batchingChat) {
@@ -253,19 +275,29 @@ void RelayChat(HubState& hub, Client& client, std::string_view message, uint32_t
         FlushChat(hub, now);
 }
 
-void RelayPrivate(HubState& hub, Client& client, std::string_view message, uint32_t now)
+void RelayPrivate(HubState& hub, Client& client, const ParsedMessage& parsed, uint32_t now)
 {
-    PrivateMessage pm;
-    if (!ParsePrivateMessage(message, pm) || pm.from != client.nick || pm.line.nick != client.nick)
+    const PrivateMessage& pm = parsed.pm;
+    if (!parsed.privately || pm.from != client.nick || pm.line.nick != client.nick)
         return;
     if (SameNick(pm.to, hub.options.botNick)) {
-        if (!RunChatCommand(hub, client, pm.line.text, true, now))
+        if (!RunChatCommand(hub, client, parsed.asked, true, now))
             QueueToClient(hub, client,
                           BotMessage(hub, client, "Commands start with \"!\": send !help for the list.", true), now);
         return;
     }
-    if (Client* target = FindClientByNick(hub, pm.to))
-        QueueToClient(hub, *target, std::string(message) + "|", now);
+    Client* target = FindClientByNick(hub, pm.to);
+    if (target == nullptr)
+        return;
+    // One already behind gets no more of it: its sender is told instead.
+    if (IsBehind(hub, *target)) {
+        QueueToClient(hub, client,
+                      BotChat(hub, "Not delivered to " + std::string(pm.to) + ": more than " +
+                                       std::to_string(hub.options.maxQueue) + " bytes wait for it already."),
+                      now);
+        return;
+    }
+    QueueToClient(hub, *target, std::string(parsed.text) + "|", now);
 }
 
 void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
@@ -288,27 +320,97 @@ void DropForMessageSize(HubState& hub, Client& client, uint32_t now)
 // broadcast to many. Allocates nothing, and says so: it runs between taking
 // a message off the inbox and erasing what was handled, where a failed
 // allocation would leave handled messages in the inbox to be handled again.
-std::size_t MessageCost(const HubState& hub, const Client& client, std::string_view message) noexcept
+std::size_t MessageCost(const HubState& hub, const Client& client, const ParsedMessage& parsed) noexcept
 {
-    if (client.stage < LoginStage::Validated || message.empty())
+    if (client.stage < LoginStage::Validated || parsed.text.empty())
         return 0;
-    if (message[0] == '<') {
-        ChatLine line;
-        if (!ParseChatLine(message, line))
+    if (parsed.text[0] == '<') {
+        if (!parsed.chat)
             return 0;
-        const std::size_t reply = PredictedReplyBytes(hub, line.text);
-        return reply > 0 ? reply : BroadcastCost(message.size() + 1, hub.clients.size());
+        const std::size_t reply = PredictedReplyBytes(hub, parsed.asked);
+        return reply > 0 ? reply : BroadcastCost(parsed.text.size() + 1, hub.clients.size());
     }
-    const std::string_view command = MessageCommand(message);
-    if (command == "$To:") {
-        PrivateMessage pm;
-        return ParsePrivateMessage(message, pm) ? PredictedReplyBytes(hub, pm.line.text) : 0;
-    }
-    if (command == "$GetNickList")
+    if (parsed.command == "$To:")
+        return parsed.privately ? PredictedReplyBytes(hub, parsed.asked) : 0;
+    if (parsed.command == "$GetNickList")
         return NickListCost(hub);
-    if (command == "$MyINFO")
-        return BroadcastCost(message.size() + 1, hub.clients.size());
+    if (parsed.command == "$MyINFO")
+        return BroadcastCost(parsed.text.size() + 1, hub.clients.size());
     return 0;
+}
+
+// Chat lines and private messages count in their sender's allowance.
+bool IsPaced(const Client& client, const ParsedMessage& parsed) noexcept
+{
+    return client.stage == LoginStage::LoggedIn && !parsed.text.empty() &&
+           (parsed.text[0] == '<' || parsed.command == "$To:");
+}
+
+// Says once for the client that what it sends waits for its allowance.
+void NoteChatTooFast(HubState& hub, Client& client, uint32_t now)
+{
+    if (client.pace.toldChatTooFast)
+        return;
+    client.pace.toldChatTooFast = true;
+    HubLog(hub.log,
+           "client %d (%s) sends chat lines and private messages faster than %u bytes a second: the hub holds them "
+           "and relays them in turn (said once for this client)",
+           client.id, ForLog(client.nick, hub.log.bytes).text, static_cast<unsigned>(CHAT_RATE));
+    try {
+        QueueToClient(hub, client,
+                      BotChat(hub, "You send faster than this hub relays (" + std::to_string(CHAT_RATE) +
+                                       " bytes a second): what you send waits and is relayed in turn."),
+                      now);
+    } catch (const std::bad_alloc&) {
+        // Only the word to it is lost: what it sent still waits in turn.
+    }
+}
+
+// Handles one complete message, parsed.
+void HandleClientMessage(HubState& hub, Client& client, const ParsedMessage& parsed, uint32_t now)
+{
+    const std::string_view message = parsed.text;
+    if (message.empty() || IsLeaving(client))
+        return;
+    const std::string_view command = parsed.command;
+    const std::string_view arguments = parsed.arguments;
+
+    if (command == "$Supports") {
+        QueueToClient(hub, client, "$Supports NoGetINFO NoHello|", now);
+        return;
+    }
+    if (command == "$Quit") {
+        MarkForClosing(client, "quit");
+        return;
+    }
+    switch (client.stage) {
+    case LoginStage::AwaitingKey:
+        if (command == "$Key")
+            CheckKey(hub, client, arguments, now);
+        else if (command == "$ValidateNick") {
+            HubLog(hub.log, "refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
+            RefuseClient(hub, client, "Your client sent no $Key.", "", now);
+        }
+        return;
+    case LoginStage::AwaitingNick:
+        if (command == "$ValidateNick")
+            ValidateNick(hub, client, arguments, now);
+        return;
+    case LoginStage::Validated:
+    case LoginStage::LoggedIn:
+        break;
+    }
+    if (message[0] == '<')
+        RelayChat(hub, client, parsed, now);
+    else if (command == "$To:")
+        RelayPrivate(hub, client, parsed, now);
+    else if (command == "$MyINFO")
+        TakeMyInfo(hub, client, message, now);
+    else if (command == "$GetNickList")
+        AskNickList(hub, client, now);
+    else if (command == "$GetINFO")
+        AnswerGetInfo(hub, client, arguments, now);
+    // $Version and everything else (searches, connection requests) needs no answer here.
 }
 
 // Handles the whole messages of the inbox, one at a time, until the client
@@ -322,10 +424,13 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     MessageTake take = MessageTake::None;
     bool took = false;
     bool heldBack = false;  // stopped before the search did: whole messages may wait
+    bool paced = false;     // held for its chat allowance
     const int share = MessagesShare(hub.delivery, client.stage == LoginStage::LoggedIn);
     const std::size_t queuedBefore = client.outbox.queue.bytes;
     hub.delivery.round.batchingChat = true;
-    for (int handled = 0; !IsLeaving(client); ++handled) {
+    // Plain chat lines are not counted here: relayed together, they cost the
+    // round their bytes (FlushChat), and their sender's allowance.
+    for (int handled = 0; !IsLeaving(client);) {
         if (IsBehind(hub, client) || handled == share) {
             heldBack = true;
             break;
@@ -340,19 +445,30 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
         take = TakeMessage(client.inbox.bytes, start, client.inbox.searchedTo, hub.options.maxMessageSize, message);
         if (take != MessageTake::Taken)
             break;
-        if (!RoundAffords(hub.delivery, MessageCost(hub, client, message))) {
+        const ParsedMessage parsed = ParseMessage(hub, message);
+        if (!RoundAffords(hub.delivery, MessageCost(hub, client, parsed))) {
             start = from;  // it waits for a round with room for it
             client.inbox.searchedTo = searchedFrom;
             NoteDeferred(hub.delivery, client.id);
             heldBack = true;
             break;
         }
+        if (IsPaced(client, parsed) && !TakeChatAllowance(client.pace, message.size() + 1, now)) {
+            start = from;  // it waits for its allowance to grow
+            client.inbox.searchedTo = searchedFrom;
+            heldBack = true;
+            paced = true;
+            break;
+        }
         took = true;
-        ChargeMessage(hub.delivery);
+        if (!parsed.chat || MayBeCommand(parsed.asked)) {
+            ChargeMessage(hub.delivery);
+            ++handled;
+        }
         try {
             if (message.empty() || message[0] != '<')
                 FlushChat(hub, now);
-            HandleClientMessage(hub, client, message, now);
+            HandleClientMessage(hub, client, parsed, now);
         } catch (const std::bad_alloc&) {
             DropClient(hub, client, "the hub ran out of memory handling its message");
         }
@@ -379,6 +495,8 @@ void HandleInbox(HubState& hub, Client& client, uint32_t now)
     if (client.inbox.bytes.empty())
         std::string().swap(client.inbox.bytes);
     RecountInbox(hub, client);
+    if (paced)
+        NoteChatTooFast(hub, client, now);
 }
 
 }  // namespace
@@ -421,51 +539,6 @@ void HandleWaitingMessages(HubState& hub, Client& client, uint32_t now)
 {
     if (client.inbox.messagesWaiting)
         HandleInbox(hub, client, now);
-}
-
-void HandleClientMessage(HubState& hub, Client& client, std::string_view message, uint32_t now)
-{
-    if (message.empty() || IsLeaving(client))
-        return;
-    const std::string_view command = MessageCommand(message);
-    const std::string_view arguments = MessageArguments(message);
-
-    if (command == "$Supports") {
-        QueueToClient(hub, client, "$Supports NoGetINFO NoHello|", now);
-        return;
-    }
-    if (command == "$Quit") {
-        MarkForClosing(client, "quit");
-        return;
-    }
-    switch (client.stage) {
-    case LoginStage::AwaitingKey:
-        if (command == "$Key")
-            CheckKey(hub, client, arguments, now);
-        else if (command == "$ValidateNick") {
-            HubLog(hub.log, "refused connection %d (%s): $ValidateNick before $Key", client.id, client.address.c_str());
-            RefuseClient(hub, client, "Your client sent no $Key.", "", now);
-        }
-        return;
-    case LoginStage::AwaitingNick:
-        if (command == "$ValidateNick")
-            ValidateNick(hub, client, arguments, now);
-        return;
-    case LoginStage::Validated:
-    case LoginStage::LoggedIn:
-        break;
-    }
-    if (message[0] == '<')
-        RelayChat(hub, client, message, now);
-    else if (command == "$To:")
-        RelayPrivate(hub, client, message, now);
-    else if (command == "$MyINFO")
-        TakeMyInfo(hub, client, message, now);
-    else if (command == "$GetNickList")
-        AskNickList(hub, client, now);
-    else if (command == "$GetINFO")
-        AnswerGetInfo(hub, client, arguments, now);
-    // $Version and everything else (searches, connection requests) needs no answer here.
 }
 
 void RefuseClient(HubState& hub, Client& client, std::string_view explanation, std::string_view reply, uint32_t now)

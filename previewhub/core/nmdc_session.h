@@ -20,9 +20,6 @@ void TakeInput(HubState& hub, Client& client, std::string_view bytes, uint32_t n
 // Handles the whole messages held back while the client was behind.
 void HandleWaitingMessages(HubState& hub, Client& client, uint32_t now);
 
-// Handles one complete message (without its "|").
-void HandleClientMessage(HubState& hub, Client& client, std::string_view message, uint32_t now);
-
 // Queues an explanation and a reply as the last bytes the client gets:
 // they are written, then it is closed (a refusal).
 void RefuseClient(HubState& hub, Client& client, std::string_view explanation, std::string_view reply, uint32_t now);

@@ -199,17 +199,6 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
     return "";
 }
 
-void DropClient(const HubState& hub, Client& client, std::string_view why)
-{
-    if (!client.closing.reason.empty())
-        return;
-    // A reason made by the caller lives until the call returns.
-    // cppcheck-suppress danglingTemporaryLifetime
-    HubLog(hub.log, "dropping client %d (%s, %s): %.*s", client.id, ForLog(client.nick, hub.log.bytes).text,
-           client.address.c_str(), static_cast<int>(why.size()), why.data());
-    MarkForClosing(client, "dropped");
-}
-
 bool IsBehind(const HubState& hub, const Client& client)
 {
     return client.outbox.queue.bytes > hub.options.maxQueue;

@@ -26,10 +26,6 @@
 #include <string>
 #include <string_view>
 
-// A client with less than this waiting (the new bytes with it) may use the
-// last eighth of the bound; a client holding more, not taking it, is one
-// the hub may drop at its bound.
-constexpr std::size_t LITTLE_WAITING = 64 * 1024;
 // Past the bound, what may wait for a client that holds almost nothing,
 // and what it is read at a time while its inbox is empty.
 constexpr std::size_t OVER_BOUND_REPLY = 1024;
@@ -58,11 +54,6 @@ void QueueToAll(HubState& hub, std::string_view bytes, LoginStage atLeast, uint3
 
 // Why the last refusal of this kind happened, for a log line.
 std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t bytes);
-
-// Logs why, then marks the client to be closed at the end of the round.
-// Allocates nothing, so that a client is dropped also when memory has run
-// out: a client left unmarked would be read on after its inbox was freed.
-void DropClient(const HubState& hub, Client& client, std::string_view why);
 
 // More than --max-queue waits for the client: nothing more is read from it.
 bool IsBehind(const HubState& hub, const Client& client);

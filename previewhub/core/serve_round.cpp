@@ -76,32 +76,48 @@ bool AcceptClient(HubState& hub, const RoundConnections& connections, uint32_t n
     return true;
 }
 
-void ReadFromClient(HubState& hub, const RoundConnections& connections, Client& client, uint32_t now, std::size_t room)
+// One read; whether the client may have more waiting.
+bool ReadOnce(HubState& hub, const RoundConnections& connections, Client& client, uint32_t now, std::size_t room)
 {
     char buffer[READ_SIZE];
-    const ReadResult got =
-        connections.read(connections.context, client.connection, buffer, std::min(room, sizeof buffer));
+    const std::size_t asked = std::min(room, sizeof buffer);
+    const ReadResult got = connections.read(connections.context, client.connection, buffer, asked);
     switch (got.status) {
     case ReadStatus::Got:
         TakeInput(hub, client, std::string_view(buffer, got.bytes), now);
-        return;
+        return got.bytes == asked;
     case ReadStatus::WouldBlock:
-        return;
+        return false;
     case ReadStatus::Closed:
         MarkForClosing(client, "connection closed");
-        return;
+        return false;
     case ReadStatus::Reset:
         MarkForClosing(client, "connection reset");
-        return;
+        return false;
     case ReadStatus::Failed:
         MarkForClosing(client, "connection failed");
-        return;
+        return false;
+    }
+    return false;
+}
+
+// Takes what waits on the client's socket, READS_PER_ROUND reads at most,
+// its messages handled as they come, while it has room and none wait: a
+// burst is read in one round, not a read a round.
+void ReadFromClient(HubState& hub, const RoundConnections& connections, Client& client, uint32_t now)
+{
+    for (int reads = 0; reads < READS_PER_ROUND; ++reads) {
+        if (IsLeaving(client) || IsBehind(hub, client) || client.inbox.messagesWaiting || RoundSpent(hub.delivery))
+            return;
+        const std::size_t room = RoomToRead(hub, client, READ_SIZE);
+        if (room == 0 || !ReadOnce(hub, connections, client, now, room))
+            return;
     }
 }
 
-bool HasInput(const HubState& hub, const Client& client, const RoundConnections& connections)
+bool HasInput(const HubState& hub, const Client& client, const RoundConnections& connections, uint32_t now)
 {
-    return !IsLeaving(client) && !IsBehind(hub, client) &&
+    return !IsLeaving(client) && !IsBehind(hub, client) && !ChatHeld(client.pace, now) &&
            (client.inbox.messagesWaiting || connections.readable(connections.context, client.connection));
 }
 
@@ -114,10 +130,10 @@ bool IsToBeWritten(const Client& client, const void* context)
 
 }  // namespace
 
-SocketWait WaitFor(const HubState& hub, Client& client)
+SocketWait WaitFor(const HubState& hub, Client& client, uint32_t now)
 {
     SocketWait wait;
-    const bool held = IsLeaving(client) || IsBehind(hub, client);
+    const bool held = IsLeaving(client) || IsBehind(hub, client) || ChatHeld(client.pace, now);
     if (!held && client.inbox.messagesWaiting)
         wait.handleNow = true;
     else if (!held && RoomToRead(hub, client, READ_SIZE) > 0)
@@ -134,21 +150,21 @@ void ServeRound(HubState& hub, const RoundConnections& connections, uint32_t now
         }
     int withInput = 0;
     for (const auto& client : hub.clients)
-        withInput += HasInput(hub, *client, connections);
+        withInput += HasInput(hub, *client, connections, now);
     BeginRound(hub.delivery, withInput);
     // Index loops: handling a message never adds a client or removes one.
     const std::size_t count = hub.clients.size();
     const std::size_t first = ClientIndexOf(hub, hub.delivery.resumeAt);
     for (std::size_t served = 0; served < count; ++served) {
         Client& client = *hub.clients[(first + served) % count];
-        if (!HasInput(hub, client, connections))
+        if (!HasInput(hub, client, connections, now))
             continue;
         if (RoundSpent(hub.delivery))
             NoteDeferred(hub.delivery, client.id);
         else if (client.inbox.messagesWaiting)
             HandleWaitingMessages(hub, client, now);
-        else if (const std::size_t room = RoomToRead(hub, client, READ_SIZE); room > 0)
-            ReadFromClient(hub, connections, client, now, room);
+        else if (RoomToRead(hub, client, READ_SIZE) > 0)
+            ReadFromClient(hub, connections, client, now);
     }
     // A client whose bytes waited for the last wait is written when its
     // socket takes more, so one that does not read costs the round nothing;

@@ -17,8 +17,9 @@
 // Connections taken in one round: however fast new ones come, the loop
 // gets back to the clients it serves.
 constexpr int ACCEPTS_PER_ROUND = 32;
-// What one read takes.
+// What one read takes, and how many reads a client has in a round.
 constexpr std::size_t READ_SIZE = 16384;
+constexpr int READS_PER_ROUND = 16;
 
 enum class AcceptStatus {
     None,    // nobody waits to be taken
@@ -57,14 +58,14 @@ struct RoundConnections {
 
 // What the next wait is for, for one client: its socket to be read (one it
 // would not read must not wake the loop), to take bytes, or no wait at all
-// while its whole messages wait to be handled. Notes for the round whether
-// it waited to write.
+// while its whole messages wait to be handled (not while they wait for its
+// chat allowance). Notes for the round whether it waited to write.
 struct SocketWait {
     bool read = false;
     bool write = false;
     bool handleNow = false;
 };
-SocketWait WaitFor(const HubState& hub, Client& client);
+SocketWait WaitFor(const HubState& hub, Client& client, uint32_t now);
 
 // Takes newcomers, reads and handles every client with input (within the
 // round's budget, from the one that waited first in the last round), then

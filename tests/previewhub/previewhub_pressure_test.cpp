@@ -391,3 +391,84 @@ TEST(PreviewHubPressure, ARefusalIsLoggedAndToldOnceWhileTheClientStaysRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// Where eviction stops: once what was refused (the largest of the period)
+// fits below seven eighths of the bound, counting what each drop frees (a
+// block shared by several only with its last holder), and never dropping
+// one that takes what it holds.
+TEST(PreviewHubPressure, EvictionStopsWhereTheLargestRefusalFitsBelowSevenEighths)
+{
+    struct Holder {
+        const char* nick;
+        std::size_t bytes;
+        bool shared;        // one block, queued for every holder marked so
+        std::size_t takes;  // after the refusals
+    };
+    struct Case {
+        const char* what;
+        std::vector<Holder> holders;
+        std::vector<std::size_t> refusals;  // each for the asker, in order
+        std::vector<const char*> dropped;
+    };
+    const Case cases[] = {
+        {"room is made below seven eighths, not below the whole bound",
+         {{"a", 400000, false, 0}, {"b", 300000, false, 0}, {"c", 200000, false, 0}},
+         {100000},
+         {"a"}},
+        // Its block is held until it has taken all of it: the others go.
+        {"one that takes what it holds stays, the next largest go",
+         {{"a", 500000, false, 260000}, {"b", 200000, false, 0}, {"c", 150000, false, 0}},
+         {400000},
+         {"b", "c"}},
+        {"a shared block is freed with its last holder alone",
+         {{"a", 200000, false, 0}, {"b", 180000, false, 0}, {"s1", 300000, true, 0}, {"s2", 300000, true, 0}},
+         {700000},
+         {"a", "b", "s1", "s2"}},
+        {"the largest refusal of the period counts, not the latest",
+         {{"a", 400000, false, 0}, {"b", 300000, false, 0}, {"c", 200000, false, 0}},
+         {700000, 100000},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        hub.options.maxQueuedTotal = 1u << 20;
+        hub.options.maxLagSeconds = 2;
+        Session s(hub);
+        Client& asker = LoggedIn(s, 1, "asker");
+        std::vector<Client*> holders;
+        for (const Holder& holder : c.holders)
+            holders.push_back(&LoggedIn(s, holders.size() + 2, holder.nick));
+        for (const auto& client : hub.clients)
+            Take(*client);
+        {
+            SharedBlock block;
+            for (std::size_t i = 0; i < c.holders.size(); ++i) {
+                const Holder& holder = c.holders[i];
+                if (holder.shared && !block)
+                    block = MakeSharedBlock(hub.delivery.heldOutput, std::string(holder.bytes, 's'));
+                const QueueResult queued = holder.shared
+                                               ? QueueBlockToClient(hub, *holders[i], block, s.now)
+                                               : QueueToClient(hub, *holders[i], std::string(holder.bytes, 'h'), s.now);
+                ASSERT_EQ(queued, QueueResult::Queued) << c.what << ": " << holder.nick;
+            }
+        }
+        for (std::size_t refused : c.refusals) {
+            ASSERT_EQ(QueueToClient(hub, asker, std::string(refused, 'r'), s.now, "a reply"), QueueResult::OverTotal)
+                << c.what << ": " << refused;
+            Take(asker);
+        }
+        for (std::size_t i = 0; i < c.holders.size(); ++i)
+            TakeSome(*holders[i], c.holders[i].takes);
+        PassSeconds(s, 3);
+        std::vector<std::string> dropped;
+        for (std::size_t i = 0; i < c.holders.size(); ++i)
+            if (!Connected(hub, holders[i]))
+                dropped.push_back(c.holders[i].nick);
+        EXPECT_EQ(dropped, std::vector<std::string>(c.dropped.begin(), c.dropped.end())) << c.what;
+        EXPECT_TRUE(Connected(hub, &asker)) << c.what;
+    }
+}
+
+}  // namespace

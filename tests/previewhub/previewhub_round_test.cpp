@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ ReadResult ReadInput(void* context, ConnectionHandle connection, char* buffer, s
     if (found == network.input.end())
         return {ReadStatus::WouldBlock, 0};
     const std::size_t bytes = found->second.copy(buffer, room);
-    network.input.erase(found);
+    found->second.erase(0, bytes);
+    if (found->second.empty())
+        network.input.erase(found);
     return {ReadStatus::Got, bytes};
 }
 
@@ -177,6 +180,60 @@ TEST(PreviewHubRound, WithNobodyToReadARoundWritesEveryClient)
             network.input[1] = "<c1> hello|";
         ServeRound(hub, Connections(network), 2, gathered);
         EXPECT_EQ(network.written.size(), c.written) << c.what;
+        CloseEveryClient(hub, closed);
+    }
+}
+
+// A burst waiting on a socket is read and relayed in one round: reads
+// follow one another while the socket has more, and plain chat lines,
+// relayed together, do not count in the round's messages.
+TEST(PreviewHubRound, ABurstOfChatLinesIsReadAndRelayedInOneRound)
+{
+    struct Case {
+        const char* what;
+        int lines;
+        bool oneRound;
+    };
+    const Case cases[] = {
+        {"more lines than a round's messages", ROUND_MESSAGES + 500, true},
+        // About 340 KB: more than the 16 reads of 16 KiB a round has.
+        {"more bytes than a round's reads", 6000, false},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        TestNetwork network;
+        for (const char* nick : {"chatter", "reader"}) {
+            network.knocking.push_back(std::string("10.0.0.1:") + nick);
+            std::vector<char> gathered(SEND_SIZE);
+            ServeRound(hub, Connections(network), 1, gathered);
+            Client& client = *hub.clients.back();
+            std::string login = "$Key " + KeyFromLock(client.lock);
+            login += "|$ValidateNick ";
+            login += nick;
+            login += "|" + MyInfo(nick);
+            TakeInput(hub, client, login, 1);
+        }
+        Client& chatter = *hub.clients[0];
+        Client& reader = *hub.clients[1];
+        std::vector<ConnectionHandle> closed;
+        EndRound(hub, 1, closed);
+        std::string burst;
+        for (int i = 0; i < c.lines; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "<chatter> line %06d of the burst .....................|", i);
+            burst += line;
+        }
+        network.input[chatter.connection] = burst;
+        const std::size_t before = reader.outbox.queue.bytes;
+        std::vector<char> gathered(SEND_SIZE);
+        network.written.clear();
+        ServeRound(hub, Connections(network), 2, gathered);
+        const std::size_t relayed = reader.outbox.bytesWritten + reader.outbox.queue.bytes - before;
+        if (c.oneRound)
+            EXPECT_GE(relayed, burst.size()) << c.what << ": relayed " << relayed << " of " << burst.size();
+        else
+            EXPECT_LT(relayed, burst.size()) << c.what << ": the rest in the next round";
+        EndRound(hub, 2, closed);
         CloseEveryClient(hub, closed);
     }
 }

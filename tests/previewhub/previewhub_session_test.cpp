@@ -955,3 +955,216 @@ TEST(PreviewHubPace, ChatLinesRelayedTogetherKeepTheirOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// Chat lines and private messages past their sender's allowance wait in
+// its inbox and are relayed in order as the allowance grows; the sender is
+// told once, and the log says so once.
+TEST(PreviewHubPace, ChatAndPrivateMessagesPastTheSendersRateAreHeldThenRelayedInOrder)
+{
+    struct Case {
+        const char* what;
+        std::string (*line)(int number);
+    };
+    const std::string text(60000, 'x');
+    static std::string shared;
+    shared = text;
+    const Case cases[] = {
+        {"chat lines", [](int number) { return "<sender> " + std::to_string(number) + " " + shared + "|"; }},
+        {"private messages",
+         [](int number) {
+             return "$To: reader From: sender $<sender> " + std::to_string(number) + " " + shared + "|";
+         }},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        std::vector<std::string> log;
+        hub.log.write = KeepLine;
+        hub.log.context = &log;
+        Session s(hub);
+        Client& sender = LoggedIn(s, 1, "sender");
+        Client& reader = LoggedIn(s, 2, "reader");
+        Take(sender);
+        Take(reader);
+        const std::size_t lineBytes = c.line(10).size();
+        const int atOnce = static_cast<int>(CHAT_BURST / lineBytes);
+        const int sent = atOnce + 3;
+        std::string lines;
+        for (int i = 10; i < 10 + sent; ++i)
+            lines += c.line(i);
+        TakeInput(hub, sender, lines, s.now);
+        std::string relayed;
+        for (int round = 0; round < 20; ++round) {
+            HandleWaitingMessages(hub, sender, s.now);
+            relayed += Take(reader);
+            EndTheRound(s);
+        }
+        std::string expected;
+        for (int i = 10; i < 10 + atOnce; ++i)
+            expected += c.line(i);
+        EXPECT_EQ(relayed.size(), expected.size()) << c.what << ": the burst at once, the rest held";
+        EXPECT_TRUE(relayed == expected) << c.what << ": in order";
+        EXPECT_TRUE(ChatHeld(sender.pace, s.now)) << c.what;
+        // Time for one line more: the next in order, and no other.
+        s.now += static_cast<uint32_t>(lineBytes * 1000 / CHAT_RATE + 1);
+        HandleWaitingMessages(hub, sender, s.now);
+        EXPECT_TRUE(Take(reader) == c.line(10 + atOnce)) << c.what << ": the next one";
+        s.now += 10000;
+        for (int round = 0; round < 4; ++round)
+            HandleWaitingMessages(hub, sender, s.now);
+        EXPECT_TRUE(Take(reader) == c.line(11 + atOnce) + c.line(12 + atOnce)) << c.what << ": the rest, in order";
+        EXPECT_FALSE(sender.inbox.messagesWaiting) << c.what;
+        EXPECT_EQ(Count(Take(sender), "<Bot> You send faster than this hub relays"), 1u) << c.what << ": told once";
+        std::size_t logged = 0;
+        for (const std::string& line : log)
+            logged += line.find("sends chat lines and private messages faster than") != std::string::npos;
+        EXPECT_EQ(logged, 1u) << c.what << ": logged once";
+    }
+}
+
+// A private message for a client already behind is not queued for it: its
+// sender is told so.
+TEST(PreviewHubPace, APrivateMessageForAClientAlreadyBehindIsRefusedToItsSender)
+{
+    struct Case {
+        const char* what;
+        std::size_t waiting;  // for the target before the message
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"a target within its bound", 4096, true},
+        {"a target behind", 4097, false},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        hub.options.maxQueue = 4096;
+        Session s(hub);
+        Client& sender = LoggedIn(s, 1, "sender");
+        Client& target = LoggedIn(s, 2, "target");
+        Take(sender);
+        Take(target);
+        ASSERT_EQ(QueueToClient(hub, target, std::string(c.waiting, 'w'), s.now), QueueResult::Queued);
+        const std::size_t before = target.outbox.queue.bytes;
+        const std::string message = "$To: target From: sender $<sender> hello|";
+        TakeInput(hub, sender, message, s.now);
+        const std::string told = Take(sender);
+        if (c.delivered) {
+            EXPECT_EQ(target.outbox.queue.bytes, before + message.size()) << c.what;
+            EXPECT_EQ(told, "") << c.what;
+        } else {
+            EXPECT_EQ(target.outbox.queue.bytes, before) << c.what << ": not queued";
+            EXPECT_EQ(told, "<Bot> Not delivered to target: more than 4096 bytes wait for it already.|") << c.what;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A round handles ROUND_MESSAGES at most, however the shares fall: when
+// the loop counted fewer clients with work than have it, the first ones'
+// shares fill the round and the rest wait for the next.
+TEST(PreviewHubPace, ARoundHandlesItsMessagesAtMostWhateverTheShares)
+{
+    struct Case {
+        const char* what;
+        int counted;  // clients with work, as the round counted them
+        int asks;     // by each of two clients
+        std::size_t first;
+        std::size_t second;
+    };
+    const Case cases[] = {
+        {"two counted: half the round each", 2, 600, ROUND_MESSAGES / 2, ROUND_MESSAGES / 2},
+        {"one counted: the first fills the round", 1, 1100, ROUND_MESSAGES, 0},
+    };
+    for (const Case& c : cases) {
+        HubState hub;
+        Session s(hub);
+        Client& one = LoggedIn(s, 1, "one");
+        Client& two = LoggedIn(s, 2, "two");
+        Take(one);
+        Take(two);
+        EndTheRound(s);
+        BeginRound(hub.delivery, c.counted);
+        for (Client* client : {&one, &two}) {
+            std::string asks;
+            for (int i = 0; i < c.asks; ++i)
+                asks += "<" + client->nick + "> !help|";
+            TakeInput(hub, *client, asks, s.now);
+        }
+        EXPECT_EQ(Count(Take(one), "<Bot> No commands"), c.first) << c.what;
+        EXPECT_EQ(Count(Take(two), "<Bot> No commands"), c.second) << c.what;
+    }
+}
+
+int giantRuns = 0;
+
+void __stdcall RunGiant(int32_t, int32_t clientId, int32_t, int32_t, uint8_t)
+{
+    ++giantRuns;
+    Reply(clientId, ROUND_BYTES + 1024);
+}
+
+// Work larger than a whole round's bytes is done once a round: the first
+// ask runs (its size not yet known), the next waits for the next round.
+TEST(PreviewHubPace, OneReplyLargerThanARoundIsMadeEachRound)
+{
+    HubState hub;
+    ServeHostFunctions(hub);
+    hub.options.maxQueue = 64u << 20;
+    const int32_t giant = AddCommand(hub.registrations, "giant", &RunGiant);
+    giantRuns = 0;
+    {
+        Session s(hub);
+        Client& first = LoggedIn(s, 1, "first");
+        Client& second = LoggedIn(s, 2, "second");
+        EndTheRound(s);
+        BeginRound(hub.delivery, 2);
+        TakeInput(hub, first, "<first> !giant|", s.now);
+        TakeInput(hub, second, "<second> !giant|", s.now);
+        EXPECT_EQ(giantRuns, 1) << "one a round";
+        EXPECT_TRUE(second.inbox.messagesWaiting);
+        Take(first);
+        EndTheRound(s);
+        BeginRound(hub.delivery, 1);
+        HandleWaitingMessages(hub, second, s.now);
+        EXPECT_EQ(giantRuns, 2) << "the next in the next round";
+    }
+    EXPECT_TRUE(RemoveCommand(hub.registrations, giant));
+}
+
+// A broadcast copied into each queue costs the round its bytes once for
+// each client: the $MyINFO changes of many, each copied for a hundred,
+// fill a round's bytes, and the rest wait for the next round.
+TEST(PreviewHubPace, ABroadcastIsChargedToTheRoundOnceForEachClient)
+{
+    HubState hub;
+    Session s(hub);
+    constexpr int clients = 100;
+    constexpr int changers = 50;
+    std::vector<Client*> all;
+    for (ConnectionHandle connection = 1; connection <= clients; ++connection)
+        all.push_back(&LoggedIn(s, connection, std::string("c").append(std::to_string(connection))));
+    for (Client* client : all)
+        Take(*client);
+    s.now += MYINFO_INTERVAL_MS;  // each may change its $MyINFO at once
+    EndTheRound(s);
+    BeginRound(hub.delivery, changers);
+    const std::string description(3900, 'd');
+    for (int i = 0; i < changers; ++i)
+        TakeInput(hub, *all[i], "$MyINFO $ALL " + all[i]->nick + " " + description + "$ $LAN(T3)\x01$$0$|", s.now);
+    const std::size_t changeBytes = all[0]->myInfo.size();
+    ASSERT_LT(changeBytes, SHARE_FROM);
+    const std::size_t fit = ROUND_BYTES / (changeBytes * clients);
+    EXPECT_EQ(Count(Take(*all[clients - 1]), description), fit) << "the rest wait";
+    EndTheRound(s);
+    BeginRound(hub.delivery, changers);
+    for (int i = 0; i < changers; ++i)
+        HandleWaitingMessages(hub, *all[i], s.now);
+    EXPECT_EQ(Count(Take(*all[clients - 1]), description), static_cast<std::size_t>(changers) - fit)
+        << "in the next round";
+}
+
+}  // namespace

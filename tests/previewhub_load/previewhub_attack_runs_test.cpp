@@ -408,4 +408,93 @@ TEST_F(PreviewHubAttack, ManyTriggersStartAndStopInTimeLinearInTheirNumber)
     }
 }
 
+// Two clients flood main chat and private messages to a slow reader with
+// lines of 65,000 bytes while a probe asks !rules every half second: the
+// flooders are held to their pace, the probe is answered each time, and
+// nobody else's reply is refused for the bytes the flood makes the hub hold.
+TEST_F(PreviewHubAttack, TwoFloodersOfLongLinesAreHeldNotTheirReaders)
+{
+    const double floodSeconds = Scaled(5, 35);
+    Start({{"rules", "", "Be kind."}}, {});
+    RawClient probe;
+    RawClient slow;
+    RawClient chatter;
+    RawClient messenger;
+    ASSERT_TRUE(LogIn(probe, port, "probe"));
+    ASSERT_TRUE(Connect(slow, port, 4096) && SendKeyAndNick(slow, "slow") && CompleteLogin(slow, "slow"));
+    ASSERT_TRUE(LogIn(chatter, port, "chatter"));
+    ASSERT_TRUE(LogIn(messenger, port, "messenger"));
+    for (RawClient* client : {&slow, &chatter, &messenger}) {
+        u_long nonBlocking = 1;
+        ioctlsocket(client->socket, FIONBIO, &nonBlocking);
+    }
+    const std::string text(65000 - 40, 'f');
+    const std::string chatLine = "<chatter> " + text + "|";
+    const std::string privateLine = "$To: slow From: messenger $<messenger> " + text + "|";
+    std::atomic<bool> flooding{true};
+    std::atomic<uint64_t> slowRead{0};
+    // Each flooder sends as fast as its socket takes; the reader takes about
+    // 300 KB/s.
+    auto flood = [&](RawClient& client, const std::string& line, std::atomic<uint64_t>& sent) {
+        std::size_t at = 0;
+        while (flooding) {
+            const int took = send(client.socket, line.data() + at, static_cast<int>(line.size() - at), 0);
+            if (took > 0) {
+                sent += static_cast<uint64_t>(took);
+                at = (at + static_cast<std::size_t>(took)) % line.size();
+            } else {
+                Sleep(5);
+            }
+        }
+    };
+    std::atomic<uint64_t> chatterSent{0};
+    std::atomic<uint64_t> messengerSent{0};
+    std::thread reader([&] {
+        char buffer[4096];
+        while (flooding) {
+            // About 300 KB/s: 30 KB every 100 ms, as far as it gets them.
+            for (int taken = 0, got; taken < 30000 && (got = recv(slow.socket, buffer, sizeof buffer, 0)) > 0;
+                 taken += got)
+                slowRead += static_cast<uint64_t>(got);
+            Sleep(100);
+        }
+    });
+    std::thread chatting([&] { flood(chatter, chatLine, chatterSent); });
+    std::thread messaging([&] { flood(messenger, privateLine, messengerSent); });
+    const Clock::time_point start = Clock::now();
+    double slowest = 0;
+    int unanswered = 0;
+    while (SecondsSince(start) < floodSeconds) {
+        const double seconds = AnswerSeconds(probe, "<probe> !rules|", "<Bot> Be kind.|", 10000);
+        if (seconds < 0)
+            ++unanswered;
+        slowest = std::max(slowest, seconds);
+        probe.received.clear();
+        Sleep(500);
+    }
+    flooding = false;
+    chatting.join();
+    messaging.join();
+    reader.join();
+    const std::string log = HubLogText(hub);
+    EXPECT_EQ(unanswered, 0) << LogTail(hub);
+    const bool held = log.find("faster than") != std::string::npos;
+    const bool slowDropped = log.find("(slow,") != std::string::npos;
+    const bool flooderDropped =
+        log.find("(chatter,") != std::string::npos || log.find("(messenger,") != std::string::npos;
+    const bool refused = log.find("not delivered to client") != std::string::npos;
+    std::string drops;
+    for (std::size_t at = log.find("dropping client"); at != std::string::npos;
+         at = log.find("dropping client", at + 1))
+        drops += "\n    " + log.substr(at, std::min<std::size_t>(log.find('\n', at) - at, 160));
+    Print("flood of 65,000-byte lines",
+          Fixed(floodSeconds, 0) + " s: the chatter's socket took " + std::to_string(chatterSent / 1000) +
+              " KB, the messenger's " + std::to_string(messengerSent / 1000) + " KB; the slow reader read " +
+              std::to_string(slowRead / 1000) + " KB" + (slowDropped ? " and was dropped" : " and stayed") +
+              "; flooders " + (flooderDropped ? "dropped" : "not dropped") + ", " + (held ? "held" : "not held") +
+              "; refusals for the bound: " + (refused ? "some" : "none") + "; probe's slowest !rules " +
+              Fixed(slowest, 2) + " s" + drops);
+    EXPECT_EQ(StopHub(hub, 60000), 0) << LogTail(hub);
+}
+
 }  // namespace

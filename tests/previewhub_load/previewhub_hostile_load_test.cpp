@@ -27,12 +27,16 @@ struct FloodSize {
 };
 
 // Quick: small bounds, so that both ways of dropping happen in seconds.
-// Long: the hub's own bounds (8 MiB a client, 256 MiB in all, 30 s).
+// Long: the hub's own bounds (8 MiB a client, 256 MiB in all, 30 s). The
+// flooder's lines go at the chat pace once its first 4 MiB are relayed
+// (128 KiB a second), and some more MiB wait in the kernel's buffers: the
+// flood lasts a lag period and more after those, so that the clients that
+// do not read are dropped while it lasts.
 FloodSize SizeOfFlood()
 {
     if (LongRun())
-        return {250, 1ull << 30, 256u << 20, {}};
-    return {60, 64ull << 20, 32u << 20, {"--max-queue", "1048576", "--max-queued-total", "33554432", "--max-lag", "2"}};
+        return {250, 16ull << 20, 256u << 20, {}};
+    return {60, 12ull << 20, 32u << 20, {"--max-queue", "1048576", "--max-queued-total", "33554432", "--max-lag", "2"}};
 }
 
 // Logs in a client whose kernel holds 4 KiB of what it is sent.

@@ -18,6 +18,11 @@
 //   turn, and small work never waits. Work larger than a whole round's bytes
 //   is done once a round, besides the rest. The next round begins with the
 //   client that waited first.
+// - A client's chat lines and private messages are relayed CHAT_BURST
+//   bytes at once at most, then CHAT_RATE bytes a second: what it sends
+//   faster waits in its inbox, in order, and nothing more is read from it
+//   meanwhile, so that a flooder is held before those reading it fall
+//   behind. It is told once.
 // - A client's share of a round is the round divided among the clients that
 //   have work: it limits one only while others wait, and alone it has the
 //   whole round.
@@ -34,6 +39,16 @@
 
 constexpr uint32_t MYINFO_INTERVAL_MS = 2000;
 constexpr uint32_t NICK_LIST_INTERVAL_MS = 2000;
+
+// What one client's chat lines and private messages may add at once, and
+// a second: far more than anyone types or pastes, far less than a flood.
+constexpr std::size_t CHAT_BURST = 4u << 20;
+constexpr std::size_t CHAT_RATE = 128 * 1024;
+
+// A client with less than this waiting (the new bytes with it) may use the
+// last eighth of the hub's bound; a client holding more, not taking it, is
+// one the hub may drop at its bound.
+constexpr std::size_t LITTLE_WAITING = 64 * 1024;
 
 // Messages one round handles, and bytes it copies for replies, for all.
 constexpr int ROUND_MESSAGES = 1024;
@@ -88,6 +103,14 @@ struct ClientPace {
     uint32_t nickListAt = 0;
     bool nickListHeld = false;
     bool toldTooFast = false;  // the log's line about what it replaced, once
+    // Its chat lines and private messages: what it may send now, and when
+    // that was counted; held: until when what waits must wait.
+    std::size_t chatAllowance = CHAT_BURST;
+    uint32_t chatCountedAt = 0;
+    bool chatCounted = false;
+    bool chatHeld = false;
+    uint32_t chatHeldUntil = 0;
+    bool toldChatTooFast = false;
 };
 
 // Starts a lag period from what waits and what was taken now.
@@ -96,6 +119,13 @@ void MarkPace(ClientPace& pace, const ClientOutbox& outbox, uint32_t now);
 // Whether the client's $MyINFO change, or nick-list ask, may be done now.
 bool MyInfoChangeAllowed(const ClientPace& pace, uint32_t now);
 bool NickListAllowed(const ClientPace& pace, uint32_t now);
+
+// Whether a chat line or private message of these many bytes may be
+// relayed now; if so, it is counted. If not, the client is held until its
+// allowance has grown enough. Allocates nothing.
+bool TakeChatAllowance(ClientPace& pace, std::size_t bytes, uint32_t now) noexcept;
+// Whether what the client sent waits for its allowance now.
+bool ChatHeld(const ClientPace& pace, uint32_t now);
 
 // The work of the round under way.
 struct RoundWork {

@@ -678,7 +678,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (auto& [handle, connection] : network)
             connection.room = connection.hungUp ? 0 : connection.takes;
         for (auto& client : hub.clients)
-            (void)WaitFor(hub, *client);
+            (void)WaitFor(hub, *client, now);
         {
             ProductCall product;
             RunRound(hub, FAKE_NETWORK, now, gathered, closed);

@@ -6,7 +6,10 @@
 // buffers made once, the model drops sent bytes by moving its start, each
 // step checks the queue it touched, and what takes every piece of every
 // queue is checked once the input is done. A queue holds at most 200 KB,
-// past the 64 KB to which one queue's block grows several times over.
+// past the 64 KB to which one queue's block grows several times over. The
+// bytes of each write differ from byte to byte, from write to write and
+// from queue to queue, so that a copy made from the wrong place, twice, or
+// into another queue shows in the model.
 #include "allocation_failure.h"
 #include "fuzz_check.h"
 #include "delivery/output_queue.h"
@@ -26,6 +29,21 @@ constexpr std::size_t BLOCKS = 3;
 constexpr std::size_t LONGEST_WRITE = 70 * 1024;
 constexpr std::size_t MOST_QUEUED = 200 * 1024;
 constexpr std::size_t GATHER_ROOM = 100 * 1024;
+// Where in its queue's buffer a write may begin.
+constexpr std::size_t WRITE_STARTS = 4096;
+
+// A queue's buffer of bytes to write: no two runs of it alike, and unlike
+// every other queue's.
+std::string WriteBytes(std::size_t queue)
+{
+    std::string bytes(LONGEST_WRITE + WRITE_STARTS, '\0');
+    uint32_t next = 2166136261u ^ static_cast<uint32_t>(queue + 1) * 16777619u;
+    for (char& byte : bytes) {
+        next = next * 1103515245u + 12345u;
+        byte = static_cast<char>(next >> 24);
+    }
+    return bytes;
+}
 
 // The bytes a queue has yet to send, in the order sent.
 struct Model {
@@ -73,8 +91,7 @@ void CheckPieces(const OutputQueue& queue, const Model& model)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::array<std::string, QUEUES> WRITES = {
-        std::string(LONGEST_WRITE, 'a'), std::string(LONGEST_WRITE, 'b'), std::string(LONGEST_WRITE, 'c')};
+    static const std::array<std::string, QUEUES> WRITES = {WriteBytes(0), WriteBytes(1), WriteBytes(2)};
     static const std::unique_ptr<char[]> GATHERED(new char[GATHER_ROOM]);
     FuzzedDataProvider input(data, size);
     HeldOutput held;
@@ -82,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::array<std::unique_ptr<OutputQueue>, QUEUES> queues;
         std::array<Model, QUEUES> models;
         std::array<SharedBlock, BLOCKS> blocks;
+        std::array<std::size_t, QUEUES> writes{};  // made to each queue
         for (auto& queue : queues)
             queue = std::make_unique<OutputQueue>(held);
 
@@ -97,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 // one queue's small writes grows.
                 const std::size_t room = MOST_QUEUED - std::min(MOST_QUEUED, model.Unsent().size());
                 const std::size_t length = std::min(room, input.ConsumeIntegralInRange<std::size_t>(0, LONGEST_WRITE));
-                const std::string_view bytes = std::string_view(WRITES[q]).substr(0, length);
+                const std::size_t start = writes[q]++ * 257 % WRITE_STARTS;
+                const std::string_view bytes = std::string_view(WRITES[q]).substr(start, length);
                 try {
                     {
                         ProductCall product;
