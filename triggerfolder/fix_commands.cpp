@@ -289,7 +289,15 @@ void AddEntryFixCommands(CheckedEntry& entry, const std::vector<CheckedEntry>& e
     }
     std::vector<TriggerWarningNote> inPlace;
     std::vector<TriggerWarningNote> moving;
+    bool newWord = false;
     for (TriggerWarningNote& note : entry.warnings) {
+        // A word used twice that another warning gives a new word already:
+        // a second new word would be written from a file the first deleted.
+        if (note.kind == TriggerWarning::DuplicateWord && newWord && !note.what.empty()) {
+            note.text = Joined({note.what, ": the new word above mends this too"});
+            moving.push_back(std::move(note));
+            continue;
+        }
         std::string extra =
             Joined({name.empty() ? "" : " --name ", name,
                     description.empty() || note.kind == TriggerWarning::EmptyDescription ? "" : " --description ",
@@ -299,6 +307,7 @@ void AddEntryFixCommands(CheckedEntry& entry, const std::vector<CheckedEntry>& e
         std::string command = note.what.empty() ? "" : WarningCommand(entry, note, entries, proposals, path, extra);
         if (note.kind == TriggerWarning::EmptyWord && !command.empty())
             name = Argument(proposals.words.back());
+        newWord = newWord || (!command.empty() && command.find(" --name ") != std::string::npos);
         if (!command.empty())
             note.text = Joined({note.what, RunText(command)});
         (command.empty() || RewritesInPlace(command, path) ? inPlace : moving).push_back(std::move(note));

@@ -284,6 +284,25 @@ TEST(FixCommandRun, EveryCommandOfOneCheckRunInTurnLeavesNoFinding)
           "trigtool write " + F + "opening-hours-2.trig --from " + F + "b.trig --name opening-hours && del " + F +
               "b.trig"},
          3},
+        {"a name Explorer shows as a trigger's, and a new word that would take the name it is renamed to",
+         [] {
+             return PutTrigger("aaa.trig", RawTrigger("faq", "First", "", "1")) &&
+                    PutTrigger("faq.trig", RawTrigger("faq", "Second", "", "2")) &&
+                    PutTrigger("faq.trig.txt", RawTrigger("faq2", "Third", "", "3"));
+         },
+         {"ren " + F + "faq.trig.txt faq-2.trig",
+          "trigtool write " + F + "faq-2-2.trig --from " + F + "faq.trig --name faq-2 && del " + F + "faq.trig"},
+         4},
+        {"a word with a blank that is used twice: one new word mends both",
+         [] {
+             return PutTrigger("hours.trig", RawTrigger("opening hours", "Open", "", "9-17")) &&
+                    PutTrigger("opening.trig", RawTrigger("opening hours", "Also open", "", "9-18"));
+         },
+         {"trigtool write " + F + "opening-hours.trig --from " + F + "hours.trig --name opening-hours && del " + F +
+              "hours.trig",
+          "trigtool write " + F + "opening-hours-2.trig --from " + F + "opening.trig --name opening-hours-2 && del " +
+              F + "opening.trig"},
+         3},
         {"a word and an empty description in one trigger: each write gives the description",
          [] { return PutTrigger("p.trig", RawTrigger("!p", "", "Prices", "x")); },
          {"trigtool write " + F + "p.trig --from " + F + "p.trig --name p --description Prices",
