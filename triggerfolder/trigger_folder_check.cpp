@@ -274,7 +274,7 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
     std::string shownFolder = EntryNameText(*folder ? folder : L".\\");
     if (shownFolder.back() != '\\' && shownFolder.back() != '/' && shownFolder.back() != ':')
         shownFolder += '\\';
-    NotListedState state{&check, {}, shownFolder, {}, {}, folder, {}, {}};
+    NotListedState state{&check, {}, shownFolder, {}, {}, folder, {}, {}, {}};
     if (!state.base.empty() && state.base.back() != L'\\' && state.base.back() != L'/' && state.base.back() != L':')
         state.base += L'\\';
     for (const CheckedEntry& entry : check.entries)
