@@ -60,13 +60,22 @@ std::string ProposedName(std::string_view wanted, Proposals& proposals)
 }
 
 // A command word neither of a trigger of entries but skip nor proposed by
-// an earlier command, made of wanted, and kept as proposed.
+// an earlier command, made of wanted, and kept as proposed; with ownFile,
+// one whose "WORD.trig" no file has nor an earlier command gives, so that
+// the trigger moves to the file named as its word.
 std::string ProposedWord(const std::vector<CheckedEntry>& entries, std::string_view wanted, const CheckedEntry* skip,
-                         Proposals& proposals)
+                         Proposals& proposals, bool ownFile = false)
 {
-    std::string word = FreeWord(entries, wanted, skip, proposals.words);
-    proposals.words.push_back(word);
-    return word;
+    std::vector<std::string> passed = proposals.words;
+    for (;;) {
+        std::string word = FreeWord(entries, wanted, skip, passed);
+        std::string file = Joined({word, ".trig"});
+        if (!ownFile || (skip != nullptr && SameName(file, skip->file)) || !TakenOrProposed(file, &proposals)) {
+            proposals.words.push_back(word);
+            return word;
+        }
+        passed.push_back(word);
+    }
 }
 
 std::string Stem(std::string_view file)
@@ -205,8 +214,8 @@ std::string WarningCommand(const CheckedEntry& entry, const TriggerWarningNote& 
 {
     switch (note.kind) {
     case TriggerWarning::EmptyWord:
-        return NewWordCommand(entry, ProposedWord(entries, OneWord(Stem(entry.file)), &entry, proposals), proposals,
-                              extra);
+        return NewWordCommand(entry, ProposedWord(entries, OneWord(Stem(entry.file)), &entry, proposals, true),
+                              proposals, extra);
     case TriggerWarning::BlankInWord:
     case TriggerWarning::BangInWord:
     case TriggerWarning::ReservedInWord:
@@ -214,7 +223,8 @@ std::string WarningCommand(const CheckedEntry& entry, const TriggerWarningNote& 
     case TriggerWarning::DuplicateWord:
         if (note.value.empty())
             return "";
-        return NewWordCommand(entry, ProposedWord(entries, OneWord(note.value), &entry, proposals), proposals, extra);
+        return NewWordCommand(entry, ProposedWord(entries, OneWord(note.value), &entry, proposals, true), proposals,
+                              extra);
     case TriggerWarning::FieldWithoutEnd:
         return RewriteCommand(path, "", "", extra);
     case TriggerWarning::EmptyDescription:

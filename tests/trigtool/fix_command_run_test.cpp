@@ -281,7 +281,7 @@ TEST(FixCommandRun, EveryCommandOfOneCheckRunInTurnLeavesNoFinding)
          },
          {"trigtool write " + F + "Opening-hours.trig --from " + F + "a.trig --name Opening-hours && del " + F +
               "a.trig",
-          "trigtool write " + F + "opening-hours-2.trig --from " + F + "b.trig --name opening-hours && del " + F +
+          "trigtool write " + F + "opening-hours-2.trig --from " + F + "b.trig --name opening-hours-2 && del " + F +
               "b.trig"},
          3},
         {"a name Explorer shows as a trigger's, and a new word that would take the name it is renamed to",
@@ -291,7 +291,7 @@ TEST(FixCommandRun, EveryCommandOfOneCheckRunInTurnLeavesNoFinding)
                     PutTrigger("faq.trig.txt", RawTrigger("faq2", "Third", "", "3"));
          },
          {"ren " + F + "faq.trig.txt faq-2.trig",
-          "trigtool write " + F + "faq-2-2.trig --from " + F + "faq.trig --name faq-2 && del " + F + "faq.trig"},
+          "trigtool write " + F + "faq-3.trig --from " + F + "faq.trig --name faq-3 && del " + F + "faq.trig"},
          4},
         {"a word with a blank that is used twice: one new word mends both",
          [] {

@@ -72,17 +72,15 @@ TEST_F(NativeFolderCheckLog, EachFileNotRegisteredIsLoggedWithItsReasonThenCheck
 
     LogTriggerFolderCheck(log, registrations, before);
     const std::string duplicate = "!rules is also the command word of rules.trig, which comes first in the plug-in's "
-                                  "order: hubs refuse the later ones: run: trigtool write " +
-                                  IN + "rules-2.trig --from " + IN + "again.trig --name rules-2 && del " + IN +
-                                  "again.trig";
+                                  "order: hubs refuse the later ones";
     const std::string blank = "the command word !two words holds a blank or a control character: it can never be "
-                              "typed as one command, and hubs refuse it: run: trigtool write " +
-                              IN + "two-words.trig --from " + IN + "blank.trig --name two-words && del " + IN +
-                              "blank.trig";
-    // Each fix as typed in the hub's folder, where the preview hub runs.
+                              "typed as one command, and hubs refuse it";
+    const std::string below = ": its warning below tells the command that mends it";
+    // Each fix as typed in the hub's folder, where the preview hub runs, and
+    // told once: the new word's file is not the name the rename above takes.
     const std::vector<std::string> expected = {
-        "  not registered: again.trig: the hub refused its command word !rules; " + duplicate,
-        "  not registered: blank.trig: the hub refused its command word !two words; " + blank,
+        "  not registered: again.trig: the hub refused its command word !rules; " + duplicate + below,
+        "  not registered: blank.trig: the hub refused its command word !two words; " + blank + below,
         "  not registered: short.trig: it is 100 bytes, shorter than the 768-byte head of a trigger file: it is no "
         "trigger: run: del " +
             IN + "short.trig",
@@ -91,8 +89,10 @@ TEST_F(NativeFolderCheckLog, EachFileNotRegisteredIsLoggedWithItsReasonThenCheck
         "  warning: rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
         "endings, so it may show as rules.trig): rules.trig is another file here: run: ren " +
             IN + "rules.trig.txt rules-2.trig",
-        "  warning: again.trig: " + duplicate,
-        "  warning: blank.trig: " + blank,
+        "  warning: again.trig: " + duplicate + ": run: trigtool write " + IN + "rules-3.trig --from " + IN +
+            "again.trig --name rules-3 && del " + IN + "again.trig",
+        "  warning: blank.trig: " + blank + ": run: trigtool write " + IN + "two-words.trig --from " + IN +
+            "blank.trig --name two-words && del " + IN + "blank.trig",
     };
     EXPECT_EQ(lines, expected);
 }
