@@ -66,6 +66,11 @@ TEST_F(NativeFolderCheckLog, EachFileNotRegisteredIsLoggedWithItsReasonThenCheck
     MemoryListings()[FOLDER].entries.emplace_back(L"short.trig");
     MemoryFolder()[IN + "short.trig"] = std::string(100, '\x01');
     MemoryListings()[FOLDER].entries.emplace_back(L"rules.trig.txt");
+    std::string notes;
+    for (int line = 0; line < 40; ++line)
+        notes += "Read the rules first.\r\n";
+    MemoryListings()[FOLDER].entries.emplace_back(L"notes.trig");  // a text saved under a trigger's name
+    MemoryFolder()[IN + "notes.trig"] = notes;
     const FolderNames before = ListTriggerFolderNames(log);
     Trigger(L"late.trig", "late");  // after the plug-in's start: it may not have seen it
     Register("rules");
@@ -84,6 +89,7 @@ TEST_F(NativeFolderCheckLog, EachFileNotRegisteredIsLoggedWithItsReasonThenCheck
         "  not registered: short.trig: it is 100 bytes, shorter than the 768-byte head of a trigger file: it is no "
         "trigger: run: del " +
             IN + "short.trig",
+        "  not registered: notes.trig: it is a text file, not a trigger: its warning below tells how to mend it",
         "  not registered: late.trig: the file appeared after the plug-in was started, which may not have seen it",
         "trigtool check of .\\Plugins\\Lumbrels\\ tells:",
         "  warning: rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
@@ -93,6 +99,10 @@ TEST_F(NativeFolderCheckLog, EachFileNotRegisteredIsLoggedWithItsReasonThenCheck
             "again.trig --name rules-3 && del " + IN + "again.trig",
         "  warning: blank.trig: " + blank + ": run: trigtool write " + IN + "two-words.trig --from " + IN +
             "blank.trig --name two-words && del " + IN + "blank.trig",
+        "  warning: notes.trig: this is a text file, not a trigger: run: ren " + IN +
+            "notes.trig notes.txt && trigtool "
+            "write " +
+            IN + "notes.trig --name notes --description \"Read the rules first.\" --text-file " + IN + "notes.txt",
     };
     EXPECT_EQ(lines, expected);
 }
