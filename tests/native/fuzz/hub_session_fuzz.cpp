@@ -424,7 +424,8 @@ void CheckWhoReceivedWhat()
                 const bool hubsOwn = (command == "$Lock" && greeting) || message == "$Supports NoGetINFO NoHello" ||
                                      message == "$HubName Preview hub" || message.starts_with("$NickList Bot$$") ||
                                      message.starts_with("$OpList Bot$$") || command == "$UserCommand" ||
-                                     command == "$Hello" || command == "$ValidateDenide";
+                                     command == "$Hello" || command == "$ValidateDenide" ||
+                                     (message == "$HubIsFull" && connection.turnedAway);
                 if (!hubsOwn)
                     std::fprintf(stderr, "relayed whole: %.*s\n",
                                  static_cast<int>(std::min<std::size_t>(message.size(), 200)), message.data());
