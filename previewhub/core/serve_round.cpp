@@ -31,10 +31,18 @@ std::string_view HostOf(std::string_view address)
     return address.substr(0, address.rfind(':'));
 }
 
+// The clients that hold a connection: one closed at a round's end that ran
+// out of memory before removing it holds none.
+std::size_t Connected(const HubState& hub)
+{
+    return static_cast<std::size_t>(std::count_if(hub.clients.begin(), hub.clients.end(),
+                                                  [](const auto& client) { return !client->closing.closed; }));
+}
+
 // What a newcomer the hub does not take is told, or empty when it is taken.
 std::string RefusalOf(const HubState& hub, std::string_view address)
 {
-    if (hub.clients.size() >= hub.options.maxClients) {
+    if (Connected(hub) >= hub.options.maxClients) {
         HubLog(hub.log, "refused a connection from %.*s: the hub is full (%u clients are the most it serves)",
                static_cast<int>(address.size()), address.data(), static_cast<unsigned>(hub.options.maxClients));
         return BotChat(hub, "This hub is full: " + std::to_string(hub.options.maxClients) +
