@@ -210,7 +210,8 @@ TEST(PreviewHubRound, ABurstOfChatLinesIsReadAndRelayedInOneRound)
             std::string login = "$Key " + KeyFromLock(client.lock);
             login += "|$ValidateNick ";
             login += nick;
-            login += "|" + MyInfo(nick);
+            login += "|";
+            login += MyInfo(nick);
             TakeInput(hub, client, login, 1);
         }
         Client& chatter = *hub.clients[0];
