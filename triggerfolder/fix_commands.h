@@ -33,9 +33,10 @@ void AddFixCommands(std::vector<CheckedEntry>& entries, const FixPlace& place);
 // when its names cannot be typed safely.
 std::string NewWordCommand(const CheckedEntry& entry, std::string_view word, const FixPlace& place);
 
-// A command word no trigger of entries but skip has, made of wanted: wanted
-// itself, or "wanted-2", "wanted-3"...
-std::string FreeWord(const std::vector<CheckedEntry>& entries, std::string_view wanted, const CheckedEntry* skip);
+// A command word no trigger of entries but skip has and none of proposed,
+// made of wanted: wanted itself, or "wanted-2", "wanted-3"...
+std::string FreeWord(const std::vector<CheckedEntry>& entries, std::string_view wanted, const CheckedEntry* skip,
+                     const std::vector<std::string>& proposed = {});
 
 // A path as a command's argument: folder and name; empty when it cannot be
 // typed safely.

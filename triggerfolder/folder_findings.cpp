@@ -26,11 +26,15 @@ std::string Counted(std::size_t count, const char* one, const char* many)
 
 // For the earlier of two files of one word, when the later one is there
 // already: the written trigger takes the word from it. The command gives
-// the written one another word, which leaves the later one as it was.
-std::string TakesWordFromText(std::string_view word, std::string_view laterFile, std::string_view command)
+// the written one another word, which leaves the later one as it was; for
+// the second and further later files, the command told for the first.
+std::string TakesWordFromText(std::string_view word, std::string_view laterFile, std::string_view command,
+                              bool toldAbove)
 {
     std::string what = Joined({CommandText(word), " is also the command word of ", laterFile,
                                ", which comes later in the plug-in's order: hubs now refuse that one"});
+    if (toldAbove && !command.empty())
+        return Joined({what, ": the new word above mends this too"});
     if (command.empty())
         return Joined({what, ": give one of them another command word, or delete the one not wanted"});
     return Joined({what, RunText(command)});
@@ -150,10 +154,11 @@ WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, cons
         const FixPlace place{folder, taken, context};
         for (std::size_t later = at + 1; later < entries.size(); ++later)
             if (entries[later].verdict == TriggerVerdict::Loads && entries[later].word == written.word) {
-                findings.silenced.push_back(entries[later].file);
                 findings.warnings.push_back(TakesWordFromText(
                     written.word, entries[later].file,
-                    NewWordCommand(written, FreeWord(entries, OneWord(written.word), &written), place)));
+                    NewWordCommand(written, FreeWord(entries, OneWord(written.word), &written), place),
+                    !findings.silenced.empty()));
+                findings.silenced.push_back(entries[later].file);
             }
     }
     return findings;

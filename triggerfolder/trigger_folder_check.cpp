@@ -46,6 +46,9 @@ struct NotListedState {
     // name is known.
     std::vector<std::pair<std::size_t, std::wstring>> subFolders;
     std::vector<std::wstring> triggerNamedFolders;  // listed as "*.trig" entries
+    // names plus those the commands told so far give files: the next
+    // command, run after them, proposes none of these.
+    std::set<std::string> namesAfter;
 };
 
 std::string LowerCase(std::string_view name)
@@ -140,6 +143,7 @@ void TellSubFolders(NotListedState& state)
 {
     std::vector<UnreadEntry>& unread = state.check->unread;
     std::vector<bool> keep(unread.size(), true);
+    state.namesAfter = state.names;
     for (const auto& [place, name] : state.subFolders) {
         std::vector<std::string> triggers;
         ListTriggerFolder((state.base + name + L"\\").c_str(), NoteTrigger, &triggers);
@@ -149,9 +153,12 @@ void TellSubFolders(NotListedState& state)
         }
         std::string clash;
         for (const std::string& trigger : triggers)
-            if (clash.empty() && state.names.count(LowerCase(trigger)) != 0)
+            if (clash.empty() && state.namesAfter.count(LowerCase(trigger)) != 0)
                 clash = trigger;
         unread[place].reason = SubFolderText(state.shownFolder, unread[place].file, clash);
+        if (clash.empty())
+            for (const std::string& trigger : triggers)
+                state.namesAfter.insert(LowerCase(trigger));
     }
     std::vector<UnreadEntry> kept;
     for (std::size_t at = 0; at < unread.size(); ++at)
@@ -267,7 +274,7 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
     std::string shownFolder = EntryNameText(*folder ? folder : L".\\");
     if (shownFolder.back() != '\\' && shownFolder.back() != '/' && shownFolder.back() != ':')
         shownFolder += '\\';
-    NotListedState state{&check, {}, shownFolder, {}, {}, folder, {}, {}};
+    NotListedState state{&check, {}, shownFolder, {}, {}, folder, {}, {}, {}};
     if (!state.base.empty() && state.base.back() != L'\\' && state.base.back() != L'/' && state.base.back() != L':')
         state.base += L'\\';
     for (const CheckedEntry& entry : check.entries)
@@ -282,12 +289,16 @@ void AddEntriesNotListed(const wchar_t* folder, FolderCheck& check)
                 entry.insideKnown = true;
             }
     }
-    for (const std::string& file : state.misnamed)
-        check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.names, shownFolder)});
-    // A rename proposes a name the folder does not hold.
+    for (const std::string& file : state.misnamed) {
+        std::string newName = MisnamedTriggerNewName(file, NameInSet, &state.namesAfter);
+        check.unread.push_back({file, MisnamedTriggerText(file, NameInSet, &state.namesAfter, shownFolder)});
+        state.namesAfter.insert(LowerCase(newName));
+    }
+    // A rename proposes a name the folder does not hold, nor one an earlier
+    // command gives a file.
     check.names = std::move(state.names);
     check.namesKnown = true;
-    AddFixCommands(check.entries, FixPlace{shownFolder, NameInSet, &check.names});
+    AddFixCommands(check.entries, FixPlace{shownFolder, NameInSet, &state.namesAfter});
 }
 
 void AddTriggersElsewhere(const wchar_t* folder, std::string_view shownFolder, UnreadPlace place, FolderCheck& check)

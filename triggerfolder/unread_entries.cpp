@@ -72,6 +72,14 @@ std::string FreeName(std::string_view wanted, NameTaken taken, const void* conte
     }
 }
 
+std::string MisnamedTriggerNewName(std::string_view name, NameTaken taken, const void* context)
+{
+    std::size_t trig = LastTrigAt(name);
+    if (trig == std::string_view::npos)
+        return "";
+    return FreeName(name.substr(0, trig + 5), taken, context);
+}
+
 std::string MisnamedTriggerText(std::string_view name, NameTaken taken, const void* context,
                                 std::optional<std::string_view> folder)
 {
@@ -85,7 +93,7 @@ std::string MisnamedTriggerText(std::string_view name, NameTaken taken, const vo
     // "rules.trig.txt" is what Explorer shows as "rules.trig".
     if (lastDot == trig + 5)
         text += Joined({" (Explorer hides known endings, so it may show as ", meant, ")"});
-    std::string newName = taken(meant, context) ? FreeName(meant, taken, context) : std::string(meant);
+    std::string newName = MisnamedTriggerNewName(name, taken, context);
     std::string command = folder ? RenameCommand(*folder, name, newName) : "";
     if (taken(meant, context))
         text += Joined({": ", meant, " is another file here"});

@@ -22,6 +22,10 @@ using NameTaken = bool (*)(std::string_view name, const void* context);
 // wanted when it is free, else the first free of "stem-2.ext", "stem-3.ext"...
 std::string FreeName(std::string_view wanted, NameTaken taken, const void* context);
 
+// The name such a name is renamed to: its name up to ".trig", or the
+// first free of "stem-2.trig"... when that is taken; empty for another name.
+std::string MisnamedTriggerNewName(std::string_view name, NameTaken taken, const void* context);
+
 // For such a name, with the rename it needs: never to a name taken already;
 // given the folder as typed where it is shown (with its final backslash),
 // as the command that renames it.

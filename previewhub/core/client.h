@@ -19,11 +19,6 @@ enum class LoginStage {
     LoggedIn,      // $MyINFO received: in the nick list of everyone
 };
 
-// The connection loop's handle of a client's socket; protocol code only
-// carries it.
-using ConnectionHandle = uintptr_t;
-constexpr ConnectionHandle NO_CONNECTION = ~ConnectionHandle{0};
-
 // Bytes received and not yet handled, as whole messages ending in "|" and
 // an unfinished one. Its memory counts in the hub's total (RecountInbox);
 // an unfinished message must end within a lag period.

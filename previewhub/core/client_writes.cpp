@@ -1,49 +1,43 @@
 #include "client_writes.h"
 
+namespace {
+
+constexpr std::string_view SEND_FAILED = "connection failed while sending";
+
+struct RoundClients {
+    HubState& hub;
+    bool (*toBeWritten)(const Client& client, const void* context);
+    const void* context;
+};
+
+WriteTarget TargetAt(const void* context, std::size_t index)
+{
+    Client& client = *static_cast<const RoundClients*>(context)->hub.clients[index];
+    return WriteTarget{client.id, &client.outbox, client.connection};
+}
+
+bool ClientToBeWritten(const void* context, std::size_t index)
+{
+    const RoundClients& round = *static_cast<const RoundClients*>(context);
+    return round.toBeWritten(*round.hub.clients[index], round.context);
+}
+
+}  // namespace
+
 void WriteToClient(Client& client, std::vector<char>& gathered, std::size_t share, const ConnectionSender& sender)
 {
-    std::size_t sentThisRound = 0;
-    while (client.outbox.queue.bytes > 0 && sentThisRound < share) {
-        std::string_view next = NextOutput(client.outbox.queue);
-        if (next.size() < SEND_SIZE)
-            next =
-                std::string_view(gathered.data(), GatherOutput(client.outbox.queue, gathered.data(), gathered.size()));
-        else
-            next = next.substr(0, SEND_SIZE);
-        const SendResult sent = sender.send(sender.context, client.connection, next);
-        if (sent.status != SendStatus::Sent) {
-            if (sent.status == SendStatus::Failed)
-                MarkForClosing(client, "connection failed while sending");
-            return;
-        }
-        TakeWritten(client.outbox, sent.bytes);
-        sentThisRound += sent.bytes;
-        if (sent.bytes < next.size())
-            return;  // its kernel holds no more for now
-    }
+    WriteOutbox(client.outbox, client.connection, gathered, share, sender);
+    if (client.outbox.sendFailed)
+        MarkForClosing(client, SEND_FAILED);
 }
 
 void WriteRound(HubState& hub, bool (*toBeWritten)(const Client& client, const void* context), const void* context,
                 std::vector<char>& gathered, const ConnectionSender& sender, std::size_t othersAtMost)
 {
+    const RoundClients round{hub, toBeWritten, context};
+    WriteOutboxes(hub.delivery, WriteTargets{hub.clients.size(), TargetAt, ClientToBeWritten, &round}, gathered, sender,
+                  othersAtMost);
     for (const auto& client : hub.clients)
-        if (client->outbox.answered && toBeWritten(*client, context))
-            WriteToClient(*client, gathered, SHARE_OF_A_ROUND, sender);
-    const std::size_t count = hub.clients.size();
-    const std::size_t first = ClientIndexOf(hub, hub.delivery.writeResumeAt);
-    std::size_t written = 0;
-    hub.delivery.writeResumeAt = 0;
-    for (std::size_t served = 0; served < count; ++served) {
-        Client& client = *hub.clients[(first + served) % count];
-        if (client.outbox.answered || !toBeWritten(client, context))
-            continue;
-        if (written == othersAtMost) {
-            hub.delivery.writeResumeAt = client.id;
-            break;
-        }
-        WriteToClient(client, gathered, SHARE_OF_A_ROUND, sender);
-        ++written;
-    }
-    for (const auto& client : hub.clients)
-        client->outbox.answered = false;
+        if (client->outbox.sendFailed)
+            MarkForClosing(*client, SEND_FAILED);
 }

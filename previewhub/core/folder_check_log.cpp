@@ -18,15 +18,22 @@ void NoteName(const TriggerFolderEntry& entry, void* context)
 }
 
 // Why a file that reads as a trigger has no command here: this hub refuses
-// an empty word, one with a blank and one registered already.
+// an empty word, one with a blank and one registered already. Its command
+// is told once, in check's warning below: pasting every "run:" line of the
+// window in turn must not run one twice.
 std::string RefusalText(const CheckedEntry& entry)
 {
+    if (entry.plainText)
+        return "it is a text file, not a trigger: its warning below tells how to mend it";
     std::string text = "the hub refused its command word !" + ShownText(entry.word);
-    // The first reason only: a line ends with one fix.
+    // The first reason only.
     for (const TriggerWarningNote& note : entry.warnings)
         if (note.kind == TriggerWarning::EmptyWord || note.kind == TriggerWarning::BlankInWord ||
-            note.kind == TriggerWarning::DuplicateWord)
-            return text + "; " + note.text;
+            note.kind == TriggerWarning::DuplicateWord) {
+            bool command = !note.what.empty() && note.text.compare(0, note.what.size() + 7, note.what + ": run: ") == 0;
+            return command ? text + "; " + note.what + ": its warning below tells the command that mends it"
+                           : text + "; " + note.text;
+        }
     return text;
 }
 

@@ -210,7 +210,7 @@ TEST(PreviewHubRound, ABurstOfChatLinesIsReadAndRelayedInOneRound)
             std::string login = "$Key " + KeyFromLock(client.lock);
             login += "|$ValidateNick ";
             login += nick;
-            login += "|";
+            login += '|';
             login += MyInfo(nick);
             TakeInput(hub, client, login, 1);
         }

@@ -106,7 +106,7 @@ TEST(FolderFindings, WriteTellsWhatCheckFoundOfTheTriggerItWrote)
          {"!rules is also the command word of rules.trig, which comes later in the plug-in's order: hubs now refuse "
           "that one: run: trigtool write rules-2.trig --from again.trig --name rules-2 && del again.trig",
           "!rules is also the command word of zzz.trig, which comes later in the plug-in's order: hubs now refuse "
-          "that one: run: trigtool write rules-2.trig --from again.trig --name rules-2 && del again.trig"},
+          "that one: the new word above mends this too"},
          false,
          false,
          "written: again.trig will answer !rules; rules.trig, zzz.trig no longer answer !rules: again.trig, written "

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -227,6 +228,126 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
         EXPECT_EQ(again.exitCode, 0u) << "before:\n" << Shown(shown) << "after:\n" << Shown(again);
         EXPECT_EQ(again.out.find(c.finding), std::string::npos) << Shown(again);
         EXPECT_EQ(again.out.find("Warnings:"), std::string::npos) << Shown(again);
+        EXPECT_NE(again.out.find("good.trig: loads as !good\n"), std::string::npos) << Shown(again);
+    }
+}
+
+// Every "run: " command of the output, in the order shown.
+std::vector<std::string> CommandsOf(const std::string& output)
+{
+    std::vector<std::string> commands;
+    for (std::size_t at = output.find(": run: "); at != std::string::npos; at = output.find(": run: ", at + 1)) {
+        std::size_t end = output.find('\n', at);
+        commands.push_back(output.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7));
+    }
+    return commands;
+}
+
+// One check's output holds several findings whose commands would each
+// propose the same new word or file name; run one after another, as an
+// operator pastes them, they leave no finding, and each is a different one.
+TEST(FixCommandRun, EveryCommandOfOneCheckRunInTurnLeavesNoFinding)
+{
+    const std::string F = ".\\Plugins\\Lumbrels\\";
+    const struct {
+        const char* what;
+        std::function<bool()> prepare;
+        std::vector<std::string> commands;  // as shown, in turn
+        int answering = 2;                  // the triggers that answer after, good.trig's among them
+    } cases[] = {
+        {"three triggers with one word",
+         [] {
+             return PutTrigger("rules.trig", RawTrigger("rules", "The rules", "", "Be nice")) &&
+                    PutTrigger("x.trig", RawTrigger("rules", "Other", "", "Other.")) &&
+                    PutTrigger("y.trig", RawTrigger("rules", "Third", "", "Third."));
+         },
+         {"trigtool write " + F + "rules-2.trig --from " + F + "x.trig --name rules-2 && del " + F + "x.trig",
+          "trigtool write " + F + "rules-3.trig --from " + F + "y.trig --name rules-3 && del " + F + "y.trig"},
+         4},
+        {"two texts saved as triggers whose texts would take one name",
+         [] {
+             return PutTrigger("notes.trig", "Questions\r\n") && PutTrigger("notes-2.trig", "Answers\r\n") &&
+                    PutTrigger("notes.txt", "taken");
+         },
+         {"ren " + F + "notes-2.trig notes-2.txt && trigtool write " + F +
+              "notes-2.trig --name notes-2 --description notes-2 --text-file " + F + "notes-2.txt",
+          "ren " + F + "notes.trig notes-3.txt && trigtool write " + F +
+              "notes.trig --name notes --description notes --text-file " + F + "notes-3.txt"},
+         3},
+        {"words with blanks whose new files differ only in case",
+         [] {
+             return PutTrigger("a.trig", RawTrigger("Opening hours", "Open", "", "9-17")) &&
+                    PutTrigger("b.trig", RawTrigger("opening hours", "Also open", "", "9-18"));
+         },
+         {"trigtool write " + F + "Opening-hours.trig --from " + F + "a.trig --name Opening-hours && del " + F +
+              "a.trig",
+          "trigtool write " + F + "opening-hours-2.trig --from " + F + "b.trig --name opening-hours-2 && del " + F +
+              "b.trig"},
+         3},
+        {"a name Explorer shows as a trigger's, and a new word that would take the name it is renamed to",
+         [] {
+             return PutTrigger("aaa.trig", RawTrigger("faq", "First", "", "1")) &&
+                    PutTrigger("faq.trig", RawTrigger("faq", "Second", "", "2")) &&
+                    PutTrigger("faq.trig.txt", RawTrigger("faq2", "Third", "", "3"));
+         },
+         {"ren " + F + "faq.trig.txt faq-2.trig",
+          "trigtool write " + F + "faq-3.trig --from " + F + "faq.trig --name faq-3 && del " + F + "faq.trig"},
+         4},
+        {"a word with a blank that is used twice: one new word mends both",
+         [] {
+             return PutTrigger("hours.trig", RawTrigger("opening hours", "Open", "", "9-17")) &&
+                    PutTrigger("opening.trig", RawTrigger("opening hours", "Also open", "", "9-18"));
+         },
+         {"trigtool write " + F + "opening-hours.trig --from " + F + "hours.trig --name opening-hours && del " + F +
+              "hours.trig",
+          "trigtool write " + F + "opening-hours-2.trig --from " + F + "opening.trig --name opening-hours-2 && del " +
+              F + "opening.trig"},
+         3},
+        {"a word and an empty description in one trigger: each write gives the description",
+         [] { return PutTrigger("p.trig", RawTrigger("!p", "", "Prices", "x")); },
+         {"trigtool write " + F + "p.trig --from " + F + "p.trig --name p --description Prices",
+          "trigtool write " + F + "p.trig --from " + F + "p.trig --description Prices"}},
+        {"a word that moves the trigger, an empty description and an empty text: the move comes last",
+         [] { return PutTrigger("x.trig", RawTrigger("!p", "", "Prices", "")); },
+         {"trigtool write " + F + "x.trig --from " + F + "x.trig --description Prices --text \"!p\"",
+          "trigtool write " + F + "x.trig --from " + F + "x.trig --text \"!p\" --description Prices",
+          "trigtool write " + F + "p.trig --from " + F + "x.trig --name p --description Prices --text \"!p\" && del " +
+              F + "x.trig"}},
+        {"an empty word and an empty description: the description's write gives the word",
+         [] { return PutTrigger("m.trig", RawTrigger("", "", "Menu", "x")); },
+         {"trigtool write " + F + "m.trig --from " + F + "m.trig --name m --description Menu",
+          "trigtool write " + F + "m.trig --from " + F + "m.trig --description Menu --name m"}},
+    };
+    const std::wstring trigtool = BesideThisProgram(L"trigtool.exe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory scratch;
+        ASSERT_TRUE(scratch.Created());
+        ASSERT_TRUE(MakeTriggerFolder());
+        ASSERT_TRUE(CopyFileW(trigtool.c_str(), L"trigtool.exe", TRUE)) << GetLastError();
+        ASSERT_TRUE(c.prepare());
+        ASSERT_TRUE(PutTrigger("good.trig", GOOD));
+
+        ProgramRun shown = Trigtool(L"check");
+        ASSERT_TRUE(shown.finished);
+        std::vector<std::string> commands = CommandsOf(shown.out);
+        EXPECT_EQ(commands, c.commands) << Shown(shown);
+        ASSERT_GE(commands.size(), 2u) << Shown(shown);
+        for (const std::string& command : commands) {
+            ProgramRun ran = RunProgram(CommandPrompt(), L"/c " + Wide(command));
+            ASSERT_TRUE(ran.finished);
+            // 1: written, with a warning a later command mends.
+            EXPECT_LE(ran.exitCode, 1u) << command << "\n" << Shown(ran);
+        }
+
+        ProgramRun again = Trigtool(L"check");
+        ASSERT_TRUE(again.finished);
+        EXPECT_EQ(again.exitCode, 0u) << "before:\n" << Shown(shown) << "after:\n" << Shown(again);
+        EXPECT_EQ(again.out.find("Warnings:"), std::string::npos) << "before:\n" << Shown(shown) << Shown(again);
+        EXPECT_NE(again.out.find(" 0 files will be skipped; 0 warnings\n"), std::string::npos) << Shown(again);
+        // No command wrote over a trigger another had written.
+        EXPECT_NE(again.out.find(std::to_string(c.answering) + " triggers will answer;"), std::string::npos)
+            << Shown(again);
         EXPECT_NE(again.out.find("good.trig: loads as !good\n"), std::string::npos) << Shown(again);
     }
 }

@@ -305,16 +305,18 @@ TEST(TrigtoolCommand, CheckNamesTheUsualMistakes)
         {"UTF-8 in the word, the description and the title",
          [] { return PutTrigger("menu.trig", RawTrigger("men\xc3\xbc", "Caf\xc3\xa9", "\xc2\xbb Top", "text")); },
          L"check", 1,
+         // The command that moves the trigger comes last, after those that
+         // rewrite it where it is.
          "Warnings:\n"
-         "  menu.trig: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc: run: "
-         "trigtool write .\\Plugins\\Lumbrels\\men\xfc.trig --from .\\Plugins\\Lumbrels\\menu.trig --name men\xfc && "
-         "del .\\Plugins\\Lumbrels\\menu.trig\n"
          "  menu.trig: the description looks like UTF-8: clients set to code page 1252 show \xe9 as \xc3\xa9: run: "
          "trigtool write .\\Plugins\\Lumbrels\\menu.trig --from .\\Plugins\\Lumbrels\\menu.trig --description "
          "Caf\xe9\n"
          "  menu.trig: the menu title looks like UTF-8: clients set to code page 1252 show \xbb as \xc2\xbb: run: "
          "trigtool write .\\Plugins\\Lumbrels\\menu.trig --from .\\Plugins\\Lumbrels\\menu.trig --title "
          "\"\xbb Top\"\n"
+         "  menu.trig: the command word looks like UTF-8: clients set to code page 1252 show \xfc as \xc3\xbc: run: "
+         "trigtool write .\\Plugins\\Lumbrels\\men\xfc.trig --from .\\Plugins\\Lumbrels\\menu.trig --name men\xfc && "
+         "del .\\Plugins\\Lumbrels\\menu.trig\n"
          "1 trigger will answer; " +
              NO_REFUSAL + "0 files will be skipped; 3 warnings\n",
          ""},

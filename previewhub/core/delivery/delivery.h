@@ -35,7 +35,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The connection loop's handle of a client's socket; delivery and the
+// protocol only carry it.
+using ConnectionHandle = uintptr_t;
+constexpr ConnectionHandle NO_CONNECTION = ~ConnectionHandle{0};
 
 constexpr uint32_t MYINFO_INTERVAL_MS = 2000;
 constexpr uint32_t NICK_LIST_INTERVAL_MS = 2000;
@@ -79,6 +85,7 @@ struct ClientOutbox {
     uint64_t writtenAtRefusal = 0;
     uint64_t writtenAtPressure = 0;  // what it had taken when the hub's last period at its bound began
     bool answered = false;           // what it sent this round queued bytes for it: written first
+    bool sendFailed = false;         // its connection failed while sending: the protocol closes it
 
     explicit ClientOutbox(HeldOutput& held) : queue(held) {}
 };
@@ -196,3 +203,70 @@ void NoteDeferred(Delivery& delivery, int32_t clientId);
 // The messages a client may have handled in this round; one not yet logged
 // in may have its login's handled in one, however many others have work.
 int MessagesShare(const Delivery& delivery, bool loggedIn);
+
+// Writing what waits for a client to its connection: small pieces
+// gathered into one send, a share of a round at most, and exactly what the
+// connection took taken off the queue and counted as taken (a send may
+// take less than it was given, and the rest goes in a later one). The
+// send itself is the shell's; a test gives its own.
+
+// Small pieces (a shared help list asked for many times, chat lines) go
+// out gathered, one send for up to this many bytes.
+constexpr std::size_t SEND_SIZE = 64 * 1024;
+// What one client is sent at most in a round: however much waits for it,
+// the others are served between. It is not larger when the client is
+// alone: a socket handed megabytes at once holds them in its kernel, and a
+// client that reads slowly would seem to take nothing for seconds.
+constexpr std::size_t SHARE_OF_A_ROUND = 4 * SEND_SIZE;
+
+enum class SendStatus {
+    Sent,        // took bytes, perhaps fewer than it was given
+    WouldBlock,  // its connection takes nothing more for now
+    Failed,      // the connection is broken
+};
+
+struct SendResult {
+    SendStatus status = SendStatus::Failed;
+    std::size_t bytes = 0;
+};
+
+struct ConnectionSender {
+    SendResult (*send)(void* context, ConnectionHandle connection, std::string_view bytes) = nullptr;
+    void* context = nullptr;
+};
+
+// Sends what waits in the outbox, share bytes at most; a connection that
+// fails sets its sendFailed. gathered is room for SEND_SIZE bytes.
+void WriteOutbox(ClientOutbox& outbox, ConnectionHandle connection, std::vector<char>& gathered, std::size_t share,
+                 const ConnectionSender& sender);
+
+// Clients a round writes besides those it answered. Each send is a call
+// into the system, slow while thousands of others are made: with a crowd
+// receiving broadcasts, a round of a send for everyone would keep the next
+// from reading a probe for a long time. The next round goes on where this
+// one stopped, so every client is written in its turn.
+constexpr std::size_t WRITES_PER_ROUND = 256;
+
+// A client as the round's writes see it.
+struct WriteTarget {
+    int32_t id = 0;
+    ClientOutbox* outbox = nullptr;
+    ConnectionHandle connection = NO_CONNECTION;
+};
+
+// The hub's clients in its order, as the protocol shows them: each one,
+// and whether it is to be written now.
+struct WriteTargets {
+    std::size_t count = 0;
+    WriteTarget (*at)(const void* context, std::size_t index) = nullptr;
+    bool (*toBeWritten)(const void* context, std::size_t index) = nullptr;
+    const void* context = nullptr;
+};
+
+// Writes the round's clients that are to be: first those the round
+// answered, so a short reply to one does not wait behind the sends of a
+// thousand clients' broadcasts, then othersAtMost of the rest, from where
+// the last round stopped. Each outbox's answered is cleared; a connection
+// that failed is left marked (sendFailed) for the protocol to close.
+void WriteOutboxes(Delivery& delivery, const WriteTargets& targets, std::vector<char>& gathered,
+                   const ConnectionSender& sender, std::size_t othersAtMost);

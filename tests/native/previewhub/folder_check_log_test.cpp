@@ -66,33 +66,43 @@ TEST_F(NativeFolderCheckLog, EachFileNotRegisteredIsLoggedWithItsReasonThenCheck
     MemoryListings()[FOLDER].entries.emplace_back(L"short.trig");
     MemoryFolder()[IN + "short.trig"] = std::string(100, '\x01');
     MemoryListings()[FOLDER].entries.emplace_back(L"rules.trig.txt");
+    std::string notes;
+    for (int line = 0; line < 40; ++line)
+        notes += "Read the rules first.\r\n";
+    MemoryListings()[FOLDER].entries.emplace_back(L"notes.trig");  // a text saved under a trigger's name
+    MemoryFolder()[IN + "notes.trig"] = notes;
     const FolderNames before = ListTriggerFolderNames(log);
     Trigger(L"late.trig", "late");  // after the plug-in's start: it may not have seen it
     Register("rules");
 
     LogTriggerFolderCheck(log, registrations, before);
     const std::string duplicate = "!rules is also the command word of rules.trig, which comes first in the plug-in's "
-                                  "order: hubs refuse the later ones: run: trigtool write " +
-                                  IN + "rules-2.trig --from " + IN + "again.trig --name rules-2 && del " + IN +
-                                  "again.trig";
+                                  "order: hubs refuse the later ones";
     const std::string blank = "the command word !two words holds a blank or a control character: it can never be "
-                              "typed as one command, and hubs refuse it: run: trigtool write " +
-                              IN + "two-words.trig --from " + IN + "blank.trig --name two-words && del " + IN +
-                              "blank.trig";
-    // Each fix as typed in the hub's folder, where the preview hub runs.
+                              "typed as one command, and hubs refuse it";
+    const std::string below = ": its warning below tells the command that mends it";
+    // Each fix as typed in the hub's folder, where the preview hub runs, and
+    // told once: the new word's file is not the name the rename above takes.
     const std::vector<std::string> expected = {
-        "  not registered: again.trig: the hub refused its command word !rules; " + duplicate,
-        "  not registered: blank.trig: the hub refused its command word !two words; " + blank,
+        "  not registered: again.trig: the hub refused its command word !rules; " + duplicate + below,
+        "  not registered: blank.trig: the hub refused its command word !two words; " + blank + below,
         "  not registered: short.trig: it is 100 bytes, shorter than the 768-byte head of a trigger file: it is no "
         "trigger: run: del " +
             IN + "short.trig",
+        "  not registered: notes.trig: it is a text file, not a trigger: its warning below tells how to mend it",
         "  not registered: late.trig: the file appeared after the plug-in was started, which may not have seen it",
         "trigtool check of .\\Plugins\\Lumbrels\\ tells:",
         "  warning: rules.trig.txt: not read: its name ends in \".txt\", not \".trig\" (Explorer hides known "
         "endings, so it may show as rules.trig): rules.trig is another file here: run: ren " +
             IN + "rules.trig.txt rules-2.trig",
-        "  warning: again.trig: " + duplicate,
-        "  warning: blank.trig: " + blank,
+        "  warning: again.trig: " + duplicate + ": run: trigtool write " + IN + "rules-3.trig --from " + IN +
+            "again.trig --name rules-3 && del " + IN + "again.trig",
+        "  warning: blank.trig: " + blank + ": run: trigtool write " + IN + "two-words.trig --from " + IN +
+            "blank.trig --name two-words && del " + IN + "blank.trig",
+        "  warning: notes.trig: this is a text file, not a trigger: run: ren " + IN +
+            "notes.trig notes.txt && trigtool "
+            "write " +
+            IN + "notes.trig --name notes --description \"Read the rules first.\" --text-file " + IN + "notes.txt",
     };
     EXPECT_EQ(lines, expected);
 }
