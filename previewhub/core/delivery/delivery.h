@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -270,3 +271,49 @@ struct WriteTargets {
 // that failed is left marked (sendFailed) for the protocol to close.
 void WriteOutboxes(Delivery& delivery, const WriteTargets& targets, std::vector<char>& gathered,
                    const ConnectionSender& sender, std::size_t othersAtMost);
+
+// The hub at its bound drops clients rather than pause everyone: what it
+// refuses for its bound starts a period at the bound; a lag period later,
+// while what it refused would still not fit, the clients holding the most
+// bytes they are not taking are chosen to be dropped, the largest first,
+// until it would (as a server with a limit on all its clients' memory
+// drops its largest client). One that holds little, or takes what it
+// holds, is never chosen. A block held by several queues counts as a share
+// for each, so a broadcast is counted once among its holders.
+
+// A client as the hub's bound sees it.
+struct BoundClient {
+    int32_t id = 0;
+    ClientOutbox* outbox = nullptr;
+    bool leaving = false;       // on its way out: never chosen
+    std::size_t inputHeld = 0;  // its inbox and $MyINFO memory, given back when it closes
+};
+
+// The hub's clients in its order, and the blocks it keeps besides their
+// queues (its caches), as the protocol shows them.
+struct BoundClients {
+    std::size_t count = 0;
+    BoundClient (*at)(void* context, std::size_t index) = nullptr;
+    void* context = nullptr;
+    std::span<const SharedBlock* const> caches;
+};
+
+// A refusal for the bound of cost bytes.
+void NotePressure(Delivery& delivery, const BoundClients& clients, std::size_t cost, uint32_t now);
+
+// What the outbox holds that its client has not taken: each unwritten
+// piece, a block queued for several shared among them.
+std::size_t HeldFor(const ClientOutbox& outbox, std::span<const SharedBlock* const> caches);
+
+// A client chosen to be dropped at the bound, and what it did not take.
+struct Eviction {
+    std::size_t index = 0;  // in the hub's order
+    std::size_t untaken = 0;
+};
+
+// At the end of a round: once what was refused would fit below the bound
+// (maxQueuedTotal), the period at it ends; after a lag period at it, the
+// largest holders of what they do not take, in the order to drop them,
+// until it would. The protocol drops them.
+std::vector<Eviction> ChooseEvictions(Delivery& delivery, const BoundClients& clients, std::size_t maxQueuedTotal,
+                                      uint32_t lagMs, uint32_t now);
