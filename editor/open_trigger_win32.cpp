@@ -18,14 +18,7 @@ constexpr DWORD FILE_NAME_BUFFER = 4096;
 bool AskForTriggerFile(HWND form, char (&path)[FILE_NAME_BUFFER], WORD& folderLength)
 {
     path[0] = '\0';
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = form;
-    dialog.lpstrFilter = "Trigger Files\0*.trig\0";
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = FILE_NAME_BUFFER;
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    OPENFILENAMEA dialog = EditorOpenDialogOptions(form, path, FILE_NAME_BUFFER);
     if (!GetOpenFileNameA(&dialog))
         return false;
     folderLength = dialog.nFileOffset;

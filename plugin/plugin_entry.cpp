@@ -1,5 +1,7 @@
 // The library's two exports. Attaching the library to a process only pins
 // it there (library_pin_win32.cpp); detaching it does nothing.
+#include "plugin_entry.h"
+
 #include "host_api.h"
 #include "trigger_folder.h"
 #include "trigger_folder_load.h"

@@ -1,10 +1,9 @@
 #include "fix_commands.h"
 
 #include "command_line_text.h"
+#include "same_file_name.h"
 #include "sentence_parts.h"
 #include "trigger_verdict.h"
-
-#include <cctype>
 
 namespace {
 
@@ -18,24 +17,13 @@ struct Proposals {
     std::vector<std::string> names;
 };
 
-// Windows compares names regardless of case.
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t at = 0; at < a.size(); ++at)
-        if (std::tolower(static_cast<unsigned char>(a[at])) != std::tolower(static_cast<unsigned char>(b[at])))
-            return false;
-    return true;
-}
-
 // A name Windows takes for a device whatever its ending ("con.trig").
 bool NamesADevice(std::string_view stem)
 {
     for (std::string_view device : {"con", "prn", "aux", "nul"})
-        if (SameName(stem, device))
+        if (SameFileName(stem, device))
             return true;
-    return stem.size() == 4 && (SameName(stem.substr(0, 3), "com") || SameName(stem.substr(0, 3), "lpt")) &&
+    return stem.size() == 4 && (SameFileName(stem.substr(0, 3), "com") || SameFileName(stem.substr(0, 3), "lpt")) &&
            stem[3] >= '1' && stem[3] <= '9';
 }
 
@@ -45,7 +33,7 @@ bool TakenOrProposed(std::string_view name, const void* context)
     if (proposals->place->taken(name, proposals->place->context))
         return true;
     for (const std::string& proposed : proposals->names)
-        if (SameName(proposed, name))
+        if (SameFileName(proposed, name))
             return true;
     return false;
 }
@@ -70,7 +58,7 @@ std::string ProposedWord(const std::vector<CheckedEntry>& entries, std::string_v
     for (;;) {
         std::string word = FreeWord(entries, wanted, skip, passed);
         std::string file = Joined({word, ".trig"});
-        if (!ownFile || (skip != nullptr && SameName(file, skip->file)) || !TakenOrProposed(file, &proposals)) {
+        if (!ownFile || (skip != nullptr && SameFileName(file, skip->file)) || !TakenOrProposed(file, &proposals)) {
             proposals.words.push_back(word);
             return word;
         }
@@ -195,7 +183,7 @@ std::string NewWordCommand(const CheckedEntry& entry, std::string_view word, Pro
     if (path.empty() || argument.empty())
         return "";
     std::string file = Joined({word, ".trig"});
-    if (SameName(file, entry.file) || NamesADevice(word) || file.find_first_of("\\/*?<>") != std::string::npos)
+    if (SameFileName(file, entry.file) || NamesADevice(word) || file.find_first_of("\\/*?<>") != std::string::npos)
         return Joined({"trigtool write ", path, " --from ", path, " --name ", argument, extra});
     file = ProposedName(file, proposals);
     std::string target = PathArgument(place.folder, file);

@@ -2,22 +2,10 @@
 
 #include "command_line_text.h"
 #include "fix_commands.h"
+#include "same_file_name.h"
 #include "sentence_parts.h"
 
-#include <cctype>
-
 namespace {
-
-// Windows compares names regardless of case.
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t at = 0; at < a.size(); ++at)
-        if (std::tolower(static_cast<unsigned char>(a[at])) != std::tolower(static_cast<unsigned char>(b[at])))
-            return false;
-    return true;
-}
 
 std::string Counted(std::size_t count, const char* one, const char* many)
 {
@@ -123,18 +111,18 @@ WrittenFindings FindingsOfWritten(const std::vector<CheckedEntry>& entries, cons
     WrittenFindings findings;
     findings.file = std::string(file);
     for (const UnreadEntry& entry : unread)
-        if (SameName(entry.file, file)) {
+        if (SameFileName(entry.file, file)) {
             findings.warnings.push_back(entry.reason);
             findings.unread = true;
         }
     if (!findings.unread && !IsMisnamedTrigger(file) &&
-        (file.size() < 5 || !SameName(file.substr(file.size() - 5), ".trig"))) {
+        (file.size() < 5 || !SameFileName(file.substr(file.size() - 5), ".trig"))) {
         findings.warnings.push_back(NotTriggerNameText(file, taken, context, folder));
         findings.unread = true;
     }
     for (std::size_t at = 0; at < entries.size(); ++at) {
         const CheckedEntry& written = entries[at];
-        if (!SameName(written.file, file))
+        if (!SameFileName(written.file, file))
             continue;
         if (written.verdict != TriggerVerdict::Loads) {  // changed or gone since it was written
             findings.warnings.push_back(written.reason);

@@ -6,6 +6,7 @@
 
 #include "eight_bit_text.h"
 #include "shown_text.h"
+#include "tool_output.h"
 #include "tool_platform.h"
 #include "trigger_folder_check.h"
 #include "triggerfolder_platform.h"

@@ -5,6 +5,7 @@
 #include "eight_bit_text.h"
 #include "fix_commands.h"
 #include "shown_text.h"
+#include "tool_output.h"
 #include "tool_platform.h"
 #include "trigger_folder_check.h"
 #include "trigger_messages.h"

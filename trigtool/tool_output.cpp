@@ -1,3 +1,5 @@
+#include "tool_output.h"
+
 #include "common_platform.h"
 #include "trigtool.h"
 #include "wrapped_text.h"

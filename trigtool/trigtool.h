@@ -1,9 +1,8 @@
 // The three verbs of trigtool and what they share: the exit codes and the
-// output.
+// texts of its command line (the output: tool_output.h).
 #pragma once
 
 #include <string>
-#include <string_view>
 
 // The exit codes, as --help tells them.
 inline constexpr int TOOL_DONE = 0;      // check: every trigger answers, no warning
@@ -30,12 +29,3 @@ int RunWrite(int count, wchar_t** arguments);
 // holds Plugins\, as the hub's folder does: trigger files lying in it are
 // the hub's, which the plug-in does not read.
 bool IsTheHubsFolder(const std::wstring& folder);
-
-// To standard output as it is.
-void Print(std::string_view text);
-// Everything printed reached standard output.
-bool OutputComplete();
-// To standard error, as "trigtool: " + text and a line break.
-void Fail(std::string_view text);
-// Fail, then the usage text; gives TOOL_USAGE.
-int FailUsage(std::string_view text);

@@ -1,6 +1,7 @@
 // trigtool's command line: the verb, the help and the version, the exit
 // code, and the wait that keeps a window of its own open after an error.
 #include "console_wait.h"
+#include "tool_output.h"
 #include "trigtool.h"
 
 #include <cwchar>

@@ -4,6 +4,7 @@
 
 #include "eight_bit_text.h"
 #include "save_checks.h"
+#include "tool_output.h"
 #include "tool_platform.h"
 #include "trigger_file.h"
 #include "trigger_folder_check.h"

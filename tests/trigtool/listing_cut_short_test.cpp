@@ -4,6 +4,7 @@
 // where it stopped and why, and exits 2. A write that fails is told.
 #include "scratch_directory.h"
 #include "test_host.h"
+#include "tool_output.h"
 #include "trigger_folder_listing.h"
 #include "trigtool.h"
 

@@ -424,7 +424,8 @@ void CheckWhoReceivedWhat()
                 const bool hubsOwn = (command == "$Lock" && greeting) || message == "$Supports NoGetINFO NoHello" ||
                                      message == "$HubName Preview hub" || message.starts_with("$NickList Bot$$") ||
                                      message.starts_with("$OpList Bot$$") || command == "$UserCommand" ||
-                                     command == "$Hello" || command == "$ValidateDenide";
+                                     command == "$Hello" || command == "$ValidateDenide" ||
+                                     (message == "$HubIsFull" && connection.turnedAway);
                 if (!hubsOwn)
                     std::fprintf(stderr, "relayed whole: %.*s\n",
                                  static_cast<int>(std::min<std::size_t>(message.size(), 200)), message.data());
@@ -537,10 +538,23 @@ std::string ChosenNick(FuzzedDataProvider& input, const std::map<ConnectionHandl
     }
 }
 
-// Notes the round in which the connection's $Hello arrived.
+// The nick of the connection's own $Hello (the first it was sent), or
+// empty until that message arrived whole: a socket that took part of it
+// holds only the first bytes of the nick.
+std::string GreetedNick(const FakeConnection& connection)
+{
+    const std::size_t hello = connection.fromHub.find("|$Hello ");
+    if (hello == std::string::npos)
+        return {};
+    const std::size_t at = hello + 8;
+    const std::size_t end = connection.fromHub.find('|', at);
+    return end == std::string::npos ? std::string() : connection.fromHub.substr(at, end - at);
+}
+
+// Notes the round in which the connection's whole $Hello arrived.
 void NoteGreeting(FakeConnection& connection, int round)
 {
-    if (connection.greetedIn < 0 && connection.fromHub.find("|$Hello ") != std::string::npos)
+    if (connection.greetedIn < 0 && !GreetedNick(connection).empty())
         connection.greetedIn = round;
 }
 
@@ -570,7 +584,7 @@ bool LookAlikeModel(const std::string& a, const std::string& b)
 
 // No connection greeted with a nick that looks like the bot's, and no two
 // with look-alike nicks while both were connected (from the round of the
-// first $Hello to the one in which the other was given up).
+// whole $Hello to the one in which the other was given up).
 void CheckNoTwoGreetedAlike()
 {
     struct Greeted {
@@ -581,8 +595,7 @@ void CheckNoTwoGreetedAlike()
     for (const auto& [handle, connection] : network) {
         if (connection.greetedIn < 0)
             continue;
-        const std::size_t at = connection.fromHub.find("|$Hello ") + 8;
-        const std::string nick = connection.fromHub.substr(at, connection.fromHub.find('|', at) - at);
+        const std::string nick = GreetedNick(connection);
         FUZZ_CHECK(!LookAlikeModel(nick, "Bot"));
         greeted.push_back({nick, connection.greetedIn, connection.givenUpIn < 0 ? 1 << 30 : connection.givenUpIn});
     }

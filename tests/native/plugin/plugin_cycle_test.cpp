@@ -5,6 +5,7 @@
 // cycles keep no memory.
 #include "fake_host.h"
 #include "memory_file.h"
+#include "plugin_entry.h"
 #include "triggerfolder_platform_stand_in.h"
 #include "trigger_file_bytes.h"
 #include "trigger_index.h"
@@ -17,9 +18,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-extern "C" const char* InitPlugin(HostLookup lookup);
-extern "C" void UnloadPlugin(void);
 
 namespace {
 

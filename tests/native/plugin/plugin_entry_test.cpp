@@ -4,6 +4,7 @@
 #include "fake_host.h"
 #include "file_attributes.h"
 #include "memory_file.h"
+#include "plugin_entry.h"
 #include "trigger_file_bytes.h"
 #include "triggerfolder_platform_stand_in.h"
 
@@ -11,9 +12,6 @@
 
 #include <string>
 #include <vector>
-
-extern "C" const char* InitPlugin(HostLookup lookup);
-extern "C" void UnloadPlugin(void);
 
 namespace {
 
