@@ -10,20 +10,6 @@
 
 namespace {
 
-// With the new bytes counted: a reply that makes its client one that holds
-// much stays out of the last eighth.
-std::size_t BoundFor(const HubState& hub, const Client& client, std::size_t bytes)
-{
-    const std::size_t bound = hub.options.maxQueuedTotal;
-    return client.outbox.queue.bytes + bytes < LITTLE_WAITING ? bound : bound - bound / 8;
-}
-
-// A client that holds almost nothing is answered a little past the bound.
-bool WithinOverBoundReply(const Client& client, std::size_t bytes)
-{
-    return client.outbox.queue.bytes + bytes <= OVER_BOUND_REPLY;
-}
-
 std::string Number(std::size_t value)
 {
     return std::to_string(value);
@@ -50,17 +36,12 @@ void NoteRefusal(HubState& hub, Client& client, QueueResult result, std::size_t 
                                                   Number(hub.options.maxQueuedTotal) + " bytes).");
         // Told for each ask: past the bound, only while it holds little.
         if (HeldBytes(hub.delivery) + line.size() <= hub.options.maxQueuedTotal ||
-            WithinOverBoundReply(client, line.size()))
+            WithinOverBoundReply(client.outbox, line.size()))
             QueueCopy(client.outbox.queue, line);
         return;
     }
-    // Once while it stays refused: a broadcast refused for many clients
-    // must not fill the log.
-    if (client.outbox.refused)
+    if (!MarkRefused(client.outbox, now))
         return;
-    client.outbox.refused = true;
-    client.outbox.refusedSince = now;
-    client.outbox.writtenAtRefusal = client.outbox.bytesWritten;
     HubLog(hub.log, "not delivered to client %d (%s): %.*s of %lu bytes: %s", client.id,
            ForLog(client.nick, hub.log.bytes).text, static_cast<int>(what.size()), what.data(),
            static_cast<unsigned long>(bytes), why.c_str());
@@ -78,11 +59,7 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
         return QueueResult::Leaving;
     if (bytes == 0)
         return QueueResult::Queued;
-    QueueResult result = QueueResult::Queued;
-    if (bytes > hub.options.maxQueuedTotal)
-        result = QueueResult::NeverFits;
-    else if (HeldBytes(hub.delivery) + cost > BoundFor(hub, client, bytes) && !WithinOverBoundReply(client, bytes))
-        result = QueueResult::OverTotal;
+    const QueueResult result = QueueVerdict(hub.delivery, client.outbox, bytes, cost, hub.options.maxQueuedTotal);
     try {
         if (result == QueueResult::Queued) {
             append();
@@ -103,40 +80,15 @@ QueueResult Queue(HubState& hub, Client& client, std::size_t bytes, std::size_t 
 
 }  // namespace
 
-namespace {
-
-// Bytes this long are held once for every client they are queued for.
-constexpr std::size_t SHARE_LARGE_FROM = 1 << 20;
-constexpr std::size_t LARGE_BLOCKS_KEPT = 16;
-
-// A block already held with exactly these bytes, or null.
-SharedBlock HeldLargeBlock(HubState& hub, std::string_view bytes)
-{
-    std::erase_if(hub.delivery.largeBlocks, [](const std::weak_ptr<std::string>& block) { return block.expired(); });
-    for (const auto& weak : hub.delivery.largeBlocks)
-        if (SharedBlock block = weak.lock(); block && *block == bytes)
-            return block;
-    return nullptr;
-}
-
-void RememberLargeBlock(HubState& hub, const SharedBlock& block)
-{
-    if (hub.delivery.largeBlocks.size() >= LARGE_BLOCKS_KEPT)
-        hub.delivery.largeBlocks.erase(hub.delivery.largeBlocks.begin());
-    hub.delivery.largeBlocks.push_back(block);
-}
-
-}  // namespace
-
 QueueResult QueueToClient(HubState& hub, Client& client, std::string_view bytes, uint32_t now, std::string_view what)
 {
     if (bytes.size() >= SHARE_LARGE_FROM && !IsLeaving(client)) {
-        if (SharedBlock held = HeldLargeBlock(hub, bytes))
+        if (SharedBlock held = HeldLargeBlock(hub.delivery, bytes))
             return QueueBlockToClient(hub, client, held, now, what);
         return Queue(hub, client, bytes.size(), bytes.size() + OUTPUT_PIECE_COST, what, now, [&] {
             SharedBlock block = MakeSharedBlock(hub.delivery.heldOutput, std::string(bytes));
             QueueShared(client.outbox.queue, block);
-            RememberLargeBlock(hub, block);
+            RememberLargeBlock(hub.delivery, block);
         });
     }
     return Queue(hub, client, bytes.size(), CopyCost(client.outbox.queue, bytes), what, now,
@@ -201,68 +153,38 @@ std::string RefusalReason(const HubState& hub, QueueResult result, std::size_t b
 
 bool IsBehind(const HubState& hub, const Client& client)
 {
-    return client.outbox.queue.bytes > hub.options.maxQueue;
+    return IsBehind(client.outbox, hub.options.maxQueue);
 }
 
 std::size_t RoomToRead(const HubState& hub, const Client& client, std::size_t size)
 {
-    if (HeldBytes(hub.delivery) + size <= hub.options.maxQueuedTotal)
-        return size;
-    // One that holds almost nothing (a probe, a newcomer) is never paused
-    // for others' sake; its small reads and replies are the margin.
-    if (client.inbox.bytes.empty() && client.outbox.queue.bytes <= OVER_BOUND_REPLY)
-        return std::min(size, OVER_BOUND_READ);
-    return 0;
+    return RoomToRead(hub.delivery, client.outbox, client.inbox.bytes.empty(), size, hub.options.maxQueuedTotal);
 }
 
 namespace {
 
-void CheckBehind(HubState& hub, Client& client, uint32_t now)
+void DropIfBehind(HubState& hub, Client& client, uint32_t now)
 {
-    if (!IsBehind(hub, client)) {
-        if (client.pace.behind)
-            client.inbox.unfinishedSince = now;  // its input was not read meanwhile
-        client.pace.behind = false;
+    const ProgressVerdict verdict = CheckBehind(client.pace, client.outbox, hub.options.maxQueue, LagLimitMs(hub), now);
+    if (verdict.progress == Progress::CaughtUp)
+        client.inbox.unfinishedSince = now;  // its input was not read meanwhile
+    if (verdict.progress != Progress::TookNothing && verdict.progress != Progress::FellBehind)
         return;
-    }
-    if (!client.pace.behind) {
-        client.pace.behind = true;
-        MarkPace(client.pace, client.outbox, now);
-        return;
-    }
-    if (now - client.pace.behindSince < LagLimitMs(hub))
-        return;
-    if (client.outbox.queue.bytes < client.pace.queuedAtMark) {
-        MarkPace(client.pace, client.outbox, now);
-        return;
-    }
     const std::string seconds = Number(hub.options.maxLagSeconds);
-    const uint64_t taken = client.outbox.bytesWritten - client.pace.writtenAtMark;
     const std::string waiting = Number(client.outbox.queue.bytes) + " bytes wait for it (over the bound of " +
                                 Number(hub.options.maxQueue) + ")";
-    if (taken == 0)
+    if (verdict.progress == Progress::TookNothing)
         DropClient(hub, client, "it took nothing in " + seconds + " s of the " + waiting);
     else
         DropClient(hub, client,
-                   "it took " + std::to_string(taken) + " bytes in " + seconds +
+                   "it took " + std::to_string(verdict.taken) + " bytes in " + seconds +
                        " s but fell further behind: " + waiting);
 }
 
-void CheckRefused(HubState& hub, Client& client, uint32_t now)
+void DropIfRefused(HubState& hub, Client& client, uint32_t now)
 {
-    if (!client.outbox.refused)
+    if (CheckRefused(client.outbox, LagLimitMs(hub), now).progress != Progress::RefusedTookNothing)
         return;
-    if (client.outbox.queue.bytes == 0) {
-        client.outbox.refused = false;
-        return;
-    }
-    if (now - client.outbox.refusedSince < LagLimitMs(hub))
-        return;
-    if (client.outbox.bytesWritten != client.outbox.writtenAtRefusal) {
-        client.outbox.refusedSince = now;
-        client.outbox.writtenAtRefusal = client.outbox.bytesWritten;
-        return;
-    }
     DropClient(hub, client,
                "it took nothing in " + Number(hub.options.maxLagSeconds) + " s of the " +
                    Number(client.outbox.queue.bytes) + " bytes waiting for it while bytes for it were not delivered");
@@ -284,7 +206,7 @@ void CheckProgress(HubState& hub, Client& client, uint32_t now)
 {
     if (IsLeaving(client))
         return;
-    CheckBehind(hub, client, now);
-    CheckRefused(hub, client, now);
+    DropIfBehind(hub, client, now);
+    DropIfRefused(hub, client, now);
     CheckUnfinished(hub, client, now);
 }

@@ -17,6 +17,8 @@
 //   and the bot's lines among that (OVER_BOUND_REPLY, OVER_BOUND_READ for
 //   each client: the README's margin).
 // - What is larger than the whole bound can never be delivered.
+// Delivery (delivery.h) decides each of these; here the protocol tells the
+// client, logs and drops.
 #pragma once
 
 #include "hub_state.h"
@@ -25,19 +27,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-
-// Past the bound, what may wait for a client that holds almost nothing,
-// and what it is read at a time while its inbox is empty.
-constexpr std::size_t OVER_BOUND_REPLY = 1024;
-constexpr std::size_t OVER_BOUND_READ = 512;
-
-enum class QueueResult {
-    Queued,
-    Leaving,      // the client is on its way out: it gets nothing more
-    OverTotal,    // not now: the hub holds too much for its clients
-    NeverFits,    // larger than the bound on everything the hub holds
-    OutOfMemory,  // the hub could not hold it; the client is marked to be dropped
-};
 
 // Queues bytes for the client, or refuses them (see above); what says what
 // they are in the bot's line and the log ("a reply", "a message").

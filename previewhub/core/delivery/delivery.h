@@ -317,3 +317,64 @@ struct Eviction {
 // until it would. The protocol drops them.
 std::vector<Eviction> ChooseEvictions(Delivery& delivery, const BoundClients& clients, std::size_t maxQueuedTotal,
                                       uint32_t lagMs, uint32_t now);
+
+// What keeps the bytes the hub holds for its clients bounded: whether
+// bytes may be queued for a client, what may be read from it, and whether
+// it keeps up. Each answers with what it decided; the protocol tells the
+// client, logs and drops.
+
+// Past the bound, what may wait for a client that holds almost nothing,
+// and what it is read at a time while its inbox is empty.
+constexpr std::size_t OVER_BOUND_REPLY = 1024;
+constexpr std::size_t OVER_BOUND_READ = 512;
+
+enum class QueueResult {
+    Queued,
+    Leaving,      // the client is on its way out: it gets nothing more
+    OverTotal,    // not now: the hub holds too much for its clients
+    NeverFits,    // larger than the bound on everything the hub holds
+    OutOfMemory,  // the hub could not hold it; the client is marked to be dropped
+};
+
+// Whether bytes costing cost may be queued in the outbox now: Queued,
+// OverTotal or NeverFits, under the hub's bound (maxQueuedTotal).
+QueueResult QueueVerdict(const Delivery& delivery, const ClientOutbox& outbox, std::size_t bytes, std::size_t cost,
+                         std::size_t maxQueuedTotal);
+// A client that holds almost nothing is answered a little past the bound.
+bool WithinOverBoundReply(const ClientOutbox& outbox, std::size_t bytes);
+// Marks the outbox refused for the bound, the first time since it last
+// was: then true, and the protocol tells it once.
+bool MarkRefused(ClientOutbox& outbox, uint32_t now);
+
+// Bytes this long are held once for every client they are queued for.
+constexpr std::size_t SHARE_LARGE_FROM = 1 << 20;
+// A large block held already with exactly these bytes, or null; and one
+// to remember for the next queuing of the same bytes.
+SharedBlock HeldLargeBlock(Delivery& delivery, std::string_view bytes);
+void RememberLargeBlock(Delivery& delivery, const SharedBlock& block);
+
+// More than maxQueue waits for it: nothing more is read from it.
+bool IsBehind(const ClientOutbox& outbox, std::size_t maxQueue);
+// How much may be read from a client now, at most size: all of it when it
+// fits the bound, a little for one that holds almost nothing.
+std::size_t RoomToRead(const Delivery& delivery, const ClientOutbox& outbox, bool inboxEmpty, std::size_t size,
+                       std::size_t maxQueuedTotal);
+
+// Whether a client keeps up, checked at the end of a round.
+enum class Progress {
+    KeepsUp,
+    CaughtUp,           // no longer behind: its input was not read meanwhile
+    TookNothing,        // behind for a lag period, and took nothing
+    FellBehind,         // behind for a lag period, took some, and is further behind
+    RefusedTookNothing  // refused for the bound, and took nothing in a lag period
+};
+struct ProgressVerdict {
+    Progress progress = Progress::KeepsUp;
+    uint64_t taken = 0;  // FellBehind: what it took in the period
+};
+// Whether the client has been behind (more than maxQueue waiting) for a
+// lag period without coming closer, and then whether, refused, it took
+// nothing for one.
+ProgressVerdict CheckBehind(ClientPace& pace, const ClientOutbox& outbox, std::size_t maxQueue, uint32_t lagMs,
+                            uint32_t now);
+ProgressVerdict CheckRefused(ClientOutbox& outbox, uint32_t lagMs, uint32_t now);
