@@ -8,6 +8,7 @@
 #include "lock_key.h"
 #include "nmdc_session.h"
 #include "queue_bounds.h"
+#include "kept_log.h"
 #include "queued_output.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +18,13 @@
 
 namespace {
 
-void KeepLine(void* context, std::string_view line)
-{
-    static_cast<std::vector<std::string>*>(context)->emplace_back(line);
-}
-
 struct Session {
     HubState& hub;
     uint32_t now = 100000;
     std::vector<ConnectionHandle> closed;
     std::vector<std::string> log;
 
-    explicit Session(HubState& state) : hub(state)
-    {
-        hub.log.write = KeepLine;
-        hub.log.context = &log;
-    }
+    explicit Session(HubState& state) : hub(state) { KeepLog(hub, log); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session() { CloseEveryClient(hub, closed); }

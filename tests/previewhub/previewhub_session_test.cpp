@@ -7,6 +7,7 @@
 #include "nmdc_session.h"
 #include "client_writes.h"
 #include "queue_bounds.h"
+#include "kept_log.h"
 #include "queued_output.h"
 
 #include <gtest/gtest.h>
@@ -407,12 +408,6 @@ TEST(PreviewHubSession, TheNickListIsSharedUntilItChanges)
     }
 }
 
-// The hub's log lines, for a test to read.
-void KeepLine(void* context, std::string_view line)
-{
-    static_cast<std::vector<std::string>*>(context)->emplace_back(line);
-}
-
 // A nick that a reader could not tell from the bot's or a logged-in one is
 // taken: the same but for bytes the code page does not show, blanks at its
 // ends or ASCII case. The log shows the bytes that are not shown escaped.
@@ -445,8 +440,7 @@ TEST(PreviewHubSession, ANickThatLooksLikeOneInUseIsTaken)
     for (const Case& c : cases) {
         HubState hub;
         std::vector<std::string> log;
-        hub.log.write = KeepLine;
-        hub.log.context = &log;
+        KeepLog(hub, log);
         Session s(hub);
         LoggedIn(s, 1, "alice");
         Client& newcomer = AddClient(hub, 2, "10.0.0.1:2", s.now);
@@ -484,8 +478,7 @@ TEST(PreviewHubSession, TheLogShowsANickAsTyped)
     for (const Case& c : cases) {
         HubState hub;
         std::vector<std::string> log;
-        hub.log.write = KeepLine;
-        hub.log.context = &log;
+        KeepLog(hub, log);
         Session s(hub);
         Client& client = LoggedIn(s, 1, c.nick);
         TakeInput(hub, client, "$Quit " + c.nick + "|", s.now);
@@ -980,8 +973,7 @@ TEST(PreviewHubPace, ChatAndPrivateMessagesPastTheSendersRateAreHeldThenRelayedI
     for (const Case& c : cases) {
         HubState hub;
         std::vector<std::string> log;
-        hub.log.write = KeepLine;
-        hub.log.context = &log;
+        KeepLog(hub, log);
         Session s(hub);
         Client& sender = LoggedIn(s, 1, "sender");
         Client& reader = LoggedIn(s, 2, "reader");
