@@ -61,6 +61,22 @@ std::wstring CommandPrompt()
 
 const std::string GOOD = RawTrigger("good", "about", "", "hello");
 
+// A fresh hub's folder in the current one, as the zip lays it out: its
+// Plugins\Lumbrels\ and trigtool.exe, then what the case puts there, then
+// good.trig, a trigger that answers.
+::testing::AssertionResult MakeHubFolder(const std::function<bool()>& prepare)
+{
+    if (!MakeTriggerFolder())
+        return ::testing::AssertionFailure() << "Plugins\\Lumbrels\\ not made";
+    if (!CopyFileW(BesideThisProgram(L"trigtool.exe").c_str(), L"trigtool.exe", TRUE))
+        return ::testing::AssertionFailure() << "trigtool.exe not copied: error " << GetLastError();
+    if (prepare && !prepare())
+        return ::testing::AssertionFailure() << "the case's files not put there";
+    if (!PutTrigger("good.trig", GOOD))
+        return ::testing::AssertionFailure() << "good.trig not written";
+    return ::testing::AssertionSuccess();
+}
+
 struct FixCase {
     const char* what;
     std::function<bool()> prepare;  // in a fresh hub's folder holding Plugins\Lumbrels\ and trigtool.exe
@@ -198,15 +214,11 @@ TEST(FixCommandRun, EachFixRunsAsShownAndLeavesNoFinding)
          "trigtool write Plugins\\Lumbrels\\rules-2.trig --from Plugins\\Lumbrels\\dup.trig --name rules-2 && del "
          "Plugins\\Lumbrels\\dup.trig"},
     };
-    const std::wstring trigtool = BesideThisProgram(L"trigtool.exe");
     for (const FixCase& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDirectory scratch;
         ASSERT_TRUE(scratch.Created());
-        ASSERT_TRUE(MakeTriggerFolder());
-        ASSERT_TRUE(CopyFileW(trigtool.c_str(), L"trigtool.exe", TRUE)) << GetLastError();
-        ASSERT_TRUE(c.prepare());
-        ASSERT_TRUE(PutTrigger("good.trig", GOOD));
+        ASSERT_TRUE(MakeHubFolder(c.prepare));
 
         ProgramRun shown = Trigtool(c.shownBy);
         ASSERT_TRUE(shown.finished);
@@ -318,15 +330,11 @@ TEST(FixCommandRun, EveryCommandOfOneCheckRunInTurnLeavesNoFinding)
          {"trigtool write " + F + "m.trig --from " + F + "m.trig --name m --description Menu",
           "trigtool write " + F + "m.trig --from " + F + "m.trig --description Menu --name m"}},
     };
-    const std::wstring trigtool = BesideThisProgram(L"trigtool.exe");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDirectory scratch;
         ASSERT_TRUE(scratch.Created());
-        ASSERT_TRUE(MakeTriggerFolder());
-        ASSERT_TRUE(CopyFileW(trigtool.c_str(), L"trigtool.exe", TRUE)) << GetLastError();
-        ASSERT_TRUE(c.prepare());
-        ASSERT_TRUE(PutTrigger("good.trig", GOOD));
+        ASSERT_TRUE(MakeHubFolder(c.prepare));
 
         ProgramRun shown = Trigtool(L"check");
         ASSERT_TRUE(shown.finished);
@@ -387,9 +395,7 @@ TEST(FixCommandRun, CheckRunInTheTriggerFolderTellsTheWayUp)
 {
     ScratchDirectory scratch;
     ASSERT_TRUE(scratch.Created());
-    ASSERT_TRUE(MakeTriggerFolder());
-    ASSERT_TRUE(CopyFileW(BesideThisProgram(L"trigtool.exe").c_str(), L"trigtool.exe", TRUE)) << GetLastError();
-    ASSERT_TRUE(PutTrigger("good.trig", GOOD));
+    ASSERT_TRUE(MakeHubFolder(nullptr));
     ASSERT_TRUE(SetCurrentDirectoryA("Plugins\\Lumbrels"));
     ProgramRun shown = RunProgram(L"..\\..\\trigtool.exe", L"check");
     ASSERT_TRUE(shown.finished);
